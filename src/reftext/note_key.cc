@@ -1,0 +1,71 @@
+// Note keys from and to reference text, and the whole-book and whole-chapter tests.
+#include "reftext/note_key.h"
+
+#include "reftext/static_text_buffer.h"
+#include "reftext/verse_range.h"
+#include "scripture/versification.h"
+
+namespace vellix {
+namespace {
+
+// The text that NoteKeyToText returns; distinct from the buffer of single verse texts.
+StaticTextBuffer keyText;
+
+constexpr std::uint8_t kKeyTextWidth = 20;
+
+VerseRange Parsed(std::string_view ref) {
+  VerseRange range;
+  range.Parse(ref);
+  return range;
+}
+
+BookNumber BookOfValue(VerseIndex index) {
+  const Versification& v = TheVersification();
+  return v.IsValidVerse(index) ? v.BookOf(index) : kNoBook;
+}
+
+}  // namespace
+
+NoteKey NoteKeyFromText(std::string_view ref) {
+  if (ref == kSummaryReference) return kSummaryKey;
+  const VerseRange range = Parsed(ref);
+  return (static_cast<NoteKey>(range.end.Value()) << 16) | range.start.Value();
+}
+
+const char* NoteKeyToText(NoteKey key) {
+  if (key == kSummaryKey) return keyText.Fill(kSummaryReference);
+  VerseValue low;
+  VerseValue high;
+  low.Set(static_cast<std::uint16_t>(key & 0xFFFF));
+  high.Set(static_cast<std::uint16_t>(key >> 16));
+  const VerseRange range(low, high);
+  return keyText.Fill(range.ToText(kKeyTextWidth));
+}
+
+VerseIndex RangeStartOfText(std::string_view ref) { return Parsed(ref).start.Value(); }
+
+VerseIndex RangeEndOfText(std::string_view ref) { return Parsed(ref).end.Value(); }
+
+bool IsWholeBookText(std::string_view ref) {
+  const Versification& v = TheVersification();
+  const VerseRange range = Parsed(ref);
+  const BookNumber startBook = BookOfValue(range.start.Value());
+  const BookNumber endBook = BookOfValue(range.end.Value());
+  const VerseIndex lastOfEndBook = endBook == kNoBook ? kNoVerse : v.LastVerseOfBook(endBook);
+  return range.start.Value() == v.VerseIndexOf(startBook, 1, 1) &&
+         range.end.Value() == lastOfEndBook;
+}
+
+bool IsWholeChapterText(std::string_view ref) {
+  const Versification& v = TheVersification();
+  const VerseRange range = Parsed(ref);
+  const BookNumber startBook = BookOfValue(range.start.Value());
+  const BookNumber endBook = BookOfValue(range.end.Value());
+  const ChapterNumber startChapter = v.ChapterOf(range.start.Value(), startBook);
+  const ChapterNumber endChapter = v.ChapterOf(range.end.Value(), endBook);
+  return startChapter == endChapter &&
+         range.start.Value() == v.VerseIndexOf(startBook, startChapter, 1) &&
+         range.end.Value() == v.LastVerseOfChapter(endBook, endChapter);
+}
+
+}  // namespace vellix

@@ -1,0 +1,36 @@
+// Note keys: the 32-bit key a note is stored under, made from the first and last verse of its
+// passage, and the tests on reference text that saving a note needs.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "scripture/scripture_limits.h"
+
+namespace vellix {
+
+// Low 16 bits: the first VerseIndex of the passage; high 16 bits: the last. 0 is the key of the
+// summary record, and also what a reference that names no passage gives.
+using NoteKey = std::uint32_t;
+
+inline constexpr NoteKey kSummaryKey = 0;
+inline constexpr std::string_view kSummaryReference = "Summary";
+
+// "Summary" exactly (case included) gives 0; otherwise the key of the parsed range, 0 when the text
+// names no passage.
+NoteKey NoteKeyFromText(std::string_view ref);
+// The key's reference text, at most 20 characters: "Summary" for 0, " 0" for a key whose halves do
+// not form a range. Returns a static buffer that stays valid until the next call.
+const char* NoteKeyToText(NoteKey key);
+
+// First and last verse of the parsed range; 0 when the text names no passage.
+VerseIndex RangeStartOfText(std::string_view ref);
+VerseIndex RangeEndOfText(std::string_view ref);
+// From the first verse of a book to the last verse of a book (the same or a later one). True also
+// for a text that names no passage.
+bool IsWholeBookText(std::string_view ref);
+// From the first verse of a chapter to the last verse of a chapter of the same number (the books
+// are not compared). True also for a text that names no passage.
+bool IsWholeChapterText(std::string_view ref);
+
+}  // namespace vellix
