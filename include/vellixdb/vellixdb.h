@@ -8,16 +8,16 @@
  *   16-bit, and where a function says "low 8 bits" only those count (book 257 reads as book 1).
  * - Texts are zero-terminated 8-bit strings. A NULL text argument reads as the empty text; a NULL
  *   output buffer receives nothing.
- * - GET_BOOK and GET_RANGE_ABBREV write no terminating zero after the characters they copy: the caller
- *   passes a zero-filled buffer of more than `width` bytes.
+ * - GET_BOOK and GET_RANGE_ABBREV write no terminating zero after the characters they copy: the
+ * caller passes a zero-filled buffer of more than `width` bytes.
  * - GETREFTEXT returns a pointer to a static buffer of the library that holds at most 20 characters
  *   and a zero; it stays valid until the next call of GETREFTEXT.
  * - Larger results come in global memory blocks (VxHandle): the block belongs to the caller once
  *   returned; read it with VxGlobalLock/VxGlobalUnlock and release it with VxGlobalFree.
  * - The notes family reports failures itself through message boxes (VxSetMessageBoxHandler).
- * - Every call runs on the caller's thread. The library starts no threads, takes no locks and is not
- *   re-entrant: call it from one thread at a time. Window messages are delivered synchronously, so a
- *   host's window procedure runs inside the library call that sent the message.
+ * - Every call runs on the caller's thread. The library starts no threads, takes no locks and is
+ * not re-entrant: call it from one thread at a time. Window messages are delivered synchronously,
+ * so a host's window procedure runs inside the library call that sent the message.
  */
 #ifndef VELLIXDB_VELLIXDB_H
 #define VELLIXDB_VELLIXDB_H
@@ -71,15 +71,15 @@ VX_EXPORT uint16_t BOOKNUM(const char *ref);
 /* Book, chapter and verse of the first verse and chapter and verse of the last verse of `ref`; all
    five 0 when it names no passage. Returns *endVerse. A NULL output pointer is skipped. */
 VX_EXPORT uint16_t GET_RANGE_VALUES(const char *ref, uint16_t *book, uint16_t *startChapter,
-                                    uint16_t *startVerse, uint16_t *endChapter,
-                                    uint16_t *endVerse);
+                                    uint16_t *startVerse, uint16_t *endChapter, uint16_t *endVerse);
 
 /* ---- Notes family ---------------------------------------------------------------------------- */
 
 VX_EXPORT uint16_t INITDATABASE(const char *configPath, VxWindow host);
 VX_EXPORT uint16_t OPENFILES(VxWindow host);
 VX_EXPORT uint16_t CLOSEFILES(uint16_t unused);
-VX_EXPORT uint16_t CLOSE_FILE(void *file); /* the pointer the host received with MSG_REGISTER_FILE */
+VX_EXPORT uint16_t
+CLOSE_FILE(void *file); /* the pointer the host received with MSG_REGISTER_FILE */
 VX_EXPORT uint16_t CREATNOTEFILE(char *fileName); /* upper-cases the caller's buffer in place */
 VX_EXPORT VxHandle GETNOTE(const char *request, uint16_t *zeroOut, uint16_t *flagOut);
 VX_EXPORT uint16_t SAVENOTE(const char *request, const char *text);

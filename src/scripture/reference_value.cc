@@ -29,9 +29,7 @@ std::uint16_t BookValue::Set(std::uint16_t v) {
   return value = TheVersification().IsValidBook(LowByte(v)) ? v : 0;
 }
 
-void BookValue::SetFromText(std::string_view text) {
-  value = TheBookTable().BookFromName(text);
-}
+void BookValue::SetFromText(std::string_view text) { value = TheBookTable().BookFromName(text); }
 
 VerseIndex BookValue::LastVerseIndex() const {
   return IsValid() ? TheVersification().LastVerseOfBook(LowByte(value)) : kNoVerse;

@@ -18,10 +18,10 @@ class ReferenceValue {
   ReferenceValue& operator=(const ReferenceValue&) = default;
   virtual ~ReferenceValue() = default;
 
-  virtual InlineString Text() const;                 // the empty text
-  virtual bool IsValid() const;                      // always true
-  virtual std::uint16_t Set(std::uint16_t v);        // stores v unchanged
-  virtual void SetFromText(std::string_view text);   // stores 0
+  virtual InlineString Text() const;                // the empty text
+  virtual bool IsValid() const;                     // always true
+  virtual std::uint16_t Set(std::uint16_t v);       // stores v unchanged
+  virtual void SetFromText(std::string_view text);  // stores 0
 
   std::uint16_t Value() const { return value; }
 

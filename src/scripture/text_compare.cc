@@ -24,8 +24,8 @@ bool TextEquals(std::string_view a, std::string_view b) noexcept {
 
 std::size_t TextFind(std::string_view haystack, std::string_view needle) noexcept {
   if (caseMode == CaseMode::kMatchCase) return haystack.find(needle);
-  auto found = std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end(),
-                           FoldedEqual);
+  auto found =
+      std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end(), FoldedEqual);
   if (found == haystack.end() && !needle.empty()) return std::string_view::npos;
   return static_cast<std::size_t>(found - haystack.begin());
 }

@@ -22,8 +22,8 @@ bool tablesSummed = false;
 Versification::Versification() noexcept {
   if (tablesSummed) return;
   for (int b = 1; b <= kBookCount; ++b) {
-    chapterRunningTotals[b] = static_cast<std::uint16_t>(chapterRunningTotals[b] +
-                                                         chapterRunningTotals[b - 1]);
+    chapterRunningTotals[b] =
+        static_cast<std::uint16_t>(chapterRunningTotals[b] + chapterRunningTotals[b - 1]);
   }
   for (int k = 1; k <= kChapterCount; ++k) {
     verseRunningTotals[k] =
@@ -56,7 +56,7 @@ ChapterIndex Versification::ChapterIndexOf(BookNumber book, ChapterNumber chapte
 }
 
 VerseIndex Versification::VerseIndexOf(BookNumber book, ChapterNumber chapter,
-                                        VerseNumber verse) const noexcept {
+                                       VerseNumber verse) const noexcept {
   const ChapterIndex k = ChapterIndexOf(book, chapter);
   if (k == 0 || verse == 0) return 0;
   const unsigned i = VT[k - 1] + verse;
@@ -64,7 +64,7 @@ VerseIndex Versification::VerseIndexOf(BookNumber book, ChapterNumber chapter,
 }
 
 VerseIndex Versification::LastVerseOfChapter(BookNumber book,
-                                              ChapterNumber chapter) const noexcept {
+                                             ChapterNumber chapter) const noexcept {
   const ChapterIndex k = ChapterIndexOf(book, chapter);
   return k == 0 ? 0 : VT[k];
 }
@@ -102,7 +102,8 @@ ChapterNumber Versification::ChapterOf(VerseIndex index, BookNumber book) const 
   const std::uint32_t base = VT[lo];
   const std::uint32_t top = VT[hi];
   if (index <= base || index > top) return kNoChapter;  // not a verse of this book
-  int k = lo + static_cast<int>((index - base) * static_cast<std::uint32_t>(hi - lo) / (top - base));
+  int k =
+      lo + static_cast<int>((index - base) * static_cast<std::uint32_t>(hi - lo) / (top - base));
   while (k > lo && VT[k - 1] >= index) k = k >= 4 ? k - 4 : 1;
   while (k < hi && VT[k] < index) ++k;
   return static_cast<ChapterNumber>(k - lo);

@@ -21,7 +21,8 @@ struct VerseTriple {
 // because summing a second time would corrupt both tables. It has no data of its own.
 //
 // No operation reports an error: an argument outside its range gives 0 (false for the tests).
-// Operations documented "for a valid ..." give 0 for any other argument too, but callers test first.
+// Operations documented "for a valid ..." give 0 for any other argument too, but callers test
+// first.
 class Versification {
  public:
   Versification() noexcept;
@@ -30,15 +31,15 @@ class Versification {
 
   bool IsValidBook(BookNumber book) const noexcept;
   bool IsValidVerse(VerseIndex index) const noexcept;
-  VerseIndex LastVerse() const noexcept;      // 31103
+  VerseIndex LastVerse() const noexcept;       // 31103
   ChapterIndex ChapterCount() const noexcept;  // 1189
   ChapterNumber ChaptersInBook(BookNumber book) const noexcept;
   ChapterIndex ChapterIndexOf(BookNumber book, ChapterNumber chapter) const noexcept;
   VerseIndex VerseIndexOf(BookNumber book, ChapterNumber chapter, VerseNumber verse) const noexcept;
   VerseIndex LastVerseOfChapter(BookNumber book, ChapterNumber chapter) const noexcept;
   VerseNumber VersesInChapter(BookNumber book, ChapterNumber chapter) const noexcept;
-  VerseIndex LastVerseOfBook(BookNumber book) const noexcept;  // for a valid book
-  BookNumber BookOf(VerseIndex index) const noexcept;           // for a valid index
+  VerseIndex LastVerseOfBook(BookNumber book) const noexcept;                 // for a valid book
+  BookNumber BookOf(VerseIndex index) const noexcept;                         // for a valid index
   ChapterNumber ChapterOf(VerseIndex index, BookNumber book) const noexcept;  // index and its book
   VerseNumber VerseOf(VerseIndex index) const noexcept;
   VerseTriple Decode(VerseIndex index) const noexcept;
