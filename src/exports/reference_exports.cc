@@ -22,15 +22,6 @@ VerseRange ParsedRange(const char *ref) {
   return range;
 }
 
-BookNumber BookOfValue(const VerseValue &verse) {
-  return verse.IsValid() ? TheVersification().BookOf(verse.Value()) : kNoBook;
-}
-
-ChapterNumber ChapterOfValue(const VerseValue &verse) {
-  return verse.IsValid() ? TheVersification().ChapterOf(verse.Value(), BookOfValue(verse))
-                         : kNoChapter;
-}
-
 void Store(uint16_t *out, uint16_t value) {
   if (out != nullptr) *out = value;
 }
@@ -64,19 +55,25 @@ VX_EXPORT const char *GETREFTEXT(const VerseRefRecord *rec) {
 
 VX_EXPORT uint16_t BOOKNUM(const char *ref) {
   const VerseRange range = ParsedRange(ref);
-  return BookValue(BookOfValue(range.start)).Value();
+  return BookValue(TheVersification().BookOf(range.start.Value())).Value();
 }
 
 VX_EXPORT uint16_t GET_RANGE_VALUES(const char *ref, uint16_t *book, uint16_t *startChapter,
                                     uint16_t *startVerse, uint16_t *endChapter,
                                     uint16_t *endVerse) {
+  // Decode gives book, chapter and verse of a valid verse and zeros for any other, which is what
+  // each output takes; the last verse's book is not reported.
   const VerseRange range = ParsedRange(ref);
-  Store(book, BookValue(BookOfValue(range.start)).Value());
-  Store(startChapter, ChapterOfValue(range.start));
-  Store(startVerse, range.start.Verse());
-  Store(endChapter, ChapterOfValue(range.end));
-  Store(endVerse, range.end.Verse());
-  return range.end.Verse();
+  const VerseTriple first = TheVersification().Decode(range.start.Value());
+  const VerseTriple last = range.end.Value() == range.start.Value()
+                               ? first
+                               : TheVersification().Decode(range.end.Value());
+  Store(book, BookValue(first.book).Value());
+  Store(startChapter, first.chapter);
+  Store(startVerse, first.verse);
+  Store(endChapter, last.chapter);
+  Store(endVerse, last.verse);
+  return last.verse;
 }
 
 }  // extern "C"

@@ -6,33 +6,35 @@
 #include "scripture/text_compare.h"
 
 namespace vellix {
-namespace {
 
-bool FoldedEquals(std::string_view folded, std::string_view text) noexcept {
-  if (folded.size() != text.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (folded[i] != FoldCase(text[i])) return false;
+bool BookNameIndex::Pack(std::string_view name, PackedName& packed) noexcept {
+  if (name.size() > kMaxNameLength) return false;
+  packed = PackedName{0, 0, name.size()};
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const std::uint64_t byte = static_cast<unsigned char>(FoldCase(name[i]));
+    if (i < 8) {
+      packed.low |= byte << (8 * i);
+    } else {
+      packed.high |= byte << (8 * (i - 8));
+    }
   }
   return true;
 }
 
-}  // namespace
-
-std::uint32_t BookNameIndex::Hash(std::string_view name) noexcept {
-  std::uint32_t hash = 2166136261u;  // FNV-1a
-  for (char c : name) {
-    hash = (hash ^ static_cast<unsigned char>(FoldCase(c))) * 16777619u;
-  }
-  return hash;
+std::size_t BookNameIndex::FirstSlot(const PackedName& name) const noexcept {
+  const std::uint64_t hash = (name.low * 0x9E3779B97F4A7C15ull) ^
+                             (name.high * 0xC2B2AE3D27D4EB4Full) ^ (name.length << 59);
+  return static_cast<std::size_t>((hash * 0xFF51AFD7ED558CCDull) >> slotShift);
 }
 
 void BookNameIndex::Build(const std::array<BookRecord, kBookCount>& records) {
-  entries.clear();
-  // Each record contributes its full name's beginnings and its short forms; four slots per entry
+  // Each record contributes its full name's beginnings and its short forms; four slots per name
   // keep the probe sequences short.
   std::size_t names = 0;
   for (const BookRecord& record : records) names += record.Form(0).size() + 1 + record.FormCount();
-  slots.assign(std::bit_ceil(names * 4), 0);
+  const std::size_t slotCount = std::bit_ceil(names * 4);
+  slots.assign(slotCount, Entry{});
+  slotShift = 64 - std::countr_zero(slotCount);
   for (int b = 0; b < kBookCount; ++b) {
     const BookRecord& record = records[static_cast<std::size_t>(b)];
     const auto book = static_cast<BookNumber>(b + 1);
@@ -47,29 +49,28 @@ void BookNameIndex::Build(const std::array<BookRecord, kBookCount>& records) {
 }
 
 void BookNameIndex::Insert(std::string_view name, BookNumber book) {
+  PackedName packed;
+  if (!Pack(name, packed)) return;
   const std::size_t mask = slots.size() - 1;
-  for (std::size_t slot = Hash(name) & mask;; slot = (slot + 1) & mask) {
-    if (slots[slot] == 0) {
-      std::string folded(name);
-      for (char& c : folded) c = FoldCase(c);
-      entries.push_back({std::move(folded), book});
-      slots[slot] = static_cast<std::uint16_t>(entries.size());
-      if (name.size() > longestName) longestName = name.size();
+  for (std::size_t slot = FirstSlot(packed);; slot = (slot + 1) & mask) {
+    Entry& entry = slots[slot];
+    if (entry.book == kNoBook) {
+      entry = {packed, book};
       return;
     }
     // A name an earlier book already answers to stays with that book.
-    if (FoldedEquals(entries[slots[slot] - 1].foldedName, name)) return;
+    if (entry.name == packed) return;
   }
 }
 
 BookNumber BookNameIndex::Find(std::string_view trimmedName) const noexcept {
-  if (trimmedName.size() > longestName || slots.empty()) return kNoBook;
+  PackedName packed;
+  if (slots.empty() || !Pack(trimmedName, packed)) return kNoBook;
   const std::size_t mask = slots.size() - 1;
-  for (std::size_t slot = Hash(trimmedName) & mask; slots[slot] != 0; slot = (slot + 1) & mask) {
-    const Entry& entry = entries[slots[slot] - 1];
-    if (FoldedEquals(entry.foldedName, trimmedName)) return entry.book;
+  for (std::size_t slot = FirstSlot(packed);; slot = (slot + 1) & mask) {
+    const Entry& entry = slots[slot];
+    if (entry.book == kNoBook || entry.name == packed) return entry.book;
   }
-  return kNoBook;
 }
 
 }  // namespace vellix
