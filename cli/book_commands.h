@@ -1,0 +1,13 @@
+// vellix book, vellix chapters, vellix verses: the book names and the chapter and verse counts.
+#ifndef VELLIX_CLI_BOOK_COMMANDS_H
+#define VELLIX_CLI_BOOK_COMMANDS_H
+
+#include "command_choice.h"
+
+namespace vellix::cli {
+
+void AddBookCommands(CLI::App& app, CommandChoice& choice);
+
+}  // namespace vellix::cli
+
+#endif  // VELLIX_CLI_BOOK_COMMANDS_H

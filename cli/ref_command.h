@@ -1,0 +1,13 @@
+// vellix ref TEXT...: what each reference text names.
+#ifndef VELLIX_CLI_REF_COMMAND_H
+#define VELLIX_CLI_REF_COMMAND_H
+
+#include "command_choice.h"
+
+namespace vellix::cli {
+
+void AddRefCommand(CLI::App& app, CommandChoice& choice);
+
+}  // namespace vellix::cli
+
+#endif  // VELLIX_CLI_REF_COMMAND_H
