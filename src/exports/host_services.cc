@@ -1,0 +1,42 @@
+// Exported host services: windows and messages, global memory blocks, message boxes and fault
+// injection, each handed to the one stand-in that keeps its state.
+#include "platform/fault_injection.h"
+#include "platform/global_memory.h"
+#include "platform/message_box.h"
+#include "platform/window_table.h"
+#include "vellixdb/vellixdb.h"
+
+using namespace vellix;
+
+extern "C" {
+
+VX_EXPORT VxWindow VxCreateWindow(VxWindowProc proc, void *user) {
+  return TheWindows().Create(proc, user);
+}
+
+VX_EXPORT void VxDestroyWindow(VxWindow window) { TheWindows().Destroy(window); }
+
+VX_EXPORT VxResult VxSendMessage(VxWindow window, uint16_t message, uint16_t wParam,
+                                 intptr_t lParam) {
+  return TheWindows().Send(window, message, wParam, lParam);
+}
+
+VX_EXPORT VxHandle VxGlobalAlloc(uint16_t flags, uint32_t bytes) {
+  return TheGlobalMemory().Alloc(flags, bytes);
+}
+
+VX_EXPORT void *VxGlobalLock(VxHandle block) { return TheGlobalMemory().Lock(block); }
+
+VX_EXPORT int VxGlobalUnlock(VxHandle block) { return TheGlobalMemory().Unlock(block); }
+
+VX_EXPORT VxHandle VxGlobalFree(VxHandle block) { return TheGlobalMemory().Free(block); }
+
+VX_EXPORT uint32_t VxGlobalSize(VxHandle block) { return TheGlobalMemory().Size(block); }
+
+VX_EXPORT void VxSetMessageBoxHandler(VxMessageBoxHandler handler, void *user) {
+  SetMessageBoxHandler(handler, user);
+}
+
+VX_EXPORT void VxFailAfter(int fault, int calls) { FailAfter(fault, calls); }
+
+}  // extern "C"

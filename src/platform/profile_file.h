@@ -1,0 +1,33 @@
+// Private profile files: the named values of a configuration file, read into a caller's buffer
+// and written back without disturbing the rest of the file. How the file's lines are read is set
+// out in profile_text.h.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "common/status.h"
+
+namespace vellix {
+
+// Copies the value of key in section of the file at path, or defaultValue when the file, the
+// section or the key is missing or the file cannot be read, into buffer: at most size - 1
+// characters and a terminating zero. Returns the number of characters copied, so a count of
+// size - 1 tells the caller the buffer may have been too small. Nothing is written and 0 returned
+// when buffer is NULL or size is 0. The default is copied as given, blanks included.
+std::size_t ReadProfileString(std::string_view path, std::string_view section,
+                              std::string_view key, std::string_view defaultValue, char* buffer,
+                              std::size_t size) noexcept;
+
+// Sets key in section of the file at path to value, creating the file, the section or the key when
+// missing and keeping every other line byte for byte (profile_text.h, WithProfileValue). The file
+// is replaced atomically (whole_file.h), so a failed or interrupted write leaves the old file as it
+// was. The value is written as given; a later read drops blanks around it. Fails, touching
+// nothing, for an entry CheckProfileEntry refuses (EINVAL), an empty path or one holding a zero
+// byte, a file that exists but cannot be read (writing it would lose its other lines), or a failed
+// replacement; the Status carries the errno and a message naming the file. A write that would not
+// change the text succeeds without rewriting the file.
+Status WriteProfileString(std::string_view path, std::string_view section, std::string_view key,
+                          std::string_view value) noexcept;
+
+}  // namespace vellix

@@ -1,0 +1,29 @@
+// Whole-file reading and atomic whole-file replacement, for the small text files the stand-ins
+// keep (profile files).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/status.h"
+
+namespace vellix {
+
+// Reads the regular file at path into text. On failure text is empty and the Status carries the
+// errno: ENOENT (or ENOTDIR) when nothing is there; EISDIR, EINVAL (neither file nor folder, such
+// as a pipe, which is never opened for reading), EACCES and the like when something is there but
+// cannot be read.
+Status ReadWholeFile(const std::string& path, std::string& text);
+
+// Replaces the file at path, or creates it, so that it holds exactly contents.
+//
+// How it works: the contents go into a new file beside the target, which is synced to disk and then
+// renamed over the target, and the folder is synced so the rename survives too. A crash leaves
+// either the old file or the new one, never a mix. On any failure the new file is removed, the
+// target is not touched, and the Status says what failed with its errno. A target that exists
+// keeps its permission bits (and, where the caller may set them, its owner and group); a new one
+// gets 0666 less the umask. A symbolic link is followed, so the link stays and its target is
+// replaced.
+Status ReplaceFileAtomically(const std::string& path, std::string_view contents);
+
+}  // namespace vellix
