@@ -27,8 +27,8 @@ std::size_t CopyTerminated(std::string_view text, char* buffer, std::size_t size
 
 }  // namespace
 
-std::size_t ReadProfileString(std::string_view path, std::string_view section,
-                              std::string_view key, std::string_view defaultValue, char* buffer,
+std::size_t ReadProfileString(std::string_view path, std::string_view section, std::string_view key,
+                              std::string_view defaultValue, char* buffer,
                               std::size_t size) noexcept {
   if (buffer == nullptr || size == 0) return 0;
   if (!IsUsablePath(path)) return CopyTerminated(defaultValue, buffer, size);

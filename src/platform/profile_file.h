@@ -15,8 +15,8 @@ namespace vellix {
 // characters and a terminating zero. Returns the number of characters copied, so a count of
 // size - 1 tells the caller the buffer may have been too small. Nothing is written and 0 returned
 // when buffer is NULL or size is 0. The default is copied as given, blanks included.
-std::size_t ReadProfileString(std::string_view path, std::string_view section,
-                              std::string_view key, std::string_view defaultValue, char* buffer,
+std::size_t ReadProfileString(std::string_view path, std::string_view section, std::string_view key,
+                              std::string_view defaultValue, char* buffer,
                               std::size_t size) noexcept;
 
 // Sets key in section of the file at path to value, creating the file, the section or the key when

@@ -48,7 +48,8 @@ Line LineAt(std::string_view text, std::size_t begin) {
 
 // The name of a section header line, or nullopt when the line is none.
 std::optional<std::string_view> SectionName(std::string_view content) {
-  const std::string_view body = content.substr(std::min(content.size(), content.find_first_not_of(kBlanks)));
+  const std::string_view body =
+      content.substr(std::min(content.size(), content.find_first_not_of(kBlanks)));
   if (body.empty() || body.front() != '[') return std::nullopt;
   const std::size_t close = body.find(']');
   if (close == std::string_view::npos) return std::nullopt;
@@ -137,9 +138,7 @@ bool HasLineEndOrZero(std::string_view text) {
   return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
-Status InvalidEntry(std::string_view what) {
-  return Status::Error(EINVAL, std::string(what));
-}
+Status InvalidEntry(std::string_view what) { return Status::Error(EINVAL, std::string(what)); }
 
 }  // namespace
 
@@ -150,7 +149,8 @@ std::optional<std::string_view> FindProfileValue(std::string_view text, std::str
   if (section.empty() || key.empty()) return std::nullopt;
   const Location location = Locate(text, section, key);
   if (!location.keyFound) return std::nullopt;
-  return Trimmed(text.substr(location.valueBegin, location.keyLine.contentEnd - location.valueBegin));
+  return Trimmed(
+      text.substr(location.valueBegin, location.keyLine.contentEnd - location.valueBegin));
 }
 
 Status CheckProfileEntry(std::string_view section, std::string_view key, std::string_view value) {

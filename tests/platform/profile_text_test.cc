@@ -62,8 +62,8 @@ TEST(ProfileTextTest, ChangesOnlyTheValueOrAddsItsLines) {
   const WriteCase cases[] = {
       {"replace", "; top\n[Path]\nNotes=old\nKeep=1\n", "Path", "Notes", "new",
        "; top\n[Path]\nNotes=new\nKeep=1\n"},
-      {"replace keeps the layout before the value", "[Path]\n  Notes =\t old  \n", "Path",
-       "Notes", "new", "[Path]\n  Notes =\t new\n"},
+      {"replace keeps the layout before the value", "[Path]\n  Notes =\t old  \n", "Path", "Notes",
+       "new", "[Path]\n  Notes =\t new\n"},
       {"replace keeps the file's spelling of names", "[PATH]\nnotes=a\n", "Path", "Notes", "b",
        "[PATH]\nnotes=b\n"},
       {"replace an empty value", "[Path]\nNotes=\n", "Path", "Notes", "x", "[Path]\nNotes=x\n"},
