@@ -2,9 +2,7 @@
 // back through an atomic replacement.
 #include "platform/profile_file.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <exception>
 #include <string>
 
@@ -18,9 +16,9 @@ bool IsUsablePath(std::string_view path) {
   return !path.empty() && path.find('\0') == std::string_view::npos;
 }
 
+// An empty text may have no storage at all (a value of blanks only): copy() then touches nothing.
 std::size_t CopyTerminated(std::string_view text, char* buffer, std::size_t size) {
-  const std::size_t count = std::min(text.size(), size - 1);
-  std::memcpy(buffer, text.data(), count);
+  const std::size_t count = text.copy(buffer, size - 1);
   buffer[count] = '\0';
   return count;
 }

@@ -24,9 +24,10 @@ std::size_t ReadProfileString(std::string_view path, std::string_view section, s
 // is replaced atomically (whole_file.h), so a failed or interrupted write leaves the old file as it
 // was. The value is written as given; a later read drops blanks around it. Fails, touching
 // nothing, for an entry CheckProfileEntry refuses (EINVAL), an empty path or one holding a zero
-// byte, a file that exists but cannot be read (writing it would lose its other lines), or a failed
-// replacement; the Status carries the errno and a message naming the file. A write that would not
-// change the text succeeds without rewriting the file.
+// byte, a file that exists but cannot be read (writing it would lose its other lines), a file that
+// may not be written (read-only, EACCES or EROFS), or a failed replacement; the Status carries the
+// errno and a message naming the file. A write that would not change the text succeeds without
+// rewriting the file.
 Status WriteProfileString(std::string_view path, std::string_view section, std::string_view key,
                           std::string_view value) noexcept;
 

@@ -139,6 +139,11 @@ Status ReadWholeFile(const std::string& path, std::string& text) {
 
 Status ReplaceFileAtomically(const std::string& path, std::string_view contents) {
   const std::string target = ReplacedPath(path);
+  // The rename needs only the folder's permission; a file its owner made read-only, or one on a
+  // read-only file system, is refused as a write in place would be.
+  if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) {
+    return ErrnoStatus(errno, "Cannot write", target);
+  }
   NewFileBeside replacement(target);
   if (replacement.OpenError() != 0) {
     return ErrnoStatus(replacement.OpenError(), "Cannot create a new file beside", target);

@@ -23,7 +23,9 @@ Status ReadWholeFile(const std::string& path, std::string& text);
 // target is not touched, and the Status says what failed with its errno. A target that exists
 // keeps its permission bits (and, where the caller may set them, its owner and group); a new one
 // gets 0666 less the umask. A symbolic link is followed, so the link stays and its target is
-// replaced.
+// replaced. A target that exists but that the caller may not write (its permission bits, a
+// read-only file system) is refused with that errno and left alone, although the folder would
+// allow the rename.
 Status ReplaceFileAtomically(const std::string& path, std::string_view contents);
 
 }  // namespace vellix
