@@ -224,6 +224,7 @@ TEST(ProfileFileTest, WriteRefusesAReadOnlyFile) {
   const std::string path = folder.Path("vellix.ini");
   WriteFile(path, "[S]\nk=1\n");
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  constexpr int kCannotDropPrivileges = 255;  // no errno has this value
   int error = 0;
   if (::geteuid() != 0) {
     error = WriteProfileString(path, "S", "k", "2").code();
@@ -232,13 +233,14 @@ TEST(ProfileFileTest, WriteRefusesAReadOnlyFile) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       const uid_t nobody = 65534;
-      if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(255);
+      if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(kCannotDropPrivileges);
       ::_exit(WriteProfileString(path, "S", "k", "2").code() & 0xff);
     }
     int childStatus = 0;
     ASSERT_EQ(::waitpid(child, &childStatus, 0), child);
     ASSERT_TRUE(WIFEXITED(childStatus));
     error = WEXITSTATUS(childStatus);
+    if (error == kCannotDropPrivileges) GTEST_SKIP() << "cannot run as an unprivileged user";
   }
   EXPECT_EQ(error, EACCES);
   EXPECT_EQ(ReadFile(path), "[S]\nk=1\n");
