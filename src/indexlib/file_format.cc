@@ -1,0 +1,115 @@
+// The note file's identity checks and schema.
+#include "indexlib/file_format.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "indexlib/sqlite_connection.h"
+
+namespace vellix {
+namespace {
+
+// Offsets in the database header of SQLite's file format.
+constexpr std::size_t kHeaderSize = 100;
+constexpr std::size_t kUserVersionOffset = 60;
+constexpr std::size_t kApplicationIdOffset = 68;
+constexpr char kSqliteMagic[16] = "SQLite format 3";  // with its terminating zero: 16 bytes
+
+constexpr const char* kSchema =
+    "BEGIN IMMEDIATE;"
+    "PRAGMA application_id=1448627782;"  // kNoteFileApplicationId
+    "PRAGMA user_version=1;"             // kNoteFileSchemaVersion
+    "CREATE TABLE note_records("
+    " key INTEGER PRIMARY KEY,"
+    " data BLOB NOT NULL);"
+    "CREATE TABLE range_table("
+    " key INTEGER NOT NULL,"
+    " ref INTEGER NOT NULL,"
+    " data BLOB NOT NULL,"
+    " PRIMARY KEY(key, ref)) WITHOUT ROWID;"
+    "CREATE TABLE whole_chapter_table("
+    " key INTEGER NOT NULL,"
+    " ref INTEGER NOT NULL,"
+    " data BLOB NOT NULL,"
+    " PRIMARY KEY(key, ref)) WITHOUT ROWID;"
+    "COMMIT;";
+static_assert(kNoteFileApplicationId == 1448627782 && kNoteFileSchemaVersion == 1,
+              "the schema text above spells both numbers");
+
+std::int32_t BigEndian32(const unsigned char* bytes) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes[0]) << 24 |
+                                   static_cast<std::uint32_t>(bytes[1]) << 16 |
+                                   static_cast<std::uint32_t>(bytes[2]) << 8 | bytes[3]);
+}
+
+Status NotNoteFile(const std::string& path, const std::string& why) {
+  return Status::Error(EINVAL, path + " is not a note file: " + why);
+}
+
+Status CheckIdentity(const std::string& path, std::int64_t applicationId,
+                     std::int64_t schemaVersion) {
+  if (applicationId != kNoteFileApplicationId) {
+    return NotNoteFile(path, "another program's database, or a damaged file");
+  }
+  if (schemaVersion > kNoteFileSchemaVersion) {
+    return Status::Error(EINVAL, path + " was written by a newer version (schema " +
+                                     std::to_string(schemaVersion) + "; this one reads " +
+                                     std::to_string(kNoteFileSchemaVersion) + ")");
+  }
+  if (schemaVersion < kNoteFileSchemaVersion) {
+    return NotNoteFile(path, "its schema version " + std::to_string(schemaVersion) +
+                                 " is unknown; the file is damaged");
+  }
+  return Status::Ok();
+}
+
+}  // namespace
+
+Status CheckNoteFileHeader(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    const int error = errno;
+    return Status::Error(error,
+                         "cannot open " + path + ": " + std::generic_category().message(error));
+  }
+  unsigned char header[kHeaderSize];
+  std::size_t got = 0;
+  struct stat status;
+  bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  while (regular && got < kHeaderSize) {
+    const ssize_t n = ::read(fd, header + got, kHeaderSize - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  if (!regular) return NotNoteFile(path, "it is not a regular file");
+  if (got == 0) return NotNoteFile(path, "it is empty");
+  if (got < kHeaderSize || std::memcmp(header, kSqliteMagic, sizeof kSqliteMagic) != 0) {
+    return NotNoteFile(path, "it is not a database, or it is damaged");
+  }
+  return CheckIdentity(path, BigEndian32(header + kApplicationIdOffset),
+                       BigEndian32(header + kUserVersionOffset));
+}
+
+Status CheckNoteFileIdentity(SqliteConnection& connection) {
+  std::int64_t applicationId = 0;
+  std::int64_t schemaVersion = 0;
+  Status status = connection.QueryInteger("PRAGMA application_id", "read", applicationId);
+  if (status.ok()) status = connection.QueryInteger("PRAGMA user_version", "read", schemaVersion);
+  if (!status.ok()) return status;
+  return CheckIdentity(connection.path(), applicationId, schemaVersion);
+}
+
+Status WriteNoteFileSchema(SqliteConnection& connection) {
+  Status status = connection.Exec(kSchema, "create");
+  if (!status.ok() && !connection.AutoCommit()) connection.Exec("ROLLBACK", "create");
+  return status;
+}
+
+}  // namespace vellix

@@ -1,0 +1,34 @@
+// What makes a file a note file of this library: its application id, its schema version, its
+// tables (docs/file-format.md), and the checks that refuse any other file before it is changed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/status.h"
+
+namespace vellix {
+
+class SqliteConnection;
+
+// PRAGMA application_id of every note file: "VXNF" as a big-endian 32-bit number.
+inline constexpr std::int32_t kNoteFileApplicationId = 0x56584E46;
+// PRAGMA user_version: the version of the schema below. A file with a larger one was written by a
+// newer library and is refused, never downgraded.
+inline constexpr std::int32_t kNoteFileSchemaVersion = 1;
+
+// Reads the 100-byte header of the file at path with plain reads, before SQLite sees the file, and
+// refuses anything but a note file of a schema this library knows: nothing at the path (code
+// ENOENT), something that is not a regular file, random bytes, another program's SQLite
+// database, a newer schema. The file is opened for reading only, so a refused file is left exactly
+// as it was.
+Status CheckNoteFileHeader(const std::string& path);
+
+// The same identity read through SQLite once it has opened the file (after it has rolled back any
+// transaction a crash interrupted).
+Status CheckNoteFileIdentity(SqliteConnection& connection);
+
+// Writes the identity and the empty tables into a new, empty database in one transaction.
+Status WriteNoteFileSchema(SqliteConnection& connection);
+
+}  // namespace vellix

@@ -1,0 +1,180 @@
+// The file block's life: opening, creating and closing the database, and what callers read.
+#include "indexlib/index_file.h"
+
+#include <cerrno>
+#include <limits>
+#include <utility>
+
+#include "indexlib/file_format.h"
+#include "indexlib/index_file_state.h"
+#include "indexlib/index_key.h"
+#include "indexlib/new_note_file.h"
+
+namespace vellix {
+namespace {
+
+// The only layout of indexes a note file has: {1, 5}, {2, 10}, {3, 10}, then index number 0.
+bool DescriptorsAsKept(const IndexDescriptor* descriptors) {
+  if (descriptors == nullptr) return false;
+  constexpr IndexDescriptor kKept[] = {
+      {kNoteIndex, 5, 0}, {kRangeTableIndex, 10, 0}, {kWholeChapterIndex, 10, 0}};
+  for (std::size_t i = 0; i < std::size(kKept); ++i) {
+    if (descriptors[i].index != kKept[i].index ||
+        descriptors[i].keyParameter != kKept[i].keyParameter) {
+      return false;
+    }
+  }
+  return descriptors[std::size(kKept)].index == 0;
+}
+
+constexpr const char* kLargestRef =
+    "SELECT max(coalesce((SELECT max(ref) FROM range_table), 0),"
+    " coalesce((SELECT max(ref) FROM whole_chapter_table), 0))";
+
+// Everything an open does once SQLite has the file: the identity again (after SQLite has rolled
+// back whatever a crash interrupted), the settings, the statements, the largest record reference.
+Status OpenChecked(const std::string& path, int busyTimeoutMillis, OpenNoteFile& file) {
+  Status status = file.connection.Open(path, busyTimeoutMillis);
+  if (status.ok()) status = CheckNoteFileIdentity(file.connection);
+  if (status.ok()) status = file.connection.ApplySettings();
+  if (status.ok()) status = file.statements.Prepare(file.connection);
+  std::int64_t largest = 0;
+  if (status.ok()) status = file.connection.QueryInteger(kLargestRef, "read", largest);
+  if (!status.ok()) return status;
+  constexpr std::int64_t kMaxRef = std::numeric_limits<std::uint32_t>::max();
+  file.largestRef = static_cast<std::uint32_t>(largest < 0         ? 0
+                                               : largest > kMaxRef ? kMaxRef
+                                                                   : largest);
+  return Status::Ok();
+}
+
+}  // namespace
+
+int IndexFile::Database::Admit() {
+  if (open == nullptr) {
+    return Fail(kIndexNotOpen,
+                path.empty() ? std::string("no note file is open") : path + " is not open");
+  }
+  if (transaction == Transaction::kWrite && (writeBroken || open->connection.AutoCommit())) {
+    writeBroken = true;
+    return Fail(kIndexFailed, "cannot use " + path +
+                                  ": its write transaction was rolled back after a failure, so "
+                                  "nothing more is done until the transaction ends");
+  }
+  return kIndexOk;
+}
+
+int IndexFile::Database::Fail(int result, Status why) {
+  lastError = std::move(why);
+  return result;
+}
+
+int IndexFile::Database::Fail(int result, std::string what) {
+  return Fail(result, Status::Error(result, std::move(what)));
+}
+
+int IndexFile::Database::SqliteFailed(int code, std::string_view doing) {
+  return Fail(kIndexFailed, open->connection.Failure(code, doing));
+}
+
+void IndexFile::Database::SetCurrent(int index, std::int64_t key, std::int64_t ref) noexcept {
+  positionIndex = index;
+  positionKey = key;
+  positionRef = ref;
+  StoreKeyBytes(static_cast<std::uint32_t>(index == kNoteIndex ? key : key & 0xFFFF), currentKey);
+  currentRef = static_cast<std::uint32_t>(ref);
+}
+
+void IndexFile::Database::ClearCurrent() noexcept {
+  positionIndex = 0;
+  positionKey = positionRef = 0;
+  StoreKeyBytes(0, currentKey);
+  currentRef = 0;
+}
+
+void IndexFile::Database::Close() noexcept {
+  if (open == nullptr) return;
+  if (transaction == Transaction::kWrite) writeBroken = true;
+  if (!open->connection.AutoCommit()) StatementUse(open->statements.rollback).Step();
+  open.reset();
+  ClearCurrent();
+}
+
+IndexFile::IndexFile() : db(std::make_unique<Database>()) {}
+
+IndexFile::~IndexFile() { db->Close(); }
+
+void IndexFile::setup(int) noexcept {}
+
+int IndexFile::open(const std::string& path, int, int,
+                    const IndexDescriptor* descriptors) noexcept {
+  Database& d = *db;
+  return Guarded(d, [&] {
+    // Opening a file block that is open starts afresh on the file now at the path.
+    d.Close();
+    d.path = path;
+    if (!DescriptorsAsKept(descriptors)) {
+      return d.Fail(kIndexBadArgument, "cannot open " + path +
+                                           ": the indexes asked for are not "
+                                           "those of a note file");
+    }
+    if (path.empty() || path.find('\0') != std::string::npos) {
+      return d.Fail(kIndexBadArgument, "cannot open \"" + path + "\": not a file name");
+    }
+    Status header = CheckNoteFileHeader(path);
+    if (!header.ok()) {
+      const bool missing = header.code() == ENOENT || header.code() == ENOTDIR;
+      return d.Fail(missing ? kIndexNotFound : kIndexFailed, std::move(header));
+    }
+    auto file = std::make_unique<OpenNoteFile>();
+    Status opened = OpenChecked(path, d.busyTimeoutMillis, *file);
+    if (!opened.ok()) return d.Fail(kIndexFailed, std::move(opened));
+    d.open = std::move(file);
+    return d.Succeed();
+  });
+}
+
+int IndexFile::create(const std::string& path, int mode, int parameter,
+                      const IndexDescriptor* descriptors) noexcept {
+  Database& d = *db;
+  const int made = Guarded(d, [&] {
+    d.Close();
+    d.path = path;
+    if (!DescriptorsAsKept(descriptors)) {
+      return d.Fail(kIndexBadArgument, "cannot create " + path +
+                                           ": the indexes asked for are "
+                                           "not those of a note file");
+    }
+    if (path.empty() || path.find('\0') != std::string::npos) {
+      return d.Fail(kIndexBadArgument, "cannot create \"" + path + "\": not a file name");
+    }
+    Status status = CreateEmptyNoteFile(path, d.busyTimeoutMillis);
+    return status.ok() ? kIndexOk : d.Fail(kIndexFailed, std::move(status));
+  });
+  return made == kIndexOk ? open(path, mode, parameter, descriptors) : made;
+}
+
+void IndexFile::newsetup(int, int) noexcept {}
+
+int IndexFile::mclose() noexcept {
+  Database& d = *db;
+  return Guarded(d, [&] {
+    if (d.open == nullptr)
+      return d.Fail(kIndexNotOpen, "cannot close " + d.path + ": it is not open");
+    d.Close();
+    return d.Succeed();
+  });
+}
+
+void IndexFile::setBusyTimeout(int milliseconds) noexcept {
+  db->busyTimeoutMillis = milliseconds;
+  if (db->open != nullptr) db->open->connection.SetBusyTimeout(milliseconds);
+}
+
+const void* IndexFile::currentKey() const noexcept { return db->currentKey; }
+std::uint32_t IndexFile::currentRef() const noexcept { return db->currentRef; }
+char IndexFile::status() const noexcept { return db->open != nullptr ? 'O' : 0; }
+const std::string& IndexFile::path() const noexcept { return db->path; }
+const Status& IndexFile::lastError() const noexcept { return db->lastError; }
+
+}  // namespace vellix

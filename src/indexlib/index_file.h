@@ -1,0 +1,158 @@
+// IndexFile: the keyed-file index library, one SQLite database per note file. The operations keep
+// the short names and the result codes their callers test; see docs/file-format.md for the schema.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "common/status.h"
+
+namespace vellix {
+
+// The indexes of a note file.
+inline constexpr std::uint8_t kNoteIndex = 1;          // note records, 4-byte NoteKey keys
+inline constexpr std::uint8_t kRangeTableIndex = 2;    // RANGE_TABLE, 2-byte verse keys
+inline constexpr std::uint8_t kWholeChapterIndex = 3;  // WHOLE_CHAPTER_TABLE, 2-byte verse keys
+
+// One index of a file as open and create receive it: {index number, key parameter, 0}; a list
+// ends with index number 0. The key parameters are accepted and checked against the only layout
+// this library keeps (1: 5, 2: 10, 3: 10).
+struct IndexDescriptor {
+  std::uint8_t index = 0;
+  std::uint8_t keyParameter = 0;
+  std::uint32_t reserved = 0;
+};
+
+// Result codes. Success is kIndexOk, except that find in indexes 2 and 3 reports a hit as
+// exactly kIndexFoundKey. Every other value is a failure; lastError() then says why.
+enum IndexResult : int {
+  kIndexOk = 0,
+  kIndexFoundKey = 1,     // find in index 2 or 3: an entry under the key exists
+  kIndexNotFound = 2,     // no such key (find, delete), or no entry (first, next)
+  kIndexNotOpen = 3,      // the file is not open
+  kIndexBadArgument = 4,  // an index, key, buffer or length that cannot be meant
+  kIndexFailed = 5,       // SQLite failed; lastError() carries its message
+  kIndexEntryExists = 6,  // add: the entry (key, ref) exists already
+};
+
+// The file block of one note file: the open database, the current entry, the status byte.
+//
+// The current entry is the one the last successful find, first, next or add reached: currentKey()
+// points at its key (4 bytes for index 1, of which callers read the first 2 for indexes 2 and 3),
+// currentRef() is its record reference (0 for index 1). next() continues after the current entry
+// of the index it is given, in key order and, under one key, in the order the entries were
+// added; a current entry that was deleted meanwhile is stepped over exactly.
+//
+// One caller thread. Not copyable; the object's address is stable for its whole life.
+class IndexFile {
+ public:
+  IndexFile();
+  ~IndexFile();  // closes the database if it is still open
+  IndexFile(const IndexFile&) = delete;
+  IndexFile& operator=(const IndexFile&) = delete;
+
+  // The set-up call made before every open; accepted and does nothing.
+  static void setup(int parameter) noexcept;
+
+  // Opens an existing note file. kIndexOk when open; a failure when the path names nothing, names
+  // a file that is not a note file of this library (another database, random bytes, a damaged
+  // file), or cannot be opened. Never creates and never writes to a file it refuses.
+  int open(const std::string& path, int mode, int parameter,
+           const IndexDescriptor* descriptors) noexcept;
+  // Creates a new, empty note file. Fails, touching nothing, when anything exists at the path.
+  int create(const std::string& path, int mode, int parameter,
+             const IndexDescriptor* descriptors) noexcept;
+  // The set-up calls made after every create; accepted and do nothing.
+  void newsetup(int first, int second) noexcept;
+  // Closes the database. kIndexOk when closed; kIndexNotOpen when it was not open.
+  int mclose() noexcept;
+
+  // Index 1: kIndexOk when a record under *key exists; its data is copied into buffer (at most
+  // size bytes; a null buffer with size 0 only tests presence). Indexes 2 and 3: kIndexFoundKey
+  // when an entry under the key exists; the first of them becomes current and its 4 data bytes are
+  // copied. The record reference is not used. key points at 4 bytes (index 1) or 2 (indexes 2, 3).
+  int find(int index, const void* key, std::uint32_t ref, void* buffer,
+           std::uint32_t size) noexcept;
+  // The first entry of the index, copied as find copies; kIndexNotFound when the index is empty.
+  int first(int index, void* buffer, std::uint32_t size) noexcept;
+  // The entry after the current one of this index; kIndexNotFound at the end, or when nothing
+  // of this index is current.
+  int next(int index, void* buffer, std::uint32_t size) noexcept;
+  // Index 1 only: stores length bytes of data under *key, replacing a record of the same key.
+  int csave(int index, const void* key, std::uint32_t ref, const void* data,
+            std::uint32_t length) noexcept;
+  // Deletes the record under *key (index 1, ref 0) or the entry (key, ref) (indexes 2 and 3).
+  // kIndexNotFound when there is none.
+  int remove(int index, const void* key, std::uint32_t ref) noexcept;
+  // Made right before every add: sets currentRef() to the record reference the add should use.
+  void prepadd() noexcept;
+  // Indexes 2 and 3: adds the entry (key, ref) with length (4) bytes of data. Fails when that
+  // entry exists already.
+  int add(int index, const void* key, std::uint32_t ref, const void* data,
+          std::uint32_t length) noexcept;
+
+  // How long an operation waits for another process's lock on the file before it fails; taken by
+  // the open file at once and by every later open. kDefaultBusyTimeoutMillis until set.
+  static constexpr int kDefaultBusyTimeoutMillis = 2000;
+  void setBusyTimeout(int milliseconds) noexcept;
+
+  // What callers read in the file block.
+  const void* currentKey() const noexcept;
+  std::uint32_t currentRef() const noexcept;
+  char status() const noexcept;  // 'O' while open, otherwise 0
+  bool isOpen() const noexcept { return status() == 'O'; }
+  const std::string& path() const noexcept;
+  // Why the last failing operation failed, naming the file; ok() after a success.
+  const Status& lastError() const noexcept;
+
+  // Transactions. See WriteScope and ReadScope below; these are their building blocks.
+  Status BeginWrite() noexcept;
+  Status CommitWrite() noexcept;
+  void RollbackWrite() noexcept;
+  Status BeginRead() noexcept;
+  void EndRead() noexcept;
+
+  // The state behind the file block; opaque, defined inside the library.
+  struct Database;
+
+ private:
+  std::unique_ptr<Database> db;
+};
+
+// One exported call that writes: BEGIN IMMEDIATE at construction, COMMIT by Commit(), ROLLBACK
+// when destroyed uncommitted. Inside the scope, once SQLite has rolled the transaction back by
+// itself (full disk, I/O error), every further operation of the file fails without touching it,
+// and Commit() fails. A scope on a file that is not open does nothing and ok() is false.
+class WriteScope {
+ public:
+  explicit WriteScope(IndexFile& file) noexcept;
+  ~WriteScope();
+  WriteScope(const WriteScope&) = delete;
+  WriteScope& operator=(const WriteScope&) = delete;
+
+  bool ok() const noexcept { return began.ok(); }
+  const Status& status() const noexcept { return began; }
+  Status Commit() noexcept;
+
+ private:
+  IndexFile& file;
+  Status began;
+  bool finished = false;
+};
+
+// One exported call's lookups on one file inside one deferred transaction, ended at destruction.
+// A scope on a file that is not open does nothing; the lookups then fail as they would without it.
+class ReadScope {
+ public:
+  explicit ReadScope(IndexFile& file) noexcept;
+  ~ReadScope();
+  ReadScope(const ReadScope&) = delete;
+  ReadScope& operator=(const ReadScope&) = delete;
+
+ private:
+  IndexFile& file;
+  bool began = false;
+};
+
+}  // namespace vellix

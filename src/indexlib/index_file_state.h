@@ -1,0 +1,88 @@
+// IndexFile::Database: the state behind one file block, shared by the operations, the opening and
+// closing, and the transaction scopes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "common/status.h"
+#include "indexlib/index_file.h"
+#include "indexlib/index_statements.h"
+#include "indexlib/sqlite_connection.h"
+
+namespace vellix {
+
+// What exists only while the file is open. The statements are declared after the connection, so
+// they are finalized before it closes.
+struct OpenNoteFile {
+  SqliteConnection connection;
+  IndexStatements statements;
+  // The largest record reference in either range table when the file was opened, or given to a
+  // later add; prepadd hands out the next one. It never goes down, also when a transaction is
+  // rolled back, so a reference is never handed out twice while the file is open.
+  std::uint32_t largestRef = 0;
+};
+
+struct IndexFile::Database {
+  enum class Transaction { kNone, kWrite, kRead };
+
+  std::string path;
+  std::unique_ptr<OpenNoteFile> open;  // null while the file is not open
+  Status lastError;
+  int busyTimeoutMillis = kDefaultBusyTimeoutMillis;
+
+  // The entry next() continues after: its index (0 when nothing is current), key and reference as
+  // stored, so a stored value outside the ranges callers use still moves next() forward.
+  int positionIndex = 0;
+  std::int64_t positionKey = 0;
+  std::int64_t positionRef = 0;
+  // What callers read: the current entry's key bytes and its record reference, which prepadd
+  // replaces by the reference for the coming add without moving the position.
+  unsigned char currentKey[4] = {};
+  std::uint32_t currentRef = 0;
+
+  Transaction transaction = Transaction::kNone;
+  // Set when the write transaction of a WriteScope ended before the scope did: SQLite rolled it
+  // back by itself, or the file was closed or opened again. Every operation then fails until the
+  // scope ends.
+  bool writeBroken = false;
+
+  // These build messages and may throw when memory runs out; the operations run them inside
+  // Guarded.
+  //
+  // kIndexOk when an operation may run; otherwise the failure, recorded in lastError: the file is
+  // not open, or the write transaction it runs in has ended early.
+  int Admit();
+  // Records why (with result as its code) and returns result.
+  int Fail(int result, Status why);
+  int Fail(int result, std::string what);
+  // kIndexFailed with SQLite's message for code, for doing something to the file.
+  int SqliteFailed(int code, std::string_view doing);
+  // Clears lastError and returns result.
+  int Succeed(int result = kIndexOk) noexcept {
+    if (!lastError.ok()) lastError = Status::Ok();
+    return result;
+  }
+
+  // Makes (index, key, ref) the current entry.
+  void SetCurrent(int index, std::int64_t key, std::int64_t ref) noexcept;
+  void ClearCurrent() noexcept;
+  // Rolls back an open transaction, finalizes the statements and closes the database.
+  void Close() noexcept;
+};
+
+// Runs body, which returns a result; an exception (memory ran out building a message) becomes
+// kIndexFailed, so none leaves an operation.
+template <typename Body>
+int Guarded(IndexFile::Database& d, Body body) noexcept {
+  try {
+    return body();
+  } catch (...) {
+    d.lastError = Status::Error(-1, std::string());
+    return kIndexFailed;
+  }
+}
+
+}  // namespace vellix

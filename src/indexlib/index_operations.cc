@@ -1,0 +1,180 @@
+// The record operations: find, first, next, csave, remove, prepadd, add.
+//
+// Every operation checks the file is open and its arguments can be meant, runs one prepared
+// statement, and resets it before returning. Reads copy min(size, stored length) bytes of data;
+// a null buffer is allowed with size 0 and then only the presence of the entry is learnt.
+#include <limits>
+#include <string>
+
+#include "indexlib/index_file.h"
+#include "indexlib/index_file_state.h"
+#include "indexlib/index_key.h"
+
+namespace vellix {
+namespace {
+
+using Database = IndexFile::Database;
+
+bool KnownIndex(int index) { return index >= kNoteIndex && index <= kWholeChapterIndex; }
+
+std::string Named(const char* operation, int index, const Database& d) {
+  return std::string(operation) + " in index " + std::to_string(index) + " of " + d.path;
+}
+
+int BadArgument(Database& d, const char* operation, int index, const char* why) {
+  return d.Fail(kIndexBadArgument, "cannot " + Named(operation, index, d) + ": " + why);
+}
+
+// Checks what find, first and next have in common. kIndexOk when the read may run.
+int AdmitRead(Database& d, const char* operation, int index, const void* buffer,
+              std::uint32_t size) {
+  const int admitted = d.Admit();
+  if (admitted != kIndexOk) return admitted;
+  if (!KnownIndex(index)) return BadArgument(d, operation, index, "no such index");
+  if (buffer == nullptr && size != 0) return BadArgument(d, operation, index, "no buffer");
+  return kIndexOk;
+}
+
+// The stored key of the key bytes the caller hands over for the index.
+std::int64_t KeyOf(int index, const void* key) {
+  return index == kNoteIndex ? NoteKeyValue(key) : VerseKeyValue(key);
+}
+
+// Steps a find, first or after statement whose rows are (key, ref, data): the row reached becomes
+// the current entry and its data is copied; hit is the result of a row.
+int ReadRow(Database& d, StatementUse& use, const char* operation, int index, void* buffer,
+            std::uint32_t size, int hit) {
+  const int code = use.Step();
+  if (code == SQLITE_DONE)
+    return d.Fail(kIndexNotFound, "no entry for " + Named(operation, index, d));
+  if (code != SQLITE_ROW) return d.SqliteFailed(code, "read");
+  d.SetCurrent(index, use.Integer(0), use.Integer(1));
+  use.CopyBlob(2, buffer, size);
+  return d.Succeed(hit);
+}
+
+}  // namespace
+
+int IndexFile::find(int index, const void* key, std::uint32_t, void* buffer,
+                    std::uint32_t size) noexcept {
+  Database& d = *db;
+  return Guarded(d, [&] {
+    const int admitted = AdmitRead(d, "find", index, buffer, size);
+    if (admitted != kIndexOk) return admitted;
+    if (key == nullptr) return BadArgument(d, "find", index, "no key");
+    StatementUse use(d.open->statements.Of(index).find);
+    use.BindInteger(1, KeyOf(index, key));
+    return ReadRow(d, use, "find", index, buffer, size,
+                   index == kNoteIndex ? kIndexOk : kIndexFoundKey);
+  });
+}
+
+int IndexFile::first(int index, void* buffer, std::uint32_t size) noexcept {
+  Database& d = *db;
+  return Guarded(d, [&] {
+    const int admitted = AdmitRead(d, "read the first entry", index, buffer, size);
+    if (admitted != kIndexOk) return admitted;
+    StatementUse use(d.open->statements.Of(index).first);
+    return ReadRow(d, use, "read the first entry", index, buffer, size, kIndexOk);
+  });
+}
+
+int IndexFile::next(int index, void* buffer, std::uint32_t size) noexcept {
+  Database& d = *db;
+  return Guarded(d, [&] {
+    const int admitted = AdmitRead(d, "read the next entry", index, buffer, size);
+    if (admitted != kIndexOk) return admitted;
+    if (d.positionIndex != index) {
+      return d.Fail(kIndexNotFound, "cannot " + Named("read the next entry", index, d) +
+                                        ": no entry of the index is current");
+    }
+    // Seeking afresh from the position steps over a current entry deleted meanwhile exactly.
+    StatementUse use(d.open->statements.Of(index).after);
+    use.BindInteger(1, d.positionKey);
+    if (index != kNoteIndex) use.BindInteger(2, d.positionRef);
+    return ReadRow(d, use, "read the next entry", index, buffer, size, kIndexOk);
+  });
+}
+
+int IndexFile::csave(int index, const void* key, std::uint32_t, const void* data,
+                     std::uint32_t length) noexcept {
+  Database& d = *db;
+  return Guarded(d, [&] {
+    const int admitted = d.Admit();
+    if (admitted != kIndexOk) return admitted;
+    if (index != kNoteIndex) return BadArgument(d, "save", index, "only note records are saved");
+    if (key == nullptr) return BadArgument(d, "save", index, "no key");
+    if (data == nullptr && length != 0) return BadArgument(d, "save", index, "no data");
+    StatementUse use(d.open->statements.noteRecords.store);
+    use.BindInteger(1, NoteKeyValue(key));
+    int code = use.BindBlob(2, data, length);
+    if (code == SQLITE_OK) code = use.Step();
+    if (code != SQLITE_DONE) return d.SqliteFailed(code, "write to");
+    return d.Succeed();
+  });
+}
+
+int IndexFile::remove(int index, const void* key, std::uint32_t ref) noexcept {
+  Database& d = *db;
+  return Guarded(d, [&] {
+    const int admitted = d.Admit();
+    if (admitted != kIndexOk) return admitted;
+    if (!KnownIndex(index)) return BadArgument(d, "delete", index, "no such index");
+    if (key == nullptr) return BadArgument(d, "delete", index, "no key");
+    StatementUse use(d.open->statements.Of(index).remove);
+    use.BindInteger(1, KeyOf(index, key));
+    // A note record has one entry per key; its reference is not looked at.
+    if (index != kNoteIndex) use.BindInteger(2, ref);
+    const int code = use.Step();
+    if (code != SQLITE_DONE) return d.SqliteFailed(code, "delete from");
+    if (sqlite3_changes(d.open->connection.get()) == 0) {
+      return d.Fail(kIndexNotFound, "no entry to " + Named("delete", index, d));
+    }
+    return d.Succeed();
+  });
+}
+
+void IndexFile::prepadd() noexcept {
+  Database& d = *db;
+  Guarded(d, [&] {
+    const int admitted = d.Admit();
+    if (admitted != kIndexOk) return admitted;
+    // One past the largest reference of the file, so entries under one key keep the order they
+    // were added in. When the largest is already the last 32-bit value, it is handed out again:
+    // an add then fails on the existing entry rather than taking a smaller, out-of-order one.
+    const std::uint32_t largest = d.open->largestRef;
+    d.currentRef = largest == std::numeric_limits<std::uint32_t>::max() ? largest : largest + 1;
+    return d.Succeed();
+  });
+}
+
+int IndexFile::add(int index, const void* key, std::uint32_t ref, const void* data,
+                   std::uint32_t length) noexcept {
+  Database& d = *db;
+  return Guarded(d, [&] {
+    const int admitted = d.Admit();
+    if (admitted != kIndexOk) return admitted;
+    if (index != kRangeTableIndex && index != kWholeChapterIndex) {
+      return BadArgument(d, "add", index, "entries are added to indexes 2 and 3 only");
+    }
+    if (key == nullptr) return BadArgument(d, "add", index, "no key");
+    if (data == nullptr || length != 4) return BadArgument(d, "add", index, "data is 4 bytes");
+    const std::int64_t verse = VerseKeyValue(key);
+    StatementUse use(d.open->statements.Of(index).store);
+    use.BindInteger(1, verse);
+    use.BindInteger(2, ref);
+    int code = use.BindBlob(3, data, length);
+    if (code == SQLITE_OK) code = use.Step();
+    if (code == SQLITE_CONSTRAINT_PRIMARYKEY) {
+      return d.Fail(kIndexEntryExists, "cannot " + Named("add", index, d) + ": the entry (" +
+                                           std::to_string(verse) + ", " + std::to_string(ref) +
+                                           ") exists");
+    }
+    if (code != SQLITE_DONE) return d.SqliteFailed(code, "write to");
+    if (ref > d.open->largestRef) d.open->largestRef = ref;
+    d.SetCurrent(index, verse, ref);
+    return d.Succeed();
+  });
+}
+
+}  // namespace vellix

@@ -1,0 +1,38 @@
+// IndexStatements: every statement an open note file runs, prepared once when it opens.
+#pragma once
+
+#include "common/status.h"
+#include "indexlib/prepared_statement.h"
+
+namespace vellix {
+
+class SqliteConnection;
+
+// The statements of one index. Parameters: ?1 key, ?2 ref, ?3 data (for index 1, ?2 data). The
+// rows of find, first and after are (key, ref, data); index 1 reads 0 as its ref.
+struct IndexTableStatements {
+  Statement find;    // the entry under ?1 with the smallest ref
+  Statement first;   // the smallest entry
+  Statement after;   // the smallest entry after (?1, ?2), or after key ?1 in index 1
+  Statement store;   // index 1: insert or replace; indexes 2, 3: insert, failing on (key, ref)
+  Statement remove;  // the entry (?1) or (?1, ?2)
+};
+
+struct IndexStatements {
+  IndexTableStatements noteRecords;    // index 1
+  IndexTableStatements rangeTable;     // index 2
+  IndexTableStatements wholeChapters;  // index 3
+  Statement beginWrite;                // BEGIN IMMEDIATE
+  Statement beginRead;                 // BEGIN (deferred)
+  Statement commit;
+  Statement rollback;
+
+  // Prepares them all; fails when the file lacks a table or column they name.
+  Status Prepare(const SqliteConnection& connection);
+  // The statements of index 1, 2 or 3.
+  IndexTableStatements& Of(int index) noexcept {
+    return index == 1 ? noteRecords : index == 2 ? rangeTable : wholeChapters;
+  }
+};
+
+}  // namespace vellix

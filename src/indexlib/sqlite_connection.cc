@@ -1,0 +1,83 @@
+// Opening a note file's SQLite handle, its settings, and SQL run once per open.
+#include "indexlib/sqlite_connection.h"
+
+#include <utility>
+
+#include "indexlib/prepared_statement.h"
+
+namespace vellix {
+
+Status SqliteFailure(sqlite3* db, int code, std::string_view doing, const std::string& path) {
+  std::string message = "cannot ";
+  message += doing;
+  message += ' ';
+  message += path;
+  message += ": ";
+  // The connection's message is the more precise one, but only while it describes this code.
+  const bool fromConnection = db != nullptr && sqlite3_extended_errcode(db) == code;
+  message += fromConnection ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+  return Status::Error(code, std::move(message));
+}
+
+SqliteConnection::~SqliteConnection() {
+  // With every statement finalized this closes at once; an open transaction is rolled back.
+  if (db != nullptr) sqlite3_close_v2(db);
+}
+
+Status SqliteConnection::Open(const std::string& path, int busyTimeoutMillis) {
+  filePath = path;
+  if (path.find('\0') != std::string::npos) {
+    return Status::Error(SQLITE_MISUSE, "cannot open " + path + ": the path holds a zero byte");
+  }
+  // No SQLITE_OPEN_CREATE: a missing file stays missing. NOMUTEX: one caller thread per file.
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
+  const int code = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  if (code != SQLITE_OK) return Failure(code, "open");
+  sqlite3_extended_result_codes(db, 1);
+  SetBusyTimeout(busyTimeoutMillis);
+  return Status::Ok();
+}
+
+Status SqliteConnection::ApplySettings() {
+  // journal_mode answers with the mode now in force; a file that keeps another (an in-memory
+  // file system refusing the journal, say) is not run without its crash safety.
+  Statement mode;
+  Status status = Statement::Prepare(*this, "PRAGMA journal_mode=DELETE", mode);
+  if (!status.ok()) return status;
+  {
+    StatementUse use(mode);
+    const int code = use.Step();
+    if (code != SQLITE_ROW) return Failure(code, "set the journal mode of");
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(mode.get(), 0));
+    if (text == nullptr || std::string_view(text) != "delete") {
+      return Status::Error(SQLITE_ERROR, "cannot set the journal mode of " + filePath +
+                                             ": it stays " + (text ? text : "unknown"));
+    }
+  }
+  return Exec("PRAGMA synchronous=FULL", "set the synchronous level of");
+}
+
+void SqliteConnection::SetBusyTimeout(int milliseconds) noexcept {
+  if (db != nullptr) sqlite3_busy_timeout(db, milliseconds < 0 ? 0 : milliseconds);
+}
+
+Status SqliteConnection::Exec(const char* sql, std::string_view doing) {
+  const int code = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+  return code == SQLITE_OK ? Status::Ok() : Failure(code, doing);
+}
+
+Status SqliteConnection::QueryInteger(const char* sql, std::string_view doing,
+                                      std::int64_t& value) {
+  Statement query;
+  Status status = Statement::Prepare(*this, sql, query);
+  if (!status.ok()) return status;
+  StatementUse use(query);
+  const int code = use.Step();
+  if (code != SQLITE_ROW) return Failure(code == SQLITE_DONE ? SQLITE_ERROR : code, doing);
+  value = sqlite3_column_int64(query.get(), 0);
+  return Status::Ok();
+}
+
+bool SqliteConnection::ReadOnly() const noexcept { return sqlite3_db_readonly(db, "main") == 1; }
+
+}  // namespace vellix

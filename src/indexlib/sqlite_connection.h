@@ -1,0 +1,63 @@
+// SqliteConnection: one SQLite database handle of a note file, with the settings every note file
+// runs under and the failure messages that name the file.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/status.h"
+
+namespace vellix {
+
+// A failure of SQLite: the code is SQLite's extended result code, the message names what was
+// being done, the file, and SQLite's own text ("cannot write to /n/abc.vxn: database or disk is
+// full"). db may be null; the text then comes from the code alone.
+Status SqliteFailure(sqlite3* db, int code, std::string_view doing, const std::string& path);
+
+class SqliteConnection {
+ public:
+  SqliteConnection() = default;
+  ~SqliteConnection();  // closes the handle; every statement on it must be finalized before
+  SqliteConnection(const SqliteConnection&) = delete;
+  SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+  // Opens the existing file at path for reading and writing, or for reading only when the system
+  // refuses writing (a read-only mount). Never creates a file: nothing at the path is a failure.
+  // The path is taken as a file name, never as a URI. Extended result codes are on and a busy
+  // handler waits up to busyTimeoutMillis for another process's lock. The file is not read yet.
+  Status Open(const std::string& path, int busyTimeoutMillis);
+
+  // The settings of every open note file: the rollback journal, deleted at each commit, so no file
+  // but the note file is left beside it while it is open and a copy of it is complete; and
+  // synchronous=FULL, so a committed transaction survives a crash or a power cut. Run only on a
+  // file known to be a note file: leaving write-ahead mode writes to the file.
+  Status ApplySettings();
+
+  void SetBusyTimeout(int milliseconds) noexcept;
+
+  // Runs SQL that returns no rows. A failure is reported as doing path.
+  Status Exec(const char* sql, std::string_view doing);
+  // Runs SQL whose first row's first column is an integer (a pragma, an aggregate); NULL reads 0.
+  Status QueryInteger(const char* sql, std::string_view doing, std::int64_t& value);
+
+  // True when the file was opened for reading only.
+  bool ReadOnly() const noexcept;
+  // True while no transaction is open: none was begun, or SQLite rolled one back by itself.
+  bool AutoCommit() const noexcept { return sqlite3_get_autocommit(db) != 0; }
+
+  sqlite3* get() const noexcept { return db; }
+  const std::string& path() const noexcept { return filePath; }
+  // SqliteFailure for the last failing call on this connection.
+  Status Failure(int code, std::string_view doing) const {
+    return SqliteFailure(db, code, doing, filePath);
+  }
+
+ private:
+  sqlite3* db = nullptr;
+  std::string filePath;
+};
+
+}  // namespace vellix

@@ -1,0 +1,137 @@
+// Write and read transactions of one exported call, and the scopes that own them.
+//
+// A write scope is BEGIN IMMEDIATE ... COMMIT: the write lock is taken at the start, so a call
+// never fails half-way because another process started writing. SQLite rolls a transaction back by
+// itself after some failures (a full disk, an I/O error); it then runs in autocommit again, and
+// every later statement would commit on its own. Admit() sees that and fails every operation until
+// the scope ends, so a call never commits half of its writes.
+#include "indexlib/index_file.h"
+#include "indexlib/index_file_state.h"
+
+namespace vellix {
+namespace {
+
+using Database = IndexFile::Database;
+using Transaction = Database::Transaction;
+
+// "<before> <path><after>"
+Status Refused(Database& d, int code, const char* before, const char* after) {
+  try {
+    return Status::Error(code, std::string(before) + " " + d.path + after);
+  } catch (...) {
+    return Status::Error(code, std::string());
+  }
+}
+
+// Runs one of the transaction statements; SQLITE_DONE on success.
+int Run(Statement& statement) noexcept { return StatementUse(statement).Step(); }
+
+Status RunFailed(Database& d, int code, std::string_view doing) {
+  try {
+    return d.open->connection.Failure(code, doing);
+  } catch (...) {
+    return Status::Error(code, std::string());
+  }
+}
+
+}  // namespace
+
+Status IndexFile::BeginWrite() noexcept {
+  Database& d = *db;
+  if (d.open == nullptr)
+    return Refused(d, kIndexNotOpen, "cannot begin a write transaction on", ": it is not open");
+  if (d.transaction != Transaction::kNone || !d.open->connection.AutoCommit()) {
+    return Refused(d, kIndexFailed, "cannot begin a write transaction on",
+                   ": another transaction is open");
+  }
+  const int code = Run(d.open->statements.beginWrite);
+  if (code != SQLITE_DONE) {
+    Status failed = RunFailed(d, code, "begin a write transaction on");
+    d.lastError = failed;
+    return failed;
+  }
+  d.transaction = Transaction::kWrite;
+  d.writeBroken = false;
+  return Status::Ok();
+}
+
+Status IndexFile::CommitWrite() noexcept {
+  Database& d = *db;
+  if (d.transaction != Transaction::kWrite) {
+    return Refused(d, kIndexFailed, "cannot commit to", ": no write transaction is open");
+  }
+  // The transaction ends here whatever happens.
+  const bool broken = d.writeBroken || d.open == nullptr || d.open->connection.AutoCommit();
+  d.transaction = Transaction::kNone;
+  d.writeBroken = false;
+  if (broken) {
+    Status failed = Refused(d, kIndexFailed, "cannot commit to",
+                            ": the write transaction was rolled back after a failure, so nothing "
+                            "of it was written");
+    d.lastError = failed;
+    return failed;
+  }
+  const int code = Run(d.open->statements.commit);
+  if (code == SQLITE_DONE) return Status::Ok();
+  // A commit that could not finish (another process's reader kept the file past the busy
+  // timeout, say) leaves the transaction open; it is rolled back, so the failure means nothing
+  // of the call was written.
+  Status failed = RunFailed(d, code, "commit to");
+  if (!d.open->connection.AutoCommit()) Run(d.open->statements.rollback);
+  d.lastError = failed;
+  return failed;
+}
+
+void IndexFile::RollbackWrite() noexcept {
+  Database& d = *db;
+  if (d.transaction != Transaction::kWrite) return;
+  d.transaction = Transaction::kNone;
+  d.writeBroken = false;
+  if (d.open != nullptr && !d.open->connection.AutoCommit()) Run(d.open->statements.rollback);
+}
+
+Status IndexFile::BeginRead() noexcept {
+  Database& d = *db;
+  if (d.open == nullptr)
+    return Refused(d, kIndexNotOpen, "cannot begin a read transaction on", ": it is not open");
+  // Inside another transaction the lookups simply run in that one.
+  if (d.transaction != Transaction::kNone || !d.open->connection.AutoCommit()) {
+    return Refused(d, kIndexFailed, "cannot begin a read transaction on",
+                   ": another transaction is open");
+  }
+  const int code = Run(d.open->statements.beginRead);
+  if (code != SQLITE_DONE) return RunFailed(d, code, "begin a read transaction on");
+  d.transaction = Transaction::kRead;
+  return Status::Ok();
+}
+
+void IndexFile::EndRead() noexcept {
+  Database& d = *db;
+  if (d.transaction != Transaction::kRead) return;
+  d.transaction = Transaction::kNone;
+  if (d.open == nullptr || d.open->connection.AutoCommit()) return;
+  if (Run(d.open->statements.commit) != SQLITE_DONE && !d.open->connection.AutoCommit()) {
+    Run(d.open->statements.rollback);
+  }
+}
+
+WriteScope::WriteScope(IndexFile& file) noexcept : file(file), began(file.BeginWrite()) {}
+
+WriteScope::~WriteScope() {
+  if (began.ok() && !finished) file.RollbackWrite();
+}
+
+Status WriteScope::Commit() noexcept {
+  if (!began.ok()) return began;
+  if (finished) return Status::Error(kIndexFailed, "the write transaction has ended already");
+  finished = true;
+  return file.CommitWrite();
+}
+
+ReadScope::ReadScope(IndexFile& file) noexcept : file(file), began(file.BeginRead().ok()) {}
+
+ReadScope::~ReadScope() {
+  if (began) file.EndRead();
+}
+
+}  // namespace vellix
