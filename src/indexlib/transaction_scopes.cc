@@ -23,6 +23,15 @@ Status Refused(Database& d, int code, const char* before, const char* after) {
   }
 }
 
+// Keeps failed as the file's lastError; its code alone when memory runs out for the message.
+void Remember(Database& d, const Status& failed) noexcept {
+  try {
+    d.lastError = failed;
+  } catch (...) {
+    d.lastError = Status::Error(failed.code(), std::string());
+  }
+}
+
 // Runs one of the transaction statements; SQLITE_DONE on success.
 int Run(Statement& statement) noexcept { return StatementUse(statement).Step(); }
 
@@ -38,21 +47,27 @@ Status RunFailed(Database& d, int code, std::string_view doing) {
 
 Status IndexFile::BeginWrite() noexcept {
   Database& d = *db;
-  if (d.open == nullptr)
-    return Refused(d, kIndexNotOpen, "cannot begin a write transaction on", ": it is not open");
-  if (d.transaction != Transaction::kNone || !d.open->connection.AutoCommit()) {
-    return Refused(d, kIndexFailed, "cannot begin a write transaction on",
-                   ": another transaction is open");
+  Status failed;
+  if (d.open == nullptr) {
+    failed = Refused(d, kIndexNotOpen, "cannot begin a write transaction on", ": it is not open");
+  } else if (d.transaction != Transaction::kNone || !d.open->connection.AutoCommit()) {
+    failed = Refused(d, kIndexFailed, "cannot begin a write transaction on",
+                     ": another transaction is open");
+  } else if (d.open->connection.ReadOnly()) {
+    // SQLite would begin, and then fail each write; the call learns it before its first one.
+    failed = Refused(d, SQLITE_READONLY, "cannot write to",
+                     ": the file is read-only (a read-only file system, say)");
+  } else {
+    const int code = Run(d.open->statements.beginWrite);
+    if (code == SQLITE_DONE) {
+      d.transaction = Transaction::kWrite;
+      d.writeBroken = false;
+      return Status::Ok();
+    }
+    failed = RunFailed(d, code, "begin a write transaction on");
   }
-  const int code = Run(d.open->statements.beginWrite);
-  if (code != SQLITE_DONE) {
-    Status failed = RunFailed(d, code, "begin a write transaction on");
-    d.lastError = failed;
-    return failed;
-  }
-  d.transaction = Transaction::kWrite;
-  d.writeBroken = false;
-  return Status::Ok();
+  Remember(d, failed);
+  return failed;
 }
 
 Status IndexFile::CommitWrite() noexcept {
@@ -68,7 +83,7 @@ Status IndexFile::CommitWrite() noexcept {
     Status failed = Refused(d, kIndexFailed, "cannot commit to",
                             ": the write transaction was rolled back after a failure, so nothing "
                             "of it was written");
-    d.lastError = failed;
+    Remember(d, failed);
     return failed;
   }
   const int code = Run(d.open->statements.commit);
@@ -78,7 +93,7 @@ Status IndexFile::CommitWrite() noexcept {
   // of the call was written.
   Status failed = RunFailed(d, code, "commit to");
   if (!d.open->connection.AutoCommit()) Run(d.open->statements.rollback);
-  d.lastError = failed;
+  Remember(d, failed);
   return failed;
 }
 
