@@ -20,23 +20,27 @@ constexpr std::size_t kUserVersionOffset = 60;
 constexpr std::size_t kApplicationIdOffset = 68;
 constexpr char kSqliteMagic[16] = "SQLite format 3";  // with its terminating zero: 16 bytes
 
+// Stored in the file as written here, so the sqlite3 shell's .schema shows it so.
 constexpr const char* kSchema =
     "BEGIN IMMEDIATE;"
     "PRAGMA application_id=1448627782;"  // kNoteFileApplicationId
     "PRAGMA user_version=1;"             // kNoteFileSchemaVersion
-    "CREATE TABLE note_records("
-    " key INTEGER PRIMARY KEY,"
-    " data BLOB NOT NULL);"
-    "CREATE TABLE range_table("
-    " key INTEGER NOT NULL,"
-    " ref INTEGER NOT NULL,"
-    " data BLOB NOT NULL,"
-    " PRIMARY KEY(key, ref)) WITHOUT ROWID;"
-    "CREATE TABLE whole_chapter_table("
-    " key INTEGER NOT NULL,"
-    " ref INTEGER NOT NULL,"
-    " data BLOB NOT NULL,"
-    " PRIMARY KEY(key, ref)) WITHOUT ROWID;"
+    "CREATE TABLE note_records (\n"
+    "  key INTEGER PRIMARY KEY,\n"
+    "  data BLOB NOT NULL\n"
+    ");"
+    "CREATE TABLE range_table (\n"
+    "  key INTEGER NOT NULL,\n"
+    "  ref INTEGER NOT NULL,\n"
+    "  data BLOB NOT NULL,\n"
+    "  PRIMARY KEY (key, ref)\n"
+    ") WITHOUT ROWID;"
+    "CREATE TABLE whole_chapter_table (\n"
+    "  key INTEGER NOT NULL,\n"
+    "  ref INTEGER NOT NULL,\n"
+    "  data BLOB NOT NULL,\n"
+    "  PRIMARY KEY (key, ref)\n"
+    ") WITHOUT ROWID;"
     "COMMIT;";
 static_assert(kNoteFileApplicationId == 1448627782 && kNoteFileSchemaVersion == 1,
               "the schema text above spells both numbers");

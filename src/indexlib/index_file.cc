@@ -48,6 +48,23 @@ Status OpenChecked(const std::string& path, int busyTimeoutMillis, OpenNoteFile&
   return Status::Ok();
 }
 
+// What open and create do first: close a file block that is open (it starts afresh on the file
+// now at the path), take the path, and check the arguments.
+int AdmitPath(IndexFile::Database& d, const char* doing, const std::string& path,
+              const IndexDescriptor* descriptors) {
+  d.Close();
+  d.path = path;
+  if (!DescriptorsAsKept(descriptors)) {
+    return d.Fail(kIndexBadArgument, std::string("cannot ") + doing + " " + path +
+                                         ": the indexes asked for are not those of a note file");
+  }
+  if (path.empty() || path.find('\0') != std::string::npos) {
+    return d.Fail(kIndexBadArgument,
+                  std::string("cannot ") + doing + " \"" + path + "\": not a file name");
+  }
+  return kIndexOk;
+}
+
 }  // namespace
 
 int IndexFile::Database::Admit() {
@@ -110,17 +127,8 @@ int IndexFile::open(const std::string& path, int, int,
                     const IndexDescriptor* descriptors) noexcept {
   Database& d = *db;
   return Guarded(d, [&] {
-    // Opening a file block that is open starts afresh on the file now at the path.
-    d.Close();
-    d.path = path;
-    if (!DescriptorsAsKept(descriptors)) {
-      return d.Fail(kIndexBadArgument, "cannot open " + path +
-                                           ": the indexes asked for are not "
-                                           "those of a note file");
-    }
-    if (path.empty() || path.find('\0') != std::string::npos) {
-      return d.Fail(kIndexBadArgument, "cannot open \"" + path + "\": not a file name");
-    }
+    const int admitted = AdmitPath(d, "open", path, descriptors);
+    if (admitted != kIndexOk) return admitted;
     Status header = CheckNoteFileHeader(path);
     if (!header.ok()) {
       const bool missing = header.code() == ENOENT || header.code() == ENOTDIR;
@@ -138,16 +146,8 @@ int IndexFile::create(const std::string& path, int mode, int parameter,
                       const IndexDescriptor* descriptors) noexcept {
   Database& d = *db;
   const int made = Guarded(d, [&] {
-    d.Close();
-    d.path = path;
-    if (!DescriptorsAsKept(descriptors)) {
-      return d.Fail(kIndexBadArgument, "cannot create " + path +
-                                           ": the indexes asked for are "
-                                           "not those of a note file");
-    }
-    if (path.empty() || path.find('\0') != std::string::npos) {
-      return d.Fail(kIndexBadArgument, "cannot create \"" + path + "\": not a file name");
-    }
+    const int admitted = AdmitPath(d, "create", path, descriptors);
+    if (admitted != kIndexOk) return admitted;
     Status status = CreateEmptyNoteFile(path, d.busyTimeoutMillis);
     return status.ok() ? kIndexOk : d.Fail(kIndexFailed, std::move(status));
   });

@@ -29,7 +29,7 @@ struct IndexDescriptor {
 enum IndexResult : int {
   kIndexOk = 0,
   kIndexFoundKey = 1,     // find in index 2 or 3: an entry under the key exists
-  kIndexNotFound = 2,     // no such key (find, delete), or no entry (first, next)
+  kIndexNotFound = 2,     // no such key (find, delete), no entry (first, next), no file (open)
   kIndexNotOpen = 3,      // the file is not open
   kIndexBadArgument = 4,  // an index, key, buffer or length that cannot be meant
   kIndexFailed = 5,       // SQLite failed; lastError() carries its message
@@ -39,12 +39,18 @@ enum IndexResult : int {
 // The file block of one note file: the open database, the current entry, the status byte.
 //
 // The current entry is the one the last successful find, first, next or add reached: currentKey()
-// points at its key (4 bytes for index 1, of which callers read the first 2 for indexes 2 and 3),
-// currentRef() is its record reference (0 for index 1). next() continues after the current entry
-// of the index it is given, in key order and, under one key, in the order the entries were
-// added; a current entry that was deleted meanwhile is stepped over exactly.
+// points at its key (4 bytes for index 1; for indexes 2 and 3 the 2 verse bytes, then two zero
+// bytes), currentRef() is its record reference (0 for index 1). A miss, csave and remove leave it
+// as it was; open and mclose clear it. next() continues after the current entry of the index it is
+// given, in key order (unsigned) and, under one key, in the order the entries were added; a
+// current entry that was deleted meanwhile is stepped over exactly.
 //
-// One caller thread. Not copyable; the object's address is stable for its whole life.
+// Every operation on a file that is not open (never opened, closed, or whose open failed) returns
+// kIndexNotOpen. lastError() then says why the last operation failed, naming the file; its code is
+// SQLite's extended result code for kIndexFailed, the result itself otherwise.
+//
+// One caller thread. Not copyable; the object's address is stable for its whole life, and so is
+// the storage currentKey() points at.
 class IndexFile {
  public:
   IndexFile();
@@ -55,12 +61,18 @@ class IndexFile {
   // The set-up call made before every open; accepted and does nothing.
   static void setup(int parameter) noexcept;
 
-  // Opens an existing note file. kIndexOk when open; a failure when the path names nothing, names
-  // a file that is not a note file of this library (another database, random bytes, a damaged
-  // file), or cannot be opened. Never creates and never writes to a file it refuses.
+  // Opens an existing note file; mode and parameter are accepted and not used, descriptors must
+  // be the three indexes of a note file (else kIndexBadArgument). kIndexOk when open;
+  // kIndexNotFound when the path names nothing; kIndexFailed for a file that is not a note file
+  // of this library (another database, random bytes, a damaged file, a newer schema) or cannot
+  // be opened (locked past the busy timeout, say). Never creates and never writes to a file it
+  // refuses. A file the system lets us only read is opened for reading; its writes then fail.
+  // Opening a file block that is open closes it first (rolling back an open transaction).
   int open(const std::string& path, int mode, int parameter,
            const IndexDescriptor* descriptors) noexcept;
-  // Creates a new, empty note file. Fails, touching nothing, when anything exists at the path.
+  // Creates a new, empty note file and opens it. kIndexFailed, touching nothing, when anything
+  // exists at the path, or when the file cannot be made (a read-only folder, a full disk: then
+  // nothing is left at the path).
   int create(const std::string& path, int mode, int parameter,
              const IndexDescriptor* descriptors) noexcept;
   // The set-up calls made after every create; accepted and do nothing.
@@ -85,10 +97,13 @@ class IndexFile {
   // Deletes the record under *key (index 1, ref 0) or the entry (key, ref) (indexes 2 and 3).
   // kIndexNotFound when there is none.
   int remove(int index, const void* key, std::uint32_t ref) noexcept;
-  // Made right before every add: sets currentRef() to the record reference the add should use.
+  // Made right before every add: sets currentRef() to one more than the largest record reference
+  // of either range table, so entries under one key keep the order they were added in. The
+  // position next() continues from does not move. Reads no file (the largest reference is kept
+  // in memory from the open on).
   void prepadd() noexcept;
-  // Indexes 2 and 3: adds the entry (key, ref) with length (4) bytes of data. Fails when that
-  // entry exists already.
+  // Indexes 2 and 3: adds the entry (key, ref) with length bytes of data, which must be 4. It
+  // becomes the current entry. kIndexEntryExists, storing nothing, when that entry exists.
   int add(int index, const void* key, std::uint32_t ref, const void* data,
           std::uint32_t length) noexcept;
 
@@ -106,7 +121,9 @@ class IndexFile {
   // Why the last failing operation failed, naming the file; ok() after a success.
   const Status& lastError() const noexcept;
 
-  // Transactions. See WriteScope and ReadScope below; these are their building blocks.
+  // Transactions. See WriteScope and ReadScope below; these are their building blocks. Begin
+  // fails on a file that is not open, inside another transaction of the file, and (write) on a
+  // file opened for reading only. Every failure is also kept in lastError().
   Status BeginWrite() noexcept;
   Status CommitWrite() noexcept;
   void RollbackWrite() noexcept;
@@ -122,8 +139,12 @@ class IndexFile {
 
 // One exported call that writes: BEGIN IMMEDIATE at construction, COMMIT by Commit(), ROLLBACK
 // when destroyed uncommitted. Inside the scope, once SQLite has rolled the transaction back by
-// itself (full disk, I/O error), every further operation of the file fails without touching it,
-// and Commit() fails. A scope on a file that is not open does nothing and ok() is false.
+// itself (full disk, I/O error), or the file was closed or opened again, every further operation
+// of the file fails with kIndexFailed without touching it, and Commit() fails. A scope that could
+// not begin (the file is not open or read-only, another process holds its lock past the busy
+// timeout, a scope of the file is open already) does nothing, ok() is false and status() says
+// why; the operations then run as they would without it. Commit() ends the scope whatever it
+// returns: a commit that fails rolls back, so a failure means nothing of the scope was written.
 class WriteScope {
  public:
   explicit WriteScope(IndexFile& file) noexcept;
@@ -142,7 +163,8 @@ class WriteScope {
 };
 
 // One exported call's lookups on one file inside one deferred transaction, ended at destruction.
-// A scope on a file that is not open does nothing; the lookups then fail as they would without it.
+// A scope on a file that is not open, or inside another scope of the file, does nothing; the
+// lookups then run as they would without it.
 class ReadScope {
  public:
   explicit ReadScope(IndexFile& file) noexcept;
