@@ -1,0 +1,77 @@
+// Listing the notes that apply to a verse.
+#include "lookup/note_list.h"
+
+#include <array>
+#include <string_view>
+
+#include "lookup/note_file_walk.h"
+#include "lookup/range_table.h"
+#include "lookup/result_text_block.h"
+#include "scripture/book_table.h"
+#include "scripture/versification.h"
+
+namespace vellix {
+namespace {
+
+constexpr std::uint8_t kListTextWidth = 20;
+
+// The books of one chapter, by the whole 16-bit book field: Obadiah, Philemon, 2 and 3 John, Jude.
+bool IsOneChapterBookField(std::uint16_t bookField) {
+  return bookField == 31 || bookField == 57 || bookField == 63 || bookField == 64 ||
+         bookField == 65;
+}
+
+std::string_view AtMostListWidth(std::string_view text) { return text.substr(0, kListTextWidth); }
+
+void AppendEntry(std::string& list, std::string_view code, std::string_view text) {
+  list.append(code);
+  list += ':';
+  list.append(AtMostListWidth(text));
+  list += '*';
+}
+
+// Every entry of table under verse, first and then next until one is not under it; the calls run
+// one after another with nothing else on the file between them, since each next step continues
+// from the entry the previous call made current.
+void AppendRangeEntries(std::string& list, NoteFileEntry& entry, VerseIndex verse, int table) {
+  std::array<char, kListTextWidth + 1> text{};
+  for (int mode = kFindFirstEntry; FindRangeEntry(entry.file, verse, text, mode, table) == 1;
+       mode = kFindNextEntry) {
+    AppendEntry(list, entry.code.View(), text.data());
+  }
+}
+
+}  // namespace
+
+std::string NoteListText(const NoteQuery& query) {
+  std::string list;
+  if (query.verse == kNoVerse) return list;
+  const Versification& v = TheVersification();
+  const InlineString verseText = v.ReferenceTextForWidth(query.verse, kListTextWidth);
+  const InlineString chapterReference = v.ReferenceTextForWidth(query.chapterStart, kListTextWidth);
+  const std::string_view chapterText =
+      chapterReference.View().substr(0, chapterReference.View().find(':'));
+  const std::string_view bookText = TheBookTable().BookNameForWidth(query.book, kListTextWidth);
+  const bool listsChapterNotes = !IsOneChapterBookField(query.bookField);
+
+  ForEachNoteFile([&](NoteFileEntry& entry) {
+    NoteFile& file = entry.file;
+    const std::string_view code = entry.code.View();
+    if (file.NoteExists(query.VerseKey())) AppendEntry(list, code, verseText);
+    AppendRangeEntries(list, entry, query.verse, RANGE_TABLE);
+    AppendRangeEntries(list, entry, query.chapterStart, WHOLE_CHAPTER_TABLE);
+    if (listsChapterNotes && file.NoteExists(query.ChapterKey())) {
+      AppendEntry(list, code, chapterText);
+    }
+    if (file.NoteExists(query.BookKey())) AppendEntry(list, code, bookText);
+    return false;
+  });
+  return list;
+}
+
+VxHandle GetNoteList(const NoteQueryRecord* ref) {
+  return TextInResultBlock(NoteListText(ReadNoteQuery(ref)), kNoteListBlockSize,
+                           UnlockableBlock::kFree);
+}
+
+}  // namespace vellix

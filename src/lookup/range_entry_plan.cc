@@ -1,0 +1,51 @@
+// Planning the range-table entries of a reference.
+#include "lookup/range_entry_plan.h"
+
+#include <algorithm>
+
+#include "reftext/verse_range.h"
+#include "scripture/versification.h"
+
+namespace vellix {
+
+VerseIndex FirstVerseOfNextChapter(VerseIndex w) noexcept {
+  const Versification& v = TheVersification();
+  if (!v.IsValidVerse(w)) return kNoVerse;
+  const BookNumber book = v.BookOf(w);
+  const VerseIndex last = v.LastVerseOfChapter(book, v.ChapterOf(w, book));
+  if (last == kNoVerse || last >= v.LastVerse()) return kNoVerse;
+  return static_cast<VerseIndex>(last + 1);
+}
+
+RangeEntryPlan PlanRangeEntries(std::string_view reference) {
+  RangeEntryPlan plan;
+  plan.key = NoteKeyFromText(reference);
+  VerseRange range;
+  range.Parse(reference);
+  if (plan.key == kSummaryKey || !range.IsValid()) return plan;
+
+  const Versification& v = TheVersification();
+  const VerseIndex start = range.start.Value();
+  const VerseIndex end = range.end.Value();
+  const BookNumber startBook = v.BookOf(start);
+  const VerseIndex lastOfStartChapter =
+      v.LastVerseOfChapter(startBook, v.ChapterOf(start, startBook));
+  plan.startVerses = {start, std::min(end, lastOfStartChapter)};
+  if (end <= lastOfStartChapter) return plan;
+
+  const BookNumber endBook = v.BookOf(end);
+  const VerseIndex firstOfEndChapter = v.VerseIndexOf(endBook, v.ChapterOf(end, endBook), 1);
+  plan.endVerses = {firstOfEndChapter, end};
+  // Both are valid verses here: the first chapter ends before the last one begins.
+  const VerseIndex lo = static_cast<VerseIndex>(lastOfStartChapter + 1);
+  const VerseIndex hi = static_cast<VerseIndex>(firstOfEndChapter - 1);
+  if (hi > lo) plan.middle = {lo, hi};
+  return plan;
+}
+
+bool NeedsRangeEntries(std::string_view reference) {
+  return RangeStartOfText(reference) < RangeEndOfText(reference) && !IsWholeBookText(reference) &&
+         !IsWholeChapterText(reference);
+}
+
+}  // namespace vellix

@@ -1,0 +1,115 @@
+// Writing, deleting and reading range-table entries.
+#include "lookup/range_table.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "lookup/range_entry_plan.h"
+#include "notes/failure_report.h"
+#include "notes/key_bytes.h"
+
+namespace vellix {
+namespace {
+
+constexpr std::uint32_t kEntryDataSize = 4;
+
+Status AddEntry(IndexFile& index, int table, VerseIndex verse, NoteKey key,
+                std::string_view failure) {
+  index.prepadd();
+  const auto keyBytes = VerseKeyBytes(verse);
+  const auto data = NoteKeyBytes(key);
+  if (index.add(table, keyBytes.data(), index.currentRef(), data.data(), kEntryDataSize) !=
+      kIndexOk) {
+    return ReportFailure(failure, kErrorCaption);
+  }
+  return Status::Ok();
+}
+
+bool CurrentKeyIs(const IndexFile& index, VerseIndex verse) {
+  const void* key = index.currentKey();
+  return key != nullptr && VerseOfKeyBytes(key) == verse;
+}
+
+// Deletes the entries under verse whose data is key. firstFailure reports a failure at the first
+// entry under the verse, laterFailure one at a later entry.
+Status DeleteEntriesUnder(IndexFile& index, int table, VerseIndex verse, NoteKey key,
+                          std::string_view firstFailure, std::string_view laterFailure) {
+  const auto keyBytes = VerseKeyBytes(verse);
+  unsigned char data[kEntryDataSize] = {};
+  const int found = index.find(table, keyBytes.data(), 0, data, kEntryDataSize);
+  if (found == kIndexFailed) return ReportFailure(firstFailure, kErrorCaption);
+  if (found != kIndexFoundKey) return Status::Ok();
+  if (NoteKeyOfBytes(data) == key &&
+      index.remove(table, keyBytes.data(), index.currentRef()) != kIndexOk) {
+    return ReportFailure(firstFailure, kErrorCaption);
+  }
+  while (CurrentKeyIs(index, verse)) {
+    const int step = index.next(table, data, kEntryDataSize);
+    if (step == kIndexFailed) return ReportFailure(laterFailure, kErrorCaption);
+    if (step != kIndexOk) return Status::Ok();
+    if (CurrentKeyIs(index, verse) && NoteKeyOfBytes(data) == key &&
+        index.remove(table, keyBytes.data(), index.currentRef()) != kIndexOk) {
+      return ReportFailure(laterFailure, kErrorCaption);
+    }
+  }
+  return Status::Ok();
+}
+
+constexpr std::string_view kAddRangeFailed = "Save Range Error: Add Range Failed";
+constexpr std::string_view kAddWholeChapterFailed =
+    "Save Range Error: Add Whole Chapter Range Failed";
+constexpr std::string_view kDeleteRangeFailed = "Delete Range Error: Delete Range Failed";
+constexpr std::string_view kDeleteWholeChapterFailed =
+    "Delete Range Error: Delete WHOLE_CHAPTER_TABLE Failed";
+
+}  // namespace
+
+Status SaveRange(NoteFile& file, std::string_view reference) {
+  IndexFile& index = file.Index();
+  const RangeEntryPlan plan = PlanRangeEntries(reference);
+  const auto addVerse = [&](VerseIndex v) {
+    return AddEntry(index, RANGE_TABLE, v, plan.key, kAddRangeFailed);
+  };
+  if (Status added = ForEachVerse(plan.startVerses, addVerse); !added.ok()) return added;
+  if (Status added = ForEachVerse(plan.endVerses, addVerse); !added.ok()) return added;
+  return ForEachWholeChapter(plan.middle, [&](VerseIndex w) {
+    return AddEntry(index, WHOLE_CHAPTER_TABLE, w, plan.key, kAddWholeChapterFailed);
+  });
+}
+
+Status DeleteRange(NoteFile& file, std::string_view reference) {
+  IndexFile& index = file.Index();
+  const RangeEntryPlan plan = PlanRangeEntries(reference);
+  const auto deleteVerse = [&](VerseIndex v) {
+    return DeleteEntriesUnder(index, RANGE_TABLE, v, plan.key, kDeleteRangeFailed,
+                              kDeleteRangeFailed);
+  };
+  if (Status deleted = ForEachVerse(plan.startVerses, deleteVerse); !deleted.ok()) return deleted;
+  if (Status deleted = ForEachVerse(plan.endVerses, deleteVerse); !deleted.ok()) return deleted;
+  return ForEachWholeChapter(plan.middle, [&](VerseIndex w) {
+    return DeleteEntriesUnder(index, WHOLE_CHAPTER_TABLE, w, plan.key, kDeleteRangeFailed,
+                              kDeleteWholeChapterFailed);
+  });
+}
+
+std::uint16_t FindRangeEntry(NoteFile& file, VerseIndex verse, std::span<char> text, int mode,
+                             int table) {
+  IndexFile& index = file.Index();
+  unsigned char data[kEntryDataSize] = {};
+  if (mode == kFindFirstEntry) {
+    const auto keyBytes = VerseKeyBytes(verse);
+    if (index.find(table, keyBytes.data(), 0, data, kEntryDataSize) != kIndexFoundKey) return 0;
+  } else {
+    if (index.next(table, data, kEntryDataSize) != kIndexOk) return 0;
+    if (!CurrentKeyIs(index, verse)) return 0;
+  }
+  if (!text.empty()) {
+    const std::string_view keyText = NoteKeyToText(NoteKeyOfBytes(data));
+    const std::size_t count = std::min(keyText.size(), text.size() - 1);
+    std::memcpy(text.data(), keyText.data(), count);
+    text[count] = '\0';
+  }
+  return 1;
+}
+
+}  // namespace vellix

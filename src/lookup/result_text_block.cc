@@ -1,0 +1,27 @@
+// Copying a list text into a result block.
+#include "lookup/result_text_block.h"
+
+#include <algorithm>
+
+#include "platform/global_block.h"
+
+namespace vellix {
+
+VxHandle TextInResultBlock(std::string_view text, std::uint32_t bytes,
+                           UnlockableBlock ifUnlockable) {
+  // The lists are a few kilobytes at most; a text the platform could not hand out fails the
+  // allocation below instead of wrapping the size.
+  const std::size_t needed = std::max<std::size_t>(bytes, text.size() + 1);
+  if (needed > kMaxBlockBytes) return 0;
+  GlobalBlock block(kResultBlockFlags, static_cast<std::uint32_t>(needed));
+  if (!block.ok()) return 0;
+  {
+    const LockedBlock locked(block.handle());
+    if (!locked.ok()) return ifUnlockable == UnlockableBlock::kHandOver ? block.Release() : 0;
+    // The block is zero-initialised: the zero after the text is there already.
+    text.copy(locked.data(), text.size());
+  }
+  return block.Release();
+}
+
+}  // namespace vellix

@@ -1,0 +1,27 @@
+// Listing the user's note sets.
+#include "lookup/user_note_sets.h"
+
+#include "lookup/note_file_walk.h"
+#include "lookup/result_text_block.h"
+
+namespace vellix {
+
+std::string UserNoteSetsText() {
+  std::string list;
+  ForEachNoteFile([&list](NoteFileEntry& entry) {
+    if (entry.file.SummaryFlag() == 0) {
+      list.append(entry.code.View());
+      list += '*';
+    }
+    return false;
+  });
+  return list;
+}
+
+VxHandle GetUserNoteSets() {
+  const std::string list = UserNoteSetsText();
+  return TextInResultBlock(list, static_cast<std::uint32_t>(list.size() + 3),
+                           UnlockableBlock::kHandOver);
+}
+
+}  // namespace vellix

@@ -1,0 +1,52 @@
+// Checking the list of note files against the notes folder.
+#include "notes/init_database.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "notes/failure_report.h"
+#include "notes/note_file_list.h"
+#include "notes/note_file_names.h"
+#include "notes/note_set_configuration.h"
+#include "platform/file_exists.h"
+
+namespace vellix {
+
+std::uint16_t InitDatabase(std::string_view configPath, VxWindow host) {
+  NoteSetConfiguration& configuration = TheNoteSetConfiguration();
+  if (Status loaded = configuration.Load(configPath, host); !loaded.ok()) {
+    ReportFailure(loaded.message(), kErrorCaption);
+    return 0;
+  }
+  const std::string list = configuration.ReadNotesToView();
+  if (list.empty()) return 0;
+  if (Status folder = configuration.CheckFolder(); !folder.ok()) {
+    ReportFailure(folder.message(), kErrorCaption);
+    return 0;
+  }
+
+  std::vector<std::string_view> kept;
+  std::size_t found = 0;
+  for (const std::string_view name : SplitNoteFileNames(list)) {
+    std::string path;
+    if (Status built = configuration.NoteFilePath(name, path); !built.ok()) {
+      ReportFailure(built.message(), kErrorCaption);
+      kept.push_back(name);
+    } else if (FileExists(path)) {
+      kept.push_back(name);
+      ++found;
+    }
+  }
+  if (Status written = configuration.WriteNotesToView(JoinNoteFileNames(kept)); !written.ok()) {
+    ReportFailure("The list of note files could not be written to the configuration file: " +
+                      written.message(),
+                  kErrorCaption);
+  }
+  NoteFileList& registry = TheNoteFileList();
+  if (registry.Count() != 0) registry.CloseFiles();
+  return static_cast<std::uint16_t>(std::min<std::size_t>(found, UINT16_MAX));
+}
+
+}  // namespace vellix

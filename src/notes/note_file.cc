@@ -1,0 +1,76 @@
+// The host protocol of a NoteFile: registration, activation, opening and closing its database.
+#include "notes/note_file.h"
+
+#include <utility>
+
+#include "notes/failure_report.h"
+#include "platform/message_box.h"
+#include "platform/window_table.h"
+
+namespace vellix {
+namespace {
+
+// The values the index library's open and create calls receive for every note file.
+constexpr int kSetupParameter = 80;
+constexpr int kOpenMode = 'S';
+constexpr int kOpenParameter = 2;
+constexpr int kCreateParameter = 1;
+
+intptr_t AsMessageParameter(const void* pointer) { return reinterpret_cast<intptr_t>(pointer); }
+
+}  // namespace
+
+NoteFile::NoteFile(std::string path, VxWindow host) noexcept
+    : path(std::move(path)), hostWindow(host) {}
+
+NoteFile::~NoteFile() {
+  if (registered) TheWindows().Send(hostWindow, MSG_RELEASE_FILE, 0, AsMessageParameter(hostSlot));
+}
+
+void NoteFile::Register() {
+  const VxResult slot =
+      TheWindows().Send(hostWindow, MSG_REGISTER_FILE, 1, AsMessageParameter(this));
+  hostSlot = reinterpret_cast<const void*>(slot);
+  registered = true;
+  Activate();
+  ReadScope scope(fileBlock);
+  summaryFlag = ReadSummaryFlag();
+}
+
+std::uint8_t NoteFile::HostSlotState() const noexcept {
+  if (hostSlot == nullptr) return 0;
+  return static_cast<const std::uint8_t*>(hostSlot)[kHostSlotStateOffset];
+}
+
+void NoteFile::Activate() {
+  // The state is read before the message: what the host changes while it handles the message
+  // does not decide whether the database is opened now.
+  const std::uint8_t state = HostSlotState();
+  TheWindows().Send(hostWindow, MSG_ACTIVATE_FILE, 0, AsMessageParameter(hostSlot));
+  if (state != ST_Open) OpenDatabase();
+}
+
+void NoteFile::OpenDatabase() {
+  // A slot that lags behind an open database (or a host that keeps no slot) would otherwise open
+  // the file a second time on every use.
+  if (fileBlock.isOpen()) return;
+  IndexFile::setup(kSetupParameter);
+  if (fileBlock.open(path, kOpenMode, kOpenParameter, indexes) == kIndexOk) return;
+  if (fileBlock.create(path, kOpenMode, kCreateParameter, indexes) != kIndexOk) {
+    ReportFailure("DB Open error!", path);
+  }
+  fileBlock.newsetup(1, 2);
+  fileBlock.newsetup(2, 3);
+}
+
+std::uint16_t NoteFile::CloseDatabase() {
+  const auto box = [this](std::string_view text) {
+    return static_cast<std::uint16_t>(ShowMessageBox(0, text, path, MB_OK));
+  };
+  if (HostSlotState() != ST_Open) return box("State != ST_Open!");
+  if (fileBlock.status() != 'O') return box("status != O error!");
+  if (fileBlock.mclose() == kIndexOk) return 0;
+  return box("mclose error!");
+}
+
+}  // namespace vellix

@@ -1,0 +1,101 @@
+// NoteFile: one registered note file. It holds the index library's file block, the file's path and
+// its link to the host window, opens the database when the host's slot says it is not open, and
+// carries the record operations on the note index (index 1).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/status.h"
+#include "indexlib/index_file.h"
+#include "notes/note_file_code.h"
+#include "reftext/note_key.h"
+#include "vellixdb/vellixdb.h"
+
+namespace vellix {
+
+// The size of the block a note is read into; a note text holds at most one byte less, for its
+// terminating zero.
+inline constexpr std::uint32_t kReadBlockSize = 30000;
+inline constexpr std::size_t kMaxNoteLength = kReadBlockSize - 1;
+
+// The byte of the host's slot that holds the file's state, ST_Open while the database is open.
+inline constexpr std::size_t kHostSlotStateOffset = 2;
+
+// How the host protocol works: Register sends MSG_REGISTER_FILE (wParam 1, lParam this NoteFile)
+// and keeps the answer as hostSlot, a pointer into the host's memory of which only byte 2 is read.
+// Every use starts with Activate: it reads that byte, sends MSG_ACTIVATE_FILE (wParam 0, lParam
+// hostSlot), and opens the database when the byte read before the message was not ST_Open; the
+// host may close files, this one included, while it handles the message. The destructor sends
+// MSG_RELEASE_FILE (wParam 0, lParam hostSlot) and does not close the database itself; the file
+// block closes it when it goes. A host that answers MSG_REGISTER_FILE with 0 gets a file whose
+// slot always reads "not open".
+//
+// The address of a NoteFile is its identity towards the host and CLOSE_FILE; it lives inside a
+// NoteFileEntry of the registry and never moves. One caller thread; the record operations expect a
+// file their caller has activated and, for the writers, a transaction their caller owns.
+class NoteFile {
+ public:
+  // Keeps the path and the host window; sends nothing yet, so the registry can make the entry
+  // reachable before the host first hears of it.
+  NoteFile(std::string path, VxWindow host) noexcept;
+  ~NoteFile();
+  NoteFile(const NoteFile&) = delete;
+  NoteFile& operator=(const NoteFile&) = delete;
+
+  // MSG_REGISTER_FILE, then Activate (which opens or creates the database), then summaryFlag from
+  // the summary record. Called once, right after construction.
+  void Register();
+  // See above. Reports "DB Open error!" (caption the path) when the database can be neither opened
+  // nor created; the operations that follow then fail as on any file that is not open.
+  void Activate();
+  // 0 when the database was closed. Otherwise the result of the box that says why not: the slot
+  // does not read ST_Open ("State != ST_Open!", and no index-library call is made), the file block
+  // is not open ("status != O error!"), or closing failed ("mclose error!"); caption the path.
+  std::uint16_t CloseDatabase();
+
+  // The note under key read into a new 30000-byte result block, returned unlocked; 0 when there is
+  // no such note (or the block cannot be allocated: "GlobalAlloc Error in GetTheNote"). A block
+  // that cannot be locked is returned holding only zeros ("GlobalLock Error in GetTheNote"). The
+  // block always ends in a zero byte. Boxes have the caption "Error".
+  VxHandle GetTheNote(NoteKey key);
+  // As above for the key of the reference text; *out (when not NULL) is set to 0.
+  VxHandle GetTheNote(std::string_view reference, std::uint16_t* out);
+  // Stores text under the reference's key, replacing a note of the same key; isNew tells whether
+  // there was none. Refused before anything is written when the text is longer than 29999
+  // characters; "Save Note Error: csave Failed" when the write fails. Both boxes have the reference
+  // text as caption, and the error is returned.
+  Status PutNote(std::string_view reference, std::string_view text, bool& isNew);
+  // Deletes the note under the reference's key; removed tells whether there was one. A failure of
+  // the file (not a missing note) is reported with the reference text as caption and returned.
+  Status RemoveNote(std::string_view reference, bool& removed);
+  // Whether the note index holds a record under key.
+  bool NoteExists(NoteKey key);
+
+  // summaryFlag as read from the summary record: 0 without one (or when it cannot be read).
+  std::uint16_t ReadSummaryFlag();
+  // The note-file code from the summary record; empty without one. A code field longer than 4
+  // characters leaves it empty and is reported (caption the path).
+  void ReadSetCode(NoteFileCode& code);
+
+  IndexFile& Index() noexcept { return fileBlock; }
+  const std::string& Path() const noexcept { return path; }
+  std::uint16_t SummaryFlag() const noexcept { return summaryFlag; }
+  // Byte 2 of the host's slot; 0 when the host gave no slot.
+  std::uint8_t HostSlotState() const noexcept;
+
+ private:
+  void OpenDatabase();
+
+  IndexFile fileBlock;
+  std::string path;
+  std::uint16_t summaryFlag = 0;
+  IndexDescriptor indexes[4] = {
+      {kNoteIndex, 5, 0}, {kRangeTableIndex, 10, 0}, {kWholeChapterIndex, 10, 0}, {0, 0, 0}};
+  VxWindow hostWindow = 0;
+  const void* hostSlot = nullptr;
+  bool registered = false;
+};
+
+}  // namespace vellix

@@ -1,0 +1,137 @@
+// Opening, closing and finding the registered note files.
+#include "notes/note_file_list.h"
+
+#include <new>
+
+#include "notes/failure_report.h"
+#include "notes/note_file_names.h"
+#include "notes/note_set_configuration.h"
+#include "platform/message_box.h"
+
+namespace vellix {
+namespace {
+
+constexpr std::string_view kNestedOpenClose =
+    "The note files cannot be opened or closed while the library is handling a note file message "
+    "or call.";
+
+// Runs the object's destructor while owner still points at it, then forgets the pointer; see
+// NoteFileList.
+template <typename T>
+void DestroyInPlace(std::unique_ptr<T>& owner) noexcept {
+  if (owner == nullptr) return;
+  delete owner.get();
+  (void)owner.release();
+}
+
+}  // namespace
+
+void NoteFileList::RegisterEntry(NoteFileEntry& entry) {
+  entry.file.Register();
+  ReadScope scope(entry.file.Index());
+  entry.file.ReadSetCode(entry.code);
+}
+
+std::uint16_t NoteFileList::OpenFiles(VxWindow host) {
+  NoteSetConfiguration& configuration = TheNoteSetConfiguration();
+  configuration.SetSavedHostWindow(host);
+  if (InUse()) {
+    ReportFailure(kNestedOpenClose, kErrorCaption, host);
+    return 0;
+  }
+  const Use use(*this);
+  DestroyEntries();
+
+  std::string list;
+  try {
+    list = configuration.ReadNotesToView();
+  } catch (const std::bad_alloc&) {
+    ReportFailure("Memory Allocation Error in OpenFiles", kErrorCaption, host);
+    return 0;
+  }
+  if (list.empty()) return 0;
+  if (Status folder = configuration.CheckFolder(); !folder.ok()) {
+    ReportFailure(folder.message(), kErrorCaption, host);
+    return 0;
+  }
+
+  const std::vector<std::string_view> names = SplitNoteFileNames(list);
+  entries.reserve(names.size());
+  for (const std::string_view name : names) {
+    std::string path;
+    if (Status built = configuration.NoteFilePath(name, path); !built.ok()) {
+      ReportFailure(built.message(), kErrorCaption, host);
+      continue;
+    }
+    std::unique_ptr<NoteFileEntry> entry;
+    try {
+      entry = std::make_unique<NoteFileEntry>(path, host);
+    } catch (const std::bad_alloc&) {
+      ReportFailure("Not enough memory to open this file. Please reduce the number of note file.",
+                    path, host);
+      break;
+    }
+    entries.push_back(std::move(entry));  // room was reserved: this does not throw
+    RegisterEntry(*entries.back());
+  }
+  return 1;
+}
+
+std::uint16_t NoteFileList::CloseFiles() {
+  if (InUse()) {
+    ReportFailure(kNestedOpenClose, kErrorCaption);
+    return 0;
+  }
+  const Use use(*this);
+  DestroyEntries();
+  return 1;
+}
+
+void NoteFileList::DestroyEntries() noexcept {
+  for (std::unique_ptr<NoteFileEntry>& entry : entries) DestroyInPlace(entry);
+  entries.clear();
+  entries.shrink_to_fit();
+}
+
+std::uint16_t NoteFileList::CloseFile(const void* file) {
+  const Use use(*this);  // the boxes below run the host's handler, which must not close the list
+  for (const std::unique_ptr<NoteFileEntry>& entry : entries) {
+    if (entry != nullptr && static_cast<const void*>(&entry->file) == file) {
+      return entry->file.CloseDatabase();
+    }
+  }
+  if (spare != nullptr && static_cast<const void*>(&spare->file) == file) {
+    return spare->file.CloseDatabase();
+  }
+  return static_cast<std::uint16_t>(ShowMessageBox(0, "Invalid Pointer", "Close_File", MB_OK));
+}
+
+NoteFileEntry* NoteFileList::FindByCode(std::string_view code) noexcept {
+  for (const std::unique_ptr<NoteFileEntry>& entry : entries) {
+    if (entry != nullptr && !entry->code.empty() && entry->code.View() == code) {
+      return entry.get();
+    }
+  }
+  return nullptr;
+}
+
+NoteFileEntry* NoteFileList::MakeTemporary(std::string path, VxWindow host) {
+  if (spare != nullptr) return nullptr;
+  spare = std::make_unique<NoteFileEntry>(std::move(path), host);
+  try {
+    RegisterEntry(*spare);
+  } catch (...) {
+    DestroyTemporary();
+    throw;
+  }
+  return spare.get();
+}
+
+void NoteFileList::DestroyTemporary() noexcept { DestroyInPlace(spare); }
+
+NoteFileList& TheNoteFileList() noexcept {
+  static NoteFileList* const list = new NoteFileList;
+  return *list;
+}
+
+}  // namespace vellix

@@ -1,0 +1,32 @@
+// The bodies of GETNOTE, SAVENOTE and DELETENOTE: a note named by a request (note-file code,
+// one separator character, reference text) read, saved or deleted in the open file with that code.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "vellixdb/vellixdb.h"
+
+namespace vellix {
+
+// Each of them first splits the request (a request of fewer than 4 or more than 149 characters is
+// refused with a message, caption "Error", and gives 0) and finds the open file whose code equals
+// the request's code; without one it returns 0 at once, writing no output. The file is then
+// activated before its first use.
+
+// The note's block (30000 bytes, the caller's to free), or 0 without such a note. *flagOut
+// receives the file's summaryFlag and *zeroOut 0 (each when not NULL). A reference that names no
+// passage and is not "Summary" has no note.
+VxHandle GetNote(std::string_view request, std::uint16_t* zeroOut, std::uint16_t* flagOut);
+
+// 1 when the note, and for a new note its range entries, were stored in one transaction; 0 when
+// anything of it failed (reported) and the file was left as it was. A reference that names no
+// passage and is not "Summary" is refused with a message and never reaches the summary record.
+std::uint16_t SaveNote(std::string_view request, std::string_view text);
+
+// 1 when the note and its range entries were deleted in one transaction; 0 when there was no such
+// note, when a failure was reported and the file left as it was, or when the reference names no
+// passage and is not "Summary" (the summary record is never deleted through such a reference).
+std::uint16_t DeleteNote(std::string_view request);
+
+}  // namespace vellix

@@ -1,0 +1,65 @@
+// Reading the configuration file of the notes half.
+#include "notes/note_set_configuration.h"
+
+#include <cerrno>
+
+#include "notes/failure_report.h"
+#include "notes/note_file_path.h"
+#include "platform/profile_file.h"
+
+namespace vellix {
+namespace {
+
+constexpr std::size_t kListBufferStart = 1001;
+constexpr std::size_t kListBufferGrowth = 1000;
+
+}  // namespace
+
+Status NoteSetConfiguration::Load(std::string_view configPath, VxWindow host) {
+  savedHostWindow = host;
+  iniPath.clear();
+  notesDir.clear();
+  if (configPath.size() >= kConfigPathCapacity) {
+    return Status::Error(ENAMETOOLONG, "The path of the configuration file " +
+                                           QuotedForMessage(configPath) +
+                                           " is longer than 128 characters.");
+  }
+  iniPath = configPath;
+  // One byte more than the folder's field holds tells a folder that fits from one that does not;
+  // CheckNotesFolder refuses the latter rather than use a cut path.
+  char folder[kNotesDirCapacity + 1] = {};
+  const std::size_t length =
+      ReadProfileString(iniPath, kPathSection, kNotesKey, "", folder, sizeof folder);
+  notesDir.assign(folder, length);
+  return Status::Ok();
+}
+
+std::string NoteSetConfiguration::ReadNotesToView() const {
+  std::string buffer(kListBufferStart, '\0');
+  std::size_t length = 0;
+  while (true) {
+    length = ReadProfileString(iniPath, kAnnotationSection, kNotesToViewKey, "", buffer.data(),
+                               buffer.size());
+    if (length != buffer.size() - 1) break;
+    buffer.assign(buffer.size() + kListBufferGrowth, '\0');
+  }
+  buffer.resize(length);
+  return buffer;
+}
+
+Status NoteSetConfiguration::WriteNotesToView(std::string_view list) const {
+  return WriteProfileString(iniPath, kAnnotationSection, kNotesToViewKey, list);
+}
+
+Status NoteSetConfiguration::NoteFilePath(std::string_view name, std::string& path) const {
+  return BuildNoteFilePath(notesDir, name, path);
+}
+
+Status NoteSetConfiguration::CheckFolder() const { return CheckNotesFolder(notesDir); }
+
+NoteSetConfiguration& TheNoteSetConfiguration() noexcept {
+  static NoteSetConfiguration configuration;
+  return configuration;
+}
+
+}  // namespace vellix

@@ -1,0 +1,53 @@
+// The configuration of the notes half: the host's configuration file, the notes folder it names,
+// its list of note files to show, and the host window that temporary entries report to.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/status.h"
+#include "vellixdb/vellixdb.h"
+
+namespace vellix {
+
+// Sections and keys of the configuration file.
+inline constexpr std::string_view kPathSection = "Path";
+inline constexpr std::string_view kNotesKey = "Notes";
+inline constexpr std::string_view kAnnotationSection = "Annotation Files";
+inline constexpr std::string_view kNotesToViewKey = "NotesToView";
+
+// All empty and 0 until the host names its configuration file. One caller thread.
+class NoteSetConfiguration {
+ public:
+  // Keeps the host window and the configuration path and reads the notes folder from the file.
+  // A path longer than 128 characters is refused with a message (the path and the folder are then
+  // empty, so no list is read); a NULL or empty path leaves both empty without one.
+  Status Load(std::string_view configPath, VxWindow host);
+
+  // The whole "NotesToView" value, empty when the file, the section or the key is missing. Read
+  // into a buffer of 1001 bytes that grows by 1000 for as long as the value fills it. Throws
+  // std::bad_alloc when the buffer cannot grow.
+  std::string ReadNotesToView() const;
+  // Writes the list back through the profile service, which keeps every other line of the file.
+  Status WriteNotesToView(std::string_view list) const;
+
+  // The full path of a note file named by the caller or the list: refused with a message when the
+  // notes folder is unusable, the name could reach outside the folder, or the path would not fit.
+  Status NoteFilePath(std::string_view name, std::string& path) const;
+  // Whether the notes folder can be used at all; the error says why not.
+  Status CheckFolder() const;
+
+  VxWindow SavedHostWindow() const noexcept { return savedHostWindow; }
+  void SetSavedHostWindow(VxWindow host) noexcept { savedHostWindow = host; }
+  const std::string& NotesDir() const noexcept { return notesDir; }
+
+ private:
+  std::string iniPath;
+  std::string notesDir;
+  VxWindow savedHostWindow = 0;
+};
+
+// The library's one configuration.
+NoteSetConfiguration& TheNoteSetConfiguration() noexcept;
+
+}  // namespace vellix

@@ -1,0 +1,83 @@
+// Creating note files and reading and writing their summary records by file name.
+#include "notes/summary_records.h"
+
+#include <cstring>
+#include <string>
+
+#include "notes/failure_report.h"
+#include "notes/summary_text.h"
+#include "notes/temporary_entry.h"
+#include "notes/write_transaction.h"
+#include "platform/global_block.h"
+#include "reftext/note_key.h"
+
+namespace vellix {
+namespace {
+
+constexpr std::uint32_t kFallbackBlockSize = 50;
+
+Status WriteSummary(NoteFile& file, std::string_view text) {
+  return InOneTransaction(file, kSummaryReference, [&] {
+    bool isNew = false;
+    return file.PutNote(kSummaryReference, text, isNew);
+  });
+}
+
+// The fallback summary in a new 50-byte block, or 0 when none can be had.
+VxHandle FallbackSummaryBlock() {
+  GlobalBlock block(kResultBlockFlags, kFallbackBlockSize);
+  if (!block.ok()) return 0;
+  {
+    LockedBlock locked(block.handle());
+    if (!locked.ok()) {
+      ReportFailure("GlobalLock Error in GetSummary", kErrorCaption);
+      return 0;
+    }
+    kFallbackSummary.copy(locked.data(), kFallbackSummary.size());
+  }
+  return block.Release();
+}
+
+}  // namespace
+
+std::uint16_t CreatNoteFile(char* fileName) {
+  const std::string name = fileName == nullptr ? std::string() : std::string(fileName);
+  const TemporaryEntry entry(name);
+  if (!entry.ok()) return 0;
+  std::string upperCased = name;
+  for (char& c : upperCased) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  if (fileName != nullptr) upperCased.copy(fileName, upperCased.size());
+  return WriteSummary(entry.File(), DefaultSummaryText(upperCased)).ok() ? 1 : 0;
+}
+
+void SaveSummaryInfo(std::string_view fileName, VxHandle text) {
+  const TemporaryEntry entry(fileName);
+  if (!entry.ok()) return;
+  const LockedBlock locked(text);
+  if (!locked.ok()) {
+    ReportFailure("GlobalLock Error in SaveSummaryInfo: Could not lock hMem", kErrorCaption);
+    return;
+  }
+  const std::size_t length = ::strnlen(locked.data(), locked.size());
+  if (length == locked.size()) {
+    ReportFailure("The summary text has no terminating zero within its block; it was not saved.",
+                  kErrorCaption);
+    return;
+  }
+  WriteSummary(entry.File(), std::string_view(locked.data(), length));
+}
+
+VxHandle GetSummary(std::string_view fileName) {
+  const TemporaryEntry entry(fileName);
+  if (!entry.ok()) return 0;
+  VxHandle summary = 0;
+  {
+    const ReadScope scope(entry.File().Index());
+    summary = entry.File().GetTheNote(kSummaryKey);
+  }
+  return summary != 0 ? summary : FallbackSummaryBlock();
+}
+
+}  // namespace vellix

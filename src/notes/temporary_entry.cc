@@ -1,0 +1,31 @@
+// Making and destroying the temporary entry of one call.
+#include "notes/temporary_entry.h"
+
+#include <string>
+
+#include "notes/failure_report.h"
+#include "notes/note_set_configuration.h"
+
+namespace vellix {
+
+TemporaryEntry::TemporaryEntry(std::string_view fileName) {
+  const NoteSetConfiguration& configuration = TheNoteSetConfiguration();
+  std::string path;
+  if (Status built = configuration.NoteFilePath(fileName, path); !built.ok()) {
+    ReportFailure(built.message(), kErrorCaption);
+    return;
+  }
+  entry = TheNoteFileList().MakeTemporary(path, configuration.SavedHostWindow());
+  if (entry == nullptr) {
+    ReportFailure("The note file " + QuotedForMessage(fileName) +
+                      " cannot be used while another call that names a note file by its name is "
+                      "running.",
+                  kErrorCaption);
+  }
+}
+
+TemporaryEntry::~TemporaryEntry() {
+  if (entry != nullptr) TheNoteFileList().DestroyTemporary();
+}
+
+}  // namespace vellix

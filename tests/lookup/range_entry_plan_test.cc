@@ -1,0 +1,83 @@
+// The range entries a reference needs.
+#include "lookup/range_entry_plan.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "scripture/versification.h"
+
+namespace vellix {
+namespace {
+
+VerseIndex V(BookNumber book, ChapterNumber chapter, VerseNumber verse) {
+  return TheVersification().VerseIndexOf(book, chapter, verse);
+}
+
+std::vector<VerseIndex> WholeChapters(const VerseSpan& middle) {
+  std::vector<VerseIndex> starts;
+  const Status visited = ForEachWholeChapter(middle, [&](VerseIndex w) {
+    starts.push_back(w);
+    return Status::Ok();
+  });
+  EXPECT_TRUE(visited.ok());
+  return starts;
+}
+
+TEST(RangeEntryPlanTest, PiecesOfAReference) {
+  struct Case {
+    std::string reference;
+    VerseSpan start, end, middle;
+  };
+  const Case cases[] = {
+      {"Gen 1:29-3:2", {29, 31}, {57, 58}, {32, 56}},
+      {"Gen 1:1-5", {1, 5}, {}, {}},
+      {"Gen 1:30-2:25", {30, 31}, {32, 56}, {}},  // adjacent chapters: nothing between
+      {"Gen 1:1", {1, 1}, {}, {}},
+      {"Gen 50:26-Exod 1:1", {V(1, 50, 26), V(1, 50, 26)}, {V(2, 1, 1), V(2, 1, 1)}, {}},
+      {"Rev 21:1-22:21", {V(66, 21, 1), V(66, 21, 27)}, {V(66, 22, 1), 31103}, {}},
+      {"Gen 49:1-Exod 2:3",
+       {V(1, 49, 1), V(1, 49, 33)},
+       {V(2, 2, 1), V(2, 2, 3)},
+       {V(1, 50, 1), V(2, 1, 22)}},
+      {"Summary", {}, {}, {}},
+      {"Gen 51:1", {}, {}, {}},
+      {"", {}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    const RangeEntryPlan plan = PlanRangeEntries(c.reference);
+    EXPECT_EQ(plan.key, NoteKeyFromText(c.reference)) << c.reference;
+    EXPECT_EQ(plan.startVerses, c.start) << c.reference;
+    EXPECT_EQ(plan.endVerses, c.end) << c.reference;
+    EXPECT_EQ(plan.middle, c.middle) << c.reference;
+  }
+}
+
+TEST(RangeEntryPlanTest, WholeChaptersBetweenRunAcrossBooksAndStopAtTheEnd) {
+  EXPECT_EQ(WholeChapters({32, 56}), std::vector<VerseIndex>{32});
+  EXPECT_EQ(WholeChapters(PlanRangeEntries("Gen 49:1-Exod 2:3").middle),
+            (std::vector<VerseIndex>{V(1, 50, 1), V(2, 1, 1)}));
+  EXPECT_EQ(WholeChapters(PlanRangeEntries("Mal 3:1-Matt 2:1").middle),
+            (std::vector<VerseIndex>{V(39, 4, 1), V(40, 1, 1)}));
+  EXPECT_EQ(WholeChapters(PlanRangeEntries("Rev 20:1-22:21").middle),
+            std::vector<VerseIndex>{V(66, 21, 1)});
+  EXPECT_EQ(WholeChapters({V(66, 22, 1), 31103}), std::vector<VerseIndex>{V(66, 22, 1)});
+  EXPECT_EQ(WholeChapters(PlanRangeEntries("Gen 1:29-50:1").middle).size(), 48u);
+  EXPECT_TRUE(WholeChapters({}).empty());
+  EXPECT_EQ(FirstVerseOfNextChapter(31103), kNoVerse);
+  EXPECT_EQ(FirstVerseOfNextChapter(0), kNoVerse);
+}
+
+TEST(RangeEntryPlanTest, OnlyRangesOfSeveralVersesThatAreNotWholeChaptersOrBooksNeedEntries) {
+  for (const char* reference : {"Gen 1:1-2", "Gen 1:29-3:2", "Gen 1:1-50:25", "Gen 2:1-3:24"}) {
+    EXPECT_TRUE(NeedsRangeEntries(reference)) << reference;
+  }
+  for (const char* reference : {"Gen 1:1", "Gen 2", "Gen", "Gen 1:1-Exod 40:38", "Summary",
+                                "Gen 2:1-Exod 2:25", "nonsense", ""}) {
+    EXPECT_FALSE(NeedsRangeEntries(reference)) << reference;
+  }
+}
+
+}  // namespace
+}  // namespace vellix
