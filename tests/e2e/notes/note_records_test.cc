@@ -186,6 +186,23 @@ TEST_F(NoteRecordsTest, GlobalMemoryFailuresAreReported) {
   EXPECT_EQ(boxes.boxes, expected);
 }
 
+// A slot that reads ST_Open keeps the database as it is, here closed: every call fails as the
+// index library fails, and only the failed save is reported.
+TEST_F(NoteRecordsTest, AFileTheHostKeepsClosedFailsEveryCall) {
+  ASSERT_EQ(SAVENOTE("ALP Gen 1:1", "stored"), 1);
+  HostSlot& slot = *host.Slots().at(0);
+  ASSERT_EQ(host.Close(slot), 0);
+  slot.state = ST_Open;
+  EXPECT_EQ(SAVENOTE("ALP Gen 1:2", "lost?"), 0);
+  EXPECT_EQ(boxes.boxes,
+            (std::vector<RecordedBox>{{0, "Save Note Error: csave Failed", "Gen 1:2", 0}}));
+  EXPECT_EQ(NoteText("ALP Gen 1:1"), "<no block>");
+  EXPECT_EQ(DELETENOTE("ALP Gen 1:1"), 0);
+  EXPECT_EQ(boxes.boxes.size(), 1u);
+  slot.state = 0;
+  EXPECT_EQ(NoteText("ALP Gen 1:1"), "stored") << "opened again at the next use";
+}
+
 struct RangeCase {
   std::string reference;
   std::vector<uint16_t> rangeTable;
