@@ -13,7 +13,7 @@ namespace {
 // Whether any open file holds a note under exactly this key.
 std::uint16_t AnyFileHolds(NoteKey key) {
   return ForEachNoteFile([key](NoteFileEntry& entry) { return entry.file.NoteExists(key); }) ? 1
-                                                                                              : 0;
+                                                                                             : 0;
 }
 
 }  // namespace
@@ -36,8 +36,8 @@ std::uint16_t IsThereANote(const NoteQueryRecord* ref, std::uint16_t flag) {
     NoteFile& file = entry.file;
     return file.NoteExists(query.VerseKey()) ||
            FindRangeEntry(file, query.verse, noText, kFindFirstEntry, RANGE_TABLE) == 1 ||
-           FindRangeEntry(file, query.chapterStart, noText, kFindFirstEntry,
-                          WHOLE_CHAPTER_TABLE) == 1 ||
+           FindRangeEntry(file, query.chapterStart, noText, kFindFirstEntry, WHOLE_CHAPTER_TABLE) ==
+               1 ||
            (flag != 0 && (file.NoteExists(query.ChapterKey()) || file.NoteExists(query.BookKey())));
   });
   return found ? 1 : 0;
