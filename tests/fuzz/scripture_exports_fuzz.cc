@@ -179,6 +179,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < groups.size(); i += 4) {
     CheckNumbers(groups[i], groups[i + 1], groups[i + 2], groups[i + 3]);
   }
-  GETREFTEXT(nullptr);
+  VX_FUZZ_CHECK(*GETREFTEXT(nullptr) == '\0');
   return 0;
 }
