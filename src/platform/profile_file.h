@@ -22,7 +22,7 @@ std::size_t ReadProfileString(std::string_view path, std::string_view section, s
 // Sets key in section of the file at path to value, creating the file, the section or the key when
 // missing and keeping every other line byte for byte (profile_text.h, WithProfileValue). The file
 // is replaced atomically (whole_file.h), so a failed or interrupted write leaves the old file as it
-// was. The value is written as given; a later read drops blanks around it. Fails, touching
+// was. The value is written without the blanks around it, which a read drops anyway. Fails, touching
 // nothing, for an entry CheckProfileEntry refuses (EINVAL), an empty path or one holding a zero
 // byte, a file that exists but cannot be read (writing it would lose its other lines), a file that
 // may not be written (read-only, EACCES or EROFS), or a failed replacement; the Status carries the

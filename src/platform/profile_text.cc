@@ -176,6 +176,9 @@ std::string WithProfileValue(std::string_view text, std::string_view section, st
                              std::string_view value) {
   section = Trimmed(section);
   key = Trimmed(key);
+  // A read drops the blanks around a value, so they are not written either: kept, they would add
+  // up, since a replaced line keeps its own blanks after "=" (" x" over "k= x" would give "k=  x").
+  value = Trimmed(value);
   const std::string_view lineEnd = LineEndOf(text);
   const Location location = Locate(text, section, key);
   std::string result;

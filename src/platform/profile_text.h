@@ -35,8 +35,9 @@ std::optional<std::string_view> FindProfileValue(std::string_view text, std::str
 // something else (a value with a line end would add lines of its own to the file).
 Status CheckProfileEntry(std::string_view section, std::string_view key, std::string_view value);
 
-// The text with key in section set to value, for an entry CheckProfileEntry accepts. Every other
-// line stays byte for byte:
+// The text with key in section set to value, for an entry CheckProfileEntry accepts. The value is
+// written without the blanks around it, as a read would give it back. Every other line stays byte
+// for byte:
 // - A key that exists keeps its line up to the blanks after "=", and its line end; only the value
 //   changes.
 // - A missing key goes on a new line right after the last key line of the section (after its

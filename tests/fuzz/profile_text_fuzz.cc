@@ -102,10 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   VX_FUZZ_CHECK(KeepsLinesExcept(text, written, existed ? 1 : 0));
   CheckFound(written, section, key);
 
-  // The reader drops blanks before a value, but a write keeps them, after those of the line: only
-  // a value without leading blanks is written the same way twice.
-  if (value.find_first_not_of(kBlanks) == 0 || value.empty()) {
-    VX_FUZZ_CHECK(WithProfileValue(written, section, key, value) == written);
-  }
+  // Writing the same value again changes nothing, whatever blanks surround it.
+  VX_FUZZ_CHECK(WithProfileValue(written, section, key, value) == written);
   return 0;
 }

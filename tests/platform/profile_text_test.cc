@@ -91,7 +91,9 @@ TEST(ProfileTextTest, ChangesOnlyTheValueOrAddsItsLines) {
        "[A]\nk=1\n\n[S]\nk=v\n"},
       {"new section after a text without a line end", "; c", "S", "k", "v", "; c\n\n[S]\nk=v\n"},
       {"new section in CRLF", "[A]\r\nk=1\r\n", "S", "k", "v", "[A]\r\nk=1\r\n\r\n[S]\r\nk=v\r\n"},
-      {"caller's names lose their blanks", "", " S ", " k ", " v ", "[S]\nk= v \n"},
+      {"caller's names and value lose their blanks", "", " S ", " k ", " v ", "[S]\nk=v\n"},
+      {"a value with blanks around it rewritten changes nothing", "[S]\nk= v\n", "S", "k", " v ",
+       "[S]\nk= v\n"},
   };
   for (const WriteCase& c : cases) {
     EXPECT_TRUE(CheckProfileEntry(c.section, c.key, c.value).ok()) << c.what;
