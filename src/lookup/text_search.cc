@@ -189,7 +189,8 @@ std::int16_t SearchNoteByNote(SearchState& state, const SearchRequest& request,
   if (entry == nullptr) return kSearchNoMatch;
   entry->file.Activate();
   // Each file's reads run inside one read transaction, begun after its activation and ended
-  // before the host is asked whether to stop, so no lock is held while the host has control.
+  // before the host is asked whether to stop, so no lock on the file is held while the host has
+  // control.
   std::optional<ReadScope> scope(std::in_place, entry->file.Index());
   unsigned misses = 0;
   while (true) {
@@ -218,6 +219,9 @@ std::int16_t SearchNoteByNote(SearchState& state, const SearchRequest& request,
       const std::string progress = ResultText(entry->code.View(), state.currentKey);
       scope.reset();
       if (Should_I_Quit(progress.c_str()) != 0) return kSearchStopped;
+      // The host runs its own code while it answers, and may close files meanwhile; a file it
+      // closed is used again as at any other use, after its activation.
+      if (!entry->file.Index().isOpen()) entry->file.Activate();
       scope.emplace(entry->file.Index());
     }
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,11 +23,14 @@ class QuitHandlerRecorder {
   std::vector<std::string> progress;
   // The call, counted from 1 over the recorder's life, that answers "stop"; 0: none does.
   std::size_t stopAtCall = 0;
+  // Runs inside every call before it answers, as a host's own code runs there.
+  std::function<void()> onAsk;
 
  private:
   static uint16_t Handle(void* user, const char* text) {
     auto* self = static_cast<QuitHandlerRecorder*>(user);
     self->progress.emplace_back(text);
+    if (self->onAsk) self->onAsk();
     return self->progress.size() == self->stopAtCall ? 1 : 0;
   }
 };

@@ -149,6 +149,23 @@ TEST_F(TextSearchTest, TheQuitHandlerIsAskedEveryTwentyNotesAndAStopResumes) {
   EXPECT_EQ(quit.progress.size(), 2u) << "five notes without a match ask nothing";
 }
 
+TEST_F(TextSearchTest, AFileTheHostClosesWhileAskedToQuitIsOpenedAgain) {
+  OpenFiles({"ABC"});
+  std::vector<std::string> texts(25, "plain");
+  texts[21] = "the needle";  // Genesis 1:22, after the first question
+  SaveVerses("ABC", texts);
+  QuitHandlerRecorder quit;
+  quit.onAsk = [this] { ASSERT_EQ(host.Close(*host.Slots().at(0)), 0); };
+  host.messages.clear();
+  ref.Set("ABC");
+  EXPECT_EQ(Find("needle", 3), 4);
+  EXPECT_EQ(ref.Text(), "ABC:Genesis 1:22");
+  const intptr_t slot = reinterpret_cast<intptr_t>(host.Slots().at(0));
+  EXPECT_EQ(host.messages,
+            (std::vector<HostMessage>{{MSG_ACTIVATE_FILE, 0, slot}, {MSG_ACTIVATE_FILE, 0, slot}}));
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
 TEST_F(TextSearchTest, AllFilesAskTheQuitHandlerEveryTenNotes) {
   OpenFiles({"ABC", "XYZ"});
   SaveVerses("ABC", std::vector<std::string>(25, "plain"));

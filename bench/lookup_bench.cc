@@ -1,0 +1,492 @@
+// The lookups and the search through the interface, each beside its floors in the same run:
+// - ISTHEREANOTE for the 176 verses of Psalm 119 with 10 open note files of 5,000 notes each
+// (single
+//   verses, ranges within and across chapters, whole chapters, whole books), beside bare SQLite
+//   point lookups of the same keys in the same order, stopping at the same hits;
+// - FINDTEXT mode 5, then mode 6 until no further note, through 12,500, 25,000 and 50,000 notes of
+//   about 500 bytes in 4 files, beside a memory search (memmem) over the same texts already in
+//   memory and beside a bare SQLite scan that reads the same rows and searches them alike.
+// The fixture files are written once per process, one transaction per file, with the library's own
+// pieces, in a folder removed at exit.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bench_host.h"
+#include "indexlib/index_file.h"
+#include "lookup/note_query.h"
+#include "lookup/range_entry_plan.h"
+#include "lookup/range_table.h"
+#include "notes/note_file.h"
+#include "reftext/note_key.h"
+#include "reftext/verse_range.h"
+#include "scripture/versification.h"
+#include "vellixdb/vellixdb.h"
+
+namespace vellix::bench {
+namespace {
+
+constexpr BookNumber kPsalms = 19;
+constexpr ChapterNumber kPsalm119 = 119;
+constexpr int kPresenceFiles = 10;
+constexpr int kNotesPerPresenceFile = 5000;
+constexpr int kSearchFiles = 4;
+constexpr int kNeedleEvery = 100;  // one note in a hundred holds the search text
+constexpr const char* kNeedle = "needle";
+
+using Clock = std::chrono::steady_clock;
+using Nanos = std::chrono::duration<double, std::nano>;
+
+[[noreturn]] void Fail(const std::string& why) {
+  std::fprintf(stderr, "lookup bench: %s\n", why.c_str());
+  std::abort();
+}
+
+// The notes folder of every fixture, removed at exit.
+class BenchFolder {
+ public:
+  BenchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vellix-bench-XXXXXX");
+    if (::mkdtemp(pattern.data()) == nullptr) Fail("no temporary folder");
+    folder = pattern;
+    std::filesystem::create_directory(NotesDir());
+  }
+  ~BenchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
+  std::string NotesDir() const { return folder + "/notes"; }
+  std::string NotePath(const std::string& name) const { return NotesDir() + "/" + name; }
+  std::string ConfigPath() const { return folder + "/host.ini"; }
+
+ private:
+  std::string folder;
+};
+
+BenchFolder& Folder() {
+  static BenchFolder folder;
+  return folder;
+}
+
+BenchHost& Host() {
+  static BenchHost host;
+  return host;
+}
+
+struct Note {
+  std::string reference;
+  std::string text;
+};
+
+// Writes a note file as SAVENOTE would, note by note with the range entries of new notes, but in
+// one transaction, with the summary that gives it the code.
+void WriteNoteFile(const std::string& path, const std::string& code,
+                   const std::vector<Note>& notes) {
+  NoteFile file(path, 0);
+  file.Register();
+  WriteScope scope(file.Index());
+  bool isNew = false;
+  if (!file.PutNote(kSummaryReference, "^^~" + code + "~@@<0<>0>", isNew).ok()) Fail(path);
+  for (const Note& note : notes) {
+    if (!file.PutNote(note.reference, note.text, isNew).ok()) Fail(note.reference);
+    if (isNew && NeedsRangeEntries(note.reference) && !SaveRange(file, note.reference).ok()) {
+      Fail(note.reference);
+    }
+  }
+  if (!scope.Commit().ok()) Fail("commit " + path);
+}
+
+// Opens the listed files through the interface, unless they are the ones open now.
+void OpenThroughInterface(const std::string& list) {
+  static std::string open;
+  if (open == list) return;
+  std::ofstream(Folder().ConfigPath()) << "[Path]\nNotes=" << Folder().NotesDir()
+                                       << "\n[Annotation Files]\nNotesToView=" << list << "\n";
+  if (INITDATABASE(Folder().ConfigPath().c_str(), Host().Window()) == 0 ||
+      OPENFILES(Host().Window()) != 1) {
+    Fail("cannot open " + list);
+  }
+  open = list;
+}
+
+std::string RangeText(VerseIndex first, VerseIndex last) {
+  return VerseRange(VerseValue(first), VerseValue(last)).ToText(255).ToString();
+}
+
+// A bare connection to a note file, opened as the library opens its own.
+class BareFile {
+ public:
+  explicit BareFile(const std::string& path) {
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
+      Fail(path);
+    }
+    sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    begin = Prepare("BEGIN");
+    commit = Prepare("COMMIT");
+  }
+  ~BareFile() {
+    for (sqlite3_stmt* statement : statements) sqlite3_finalize(statement);
+    sqlite3_close(db);
+  }
+  BareFile(const BareFile&) = delete;
+  BareFile& operator=(const BareFile&) = delete;
+
+  sqlite3_stmt* Prepare(const char* sql) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) !=
+        SQLITE_OK) {
+      Fail(sqlite3_errmsg(db));
+    }
+    statements.push_back(statement);
+    return statement;
+  }
+  void Begin() { Run(begin); }
+  void Commit() { Run(commit); }
+
+ private:
+  static void Run(sqlite3_stmt* statement) {
+    if (sqlite3_step(statement) != SQLITE_DONE) Fail("BEGIN or COMMIT failed");
+    sqlite3_reset(statement);
+  }
+
+  sqlite3* db = nullptr;
+  std::vector<sqlite3_stmt*> statements;
+  sqlite3_stmt* begin = nullptr;
+  sqlite3_stmt* commit = nullptr;
+};
+
+// Whether the statement finds a row for the key; resets it.
+bool Hit(sqlite3_stmt* statement, std::int64_t key) {
+  sqlite3_bind_int64(statement, 1, key);
+  const bool hit = sqlite3_step(statement) == SQLITE_ROW;
+  sqlite3_reset(statement);
+  return hit;
+}
+
+// ---- ISTHEREANOTE --------------------------------------------------------------------------
+
+// Whether the passage touches Psalm 119, or a chapter that a range through it would cover.
+bool TouchesPsalm119(VerseIndex first, VerseIndex last) {
+  const Versification& v = TheVersification();
+  return first <= v.LastVerseOfChapter(kPsalms, kPsalm119) &&
+         last >= v.VerseIndexOf(kPsalms, kPsalm119, 1);
+}
+
+// 5,000 notes spread over the canon, per thousand: 800 on one verse, 150 on a few verses of one
+// chapter, 20 through two to four chapters, 25 on a whole chapter, 5 on a whole book. With
+// avoidPsalm119 no note touches Psalm 119, so every question about it asks every file.
+std::vector<Note> PresenceNotes(int fileNumber, bool avoidPsalm119) {
+  const Versification& v = TheVersification();
+  std::mt19937 generator(1000 + fileNumber);
+  std::uniform_int_distribution<int> anyVerse(1, v.LastVerse());
+  std::uniform_int_distribution<int> perMille(0, 999);
+  std::vector<Note> notes;
+  while (notes.size() < kNotesPerPresenceFile) {
+    const int kind = perMille(generator);
+    const auto start = static_cast<VerseIndex>(anyVerse(generator));
+    const BookNumber book = v.BookOf(start);
+    const ChapterNumber chapter = v.ChapterOf(start, book);
+    VerseIndex first = start;
+    VerseIndex last = start;
+    if (kind >= 800 && kind < 950) {
+      last = std::min<VerseIndex>(static_cast<VerseIndex>(start + 1 + generator() % 10),
+                                  v.LastVerseOfChapter(book, chapter));
+    } else if (kind >= 950 && kind < 970) {
+      const auto to = static_cast<ChapterNumber>(
+          std::min<unsigned>(chapter + 1 + generator() % 3, v.ChaptersInBook(book)));
+      last = v.VerseIndexOf(book, to, static_cast<VerseNumber>(1 + generator() % 5));
+      if (last == kNoVerse) last = v.LastVerseOfChapter(book, to);
+    } else if (kind >= 970 && kind < 995) {
+      first = v.VerseIndexOf(book, chapter, 1);
+      last = v.LastVerseOfChapter(book, chapter);
+    } else if (kind >= 995) {
+      first = v.VerseIndexOf(book, 1, 1);
+      last = v.LastVerseOfBook(book);
+    }
+    if (avoidPsalm119 && TouchesPsalm119(first, last)) continue;
+    const std::string reference = RangeText(first, last);
+    notes.push_back({reference, "A note on " + reference + ": a thought or two on the passage."});
+  }
+  return notes;
+}
+
+// Ten files, written once, and the floor's connections to them.
+class PresenceSet {
+ public:
+  explicit PresenceSet(bool avoidPsalm119) {
+    for (int f = 0; f < kPresenceFiles; ++f) {
+      const std::string name =
+          std::string(avoidPsalm119 ? "presence_miss" : "presence_mix") + std::to_string(f);
+      const std::string path = Folder().NotePath(name);
+      WriteNoteFile(path, "P0" + std::to_string(f), PresenceNotes(f, avoidPsalm119));
+      files.push_back(std::make_unique<FloorFile>(path));
+      if (!list.empty()) list += ',';
+      list += name;
+    }
+  }
+
+  const std::string& List() const { return list; }
+
+  // The floor of one ISTHEREANOTE verse question: per file in list order, the lookups the library
+  // makes (the verse key, RANGE_TABLE, WHOLE_CHAPTER_TABLE, and with the flag the chapter and book
+  // keys), stopping at the first hit; each file's lookups in one read transaction of their own
+  // (perCall), or in the transaction the caller keeps open on every file.
+  bool Ask(const NoteQuery& query, bool flag, bool perCall, long& lookups) {
+    for (const auto& file : files) {
+      if (perCall) file->bare.Begin();
+      const bool hit = file->Asks(query, flag, lookups);
+      if (perCall) file->bare.Commit();
+      if (hit) return true;
+    }
+    return false;
+  }
+  void BeginAll() {
+    for (const auto& file : files) file->bare.Begin();
+  }
+  void CommitAll() {
+    for (const auto& file : files) file->bare.Commit();
+  }
+
+ private:
+  struct FloorFile {
+    explicit FloorFile(const std::string& path)
+        : bare(path),
+          note(bare.Prepare("SELECT 1 FROM note_records WHERE key = ?1")),
+          range(bare.Prepare("SELECT data FROM range_table WHERE key = ?1 ORDER BY ref LIMIT 1")),
+          wholeChapter(bare.Prepare(
+              "SELECT data FROM whole_chapter_table WHERE key = ?1 ORDER BY ref LIMIT 1")) {}
+
+    bool Asks(const NoteQuery& query, bool flag, long& lookups) {
+      ++lookups;
+      if (Hit(note, query.VerseKey())) return true;
+      ++lookups;
+      if (Hit(range, query.verse)) return true;
+      ++lookups;
+      if (Hit(wholeChapter, query.chapterStart)) return true;
+      if (!flag) return false;
+      ++lookups;
+      if (Hit(note, query.ChapterKey())) return true;
+      ++lookups;
+      return Hit(note, query.BookKey());
+    }
+
+    BareFile bare;
+    sqlite3_stmt* note;
+    sqlite3_stmt* range;
+    sqlite3_stmt* wholeChapter;
+  };
+
+  std::vector<std::unique_ptr<FloorFile>> files;
+  std::string list;
+};
+
+PresenceSet& Presence(bool avoidPsalm119) {
+  static std::map<bool, std::unique_ptr<PresenceSet>> sets;
+  auto& set = sets[avoidPsalm119];
+  if (!set) set = std::make_unique<PresenceSet>(avoidPsalm119);
+  return *set;
+}
+
+// Arguments: the flag, and whether the files hold no note on Psalm 119 (every question then asks
+// all ten files). One iteration asks about every verse of Psalm 119 three times, timed apart:
+// through the interface, through the floor with one read transaction per file and call (as the
+// library), and through the floor inside one read transaction per file for the whole chapter.
+void BM_IsThereANotePsalm119(benchmark::State& state) {
+  const bool flag = state.range(0) != 0;
+  PresenceSet& set = Presence(state.range(1) != 0);
+  OpenThroughInterface(set.List());
+  const VerseNumber verses = TheVersification().VersesInChapter(kPsalms, kPsalm119);
+  std::vector<NoteQueryRecord> records;
+  std::vector<NoteQuery> queries;
+  for (unsigned verse = 1; verse <= verses; ++verse) {
+    records.push_back({0, kPsalms, kPsalm119, static_cast<std::uint16_t>(verse)});
+    queries.push_back(ReadNoteQuery(&records.back()));
+  }
+  Nanos library{0}, floorPerCall{0}, floorOneTransaction{0};
+  long lookups = 0;
+  int hits = 0, floorHits = 0;
+  for (auto _ : state) {
+    const auto begin = Clock::now();
+    for (const NoteQueryRecord& record : records) hits += ISTHEREANOTE(&record, flag ? 1 : 0);
+    const auto libraryEnd = Clock::now();
+    for (const NoteQuery& query : queries) floorHits += set.Ask(query, flag, true, lookups);
+    const auto perCallEnd = Clock::now();
+    set.BeginAll();
+    long ignored = 0;
+    for (const NoteQuery& query : queries)
+      benchmark::DoNotOptimize(set.Ask(query, flag, false, ignored));
+    set.CommitAll();
+    const auto end = Clock::now();
+    library += libraryEnd - begin;
+    floorPerCall += perCallEnd - libraryEnd;
+    floorOneTransaction += end - perCallEnd;
+    state.SetIterationTime(std::chrono::duration<double>(libraryEnd - begin).count());
+  }
+  if (hits != floorHits) state.SkipWithError("the floor found other notes");
+  const double calls = static_cast<double>(state.iterations()) * static_cast<double>(verses);
+  state.counters["ns_per_call"] = library.count() / calls;
+  state.counters["floor_ns_per_call"] = floorPerCall.count() / calls;
+  state.counters["x_floor"] = library.count() / floorPerCall.count();
+  state.counters["one_txn_floor_ns_per_call"] = floorOneTransaction.count() / calls;
+  state.counters["x_one_txn_floor"] = library.count() / floorOneTransaction.count();
+  state.counters["lookups_per_call"] = static_cast<double>(lookups) / calls;
+  state.counters["verses_with_note"] =
+      static_cast<double>(hits) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_IsThereANotePsalm119)
+    ->ArgNames({"flag", "noNoteOnIt"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// ---- FINDTEXT ------------------------------------------------------------------------------
+
+// About 500 bytes of words; one note in kNeedleEvery holds the search text somewhere inside.
+std::string SearchText(std::mt19937& generator, bool withNeedle) {
+  static const char* const kWords[] = {"grace",  "light",    "covenant", "shepherd", "water",
+                                       "mercy",  "promise",  "kingdom",  "bread",    "vine",
+                                       "spirit", "wisdom",   "faith",    "temple",   "river",
+                                       "lamb",   "mountain", "word",     "peace",    "harvest"};
+  std::string text;
+  const std::size_t needleAt = withNeedle ? generator() % 480 : std::string::npos;
+  while (text.size() < 500) {
+    if (text.size() >= needleAt && text.find(kNeedle) == std::string::npos) text += kNeedle;
+    text += kWords[generator() % std::size(kWords)];
+    text += ' ';
+  }
+  return text;
+}
+
+// notes notes in kSearchFiles files, each note on one verse, and the same texts in memory in the
+// order the search visits them (file by file, each summary first, then by key).
+class SearchSet {
+ public:
+  explicit SearchSet(int notes) {
+    std::mt19937 generator(static_cast<unsigned>(notes));
+    const int perFile = notes / kSearchFiles;
+    int written = 0;
+    for (int f = 0; f < kSearchFiles; ++f) {
+      const std::string name = "search" + std::to_string(notes) + "_" + std::to_string(f);
+      const std::string code = "S0" + std::to_string(f);
+      std::vector<Note> fileNotes;
+      texts.push_back("^^~" + code + "~@@<0<>0>");
+      for (int i = 0; i < perFile; ++i, ++written) {
+        const auto verse = static_cast<VerseIndex>(1 + i);
+        fileNotes.push_back(
+            {RangeText(verse, verse), SearchText(generator, written % kNeedleEvery == 0)});
+        texts.push_back(fileNotes.back().text);
+      }
+      const std::string path = Folder().NotePath(name);
+      WriteNoteFile(path, code, fileNotes);
+      files.push_back(std::make_unique<ScanFile>(path));
+      if (!list.empty()) list += ',';
+      list += name;
+    }
+  }
+
+  const std::string& List() const { return list; }
+  std::size_t Records() const { return texts.size(); }
+
+  // The memory floor: the texts searched where they lie.
+  int SearchMemory() const {
+    int hits = 0;
+    for (const std::string& text : texts) {
+      hits += ::memmem(text.data(), text.size(), kNeedle, std::strlen(kNeedle)) != nullptr;
+    }
+    return hits;
+  }
+  // The scan floor: every row of every file read in key order in one read transaction per file,
+  // and searched alike.
+  int SearchScan() {
+    int hits = 0;
+    for (const auto& file : files) {
+      file->bare.Begin();
+      while (sqlite3_step(file->scan) == SQLITE_ROW) {
+        const void* data = sqlite3_column_blob(file->scan, 0);
+        const auto length = static_cast<std::size_t>(sqlite3_column_bytes(file->scan, 0));
+        hits += data != nullptr && ::memmem(data, length, kNeedle, std::strlen(kNeedle)) != nullptr;
+      }
+      sqlite3_reset(file->scan);
+      file->bare.Commit();
+    }
+    return hits;
+  }
+
+ private:
+  struct ScanFile {
+    explicit ScanFile(const std::string& path)
+        : bare(path), scan(bare.Prepare("SELECT data FROM note_records ORDER BY key")) {}
+    BareFile bare;
+    sqlite3_stmt* scan;
+  };
+
+  std::vector<std::string> texts;
+  std::vector<std::unique_ptr<ScanFile>> files;
+  std::string list;
+};
+
+SearchSet& Search(int notes) {
+  static std::map<int, std::unique_ptr<SearchSet>> sets;
+  auto& set = sets[notes];
+  if (!set) set = std::make_unique<SearchSet>(notes);
+  return *set;
+}
+
+// One iteration runs the whole search through the interface (mode 5, then mode 6 until no
+// further note), then the memory floor, then the scan floor, timed apart.
+void BM_FindTextThroughAllNotes(benchmark::State& state) {
+  const auto notes = static_cast<int>(state.range(0));
+  const auto matchCase = static_cast<std::uint16_t>(state.range(1));
+  SearchSet& set = Search(notes);
+  OpenThroughInterface(set.List());
+  Nanos library{0}, memory{0}, scan{0};
+  int hits = 0, memoryHits = 0, scanHits = 0;
+  for (auto _ : state) {
+    char noteRef[64] = {};
+    const auto begin = Clock::now();
+    for (int16_t found = FINDTEXT(kNeedle, noteRef, 5, matchCase); found >= 0;
+         found = FINDTEXT(kNeedle, noteRef, 6, matchCase)) {
+      ++hits;
+    }
+    const auto libraryEnd = Clock::now();
+    memoryHits += set.SearchMemory();
+    const auto memoryEnd = Clock::now();
+    scanHits += set.SearchScan();
+    const auto end = Clock::now();
+    library += libraryEnd - begin;
+    memory += memoryEnd - libraryEnd;
+    scan += end - memoryEnd;
+    state.SetIterationTime(std::chrono::duration<double>(libraryEnd - begin).count());
+  }
+  if (hits != memoryHits || hits != scanHits) state.SkipWithError("the floors found other notes");
+  const double records =
+      static_cast<double>(state.iterations()) * static_cast<double>(set.Records());
+  state.counters["ns_per_note"] = library.count() / records;
+  state.counters["memory_ns_per_note"] = memory.count() / records;
+  state.counters["scan_ns_per_note"] = scan.count() / records;
+  state.counters["x_memory"] = library.count() / memory.count();
+  state.counters["x_scan"] = library.count() / scan.count();
+  state.counters["hits"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_FindTextThroughAllNotes)
+    ->ArgNames({"notes", "matchCase"})
+    ->ArgsProduct({{12500, 25000, 50000}, {1, 0}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace vellix::bench
