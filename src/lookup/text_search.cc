@@ -147,12 +147,6 @@ NoteFileEntry* EntryAt(NoteFileList& list, std::uint16_t position) {
   return position < list.Count() ? list.At(position) : nullptr;
 }
 
-// Whether the reference addresses a note record: "Summary" exactly, or text that names a passage;
-// any other text would read the summary record through its key 0.
-bool NamesNoteRecord(std::string_view reference) {
-  return reference == kSummaryReference || NoteKeyFromText(reference) != kSummaryKey;
-}
-
 // Modes 1 and 2.
 std::int16_t SearchOneNote(SearchState& state, const SearchRequest& request,
                            std::string_view search, bool first, CaseMode caseMode) {

@@ -22,12 +22,6 @@ NoteFile* FileOfRequest(std::string_view request, NoteRequest& split) {
   return entry == nullptr ? nullptr : &entry->file;
 }
 
-// Whether the reference addresses a note record: "Summary" exactly, or text that names a passage.
-// Any other text would give the summary record's key 0.
-bool NamesNoteRecord(std::string_view reference) {
-  return reference == kSummaryReference || NoteKeyFromText(reference) != kSummaryKey;
-}
-
 }  // namespace
 
 VxHandle GetNote(std::string_view request, std::uint16_t* zeroOut, std::uint16_t* flagOut) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "notes/failure_report.h"
+#include "reftext/note_key.h"
 
 namespace vellix {
 
@@ -22,6 +23,10 @@ Status SplitNoteRequest(std::string_view request, NoteRequest& split) {
   split.code = request.substr(0, kRequestCodeLength);
   split.reference = request.substr(kRequestReferenceOffset);
   return Status::Ok();
+}
+
+bool NamesNoteRecord(std::string_view reference) {
+  return reference == kSummaryReference || NoteKeyFromText(reference) != kSummaryKey;
 }
 
 }  // namespace vellix

@@ -24,4 +24,8 @@ struct NoteRequest {
 // then names no reference) or more than 149.
 Status SplitNoteRequest(std::string_view request, NoteRequest& split);
 
+// Whether the reference addresses a note record: "Summary" exactly, or text that names a passage.
+// Any other text has the summary record's key 0, and must not read, replace or delete it.
+bool NamesNoteRecord(std::string_view reference);
+
 }  // namespace vellix
