@@ -88,7 +88,7 @@ CLI::App* AddBookSubcommand(CLI::App& app, CommandChoice& choice, const char* na
 
 }  // namespace
 
-void AddBookCommands(CLI::App& app, CommandChoice& choice) {
+void AddBookCommands(CLI::App& app, CommandChoice& choice, const GlobalOptions& /*global*/) {
   const auto bookOptions = std::make_shared<BookOptions>();
   CLI::App* book = AddBookSubcommand(
       app, choice, "book", "Show the name of a book, fitted to a width", bookOptions, RunBook);

@@ -6,7 +6,7 @@
 
 namespace vellix::cli {
 
-void AddBookCommands(CLI::App& app, CommandChoice& choice);
+void AddBookCommands(CLI::App& app, CommandChoice& choice, const GlobalOptions& global);
 
 }  // namespace vellix::cli
 

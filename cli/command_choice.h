@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <ostream>
+#include <string>
 
 #include "exit_status.h"
 
@@ -20,6 +21,12 @@ struct CommandStreams {
   std::ostream& err;
 };
 
+// The options of vellix itself, which apply to every command that uses the notes database. main
+// owns them; they are filled while the command line is parsed and read when the action runs.
+struct GlobalOptions {
+  std::string configFile;  // --config FILE; empty: the configuration of the default home
+};
+
 using CommandAction = std::function<ExitStatus(const CommandStreams& streams)>;
 
 class CommandChoice {
@@ -32,8 +39,10 @@ class CommandChoice {
   CommandAction action_;
 };
 
-// Adds one command (or a family of commands) to the application.
-using CommandRegistrar = void (*)(CLI::App& app, CommandChoice& choice);
+// Adds one command (or a family of commands) to the application. global stays valid while the
+// chosen action runs.
+using CommandRegistrar = void (*)(CLI::App& app, CommandChoice& choice,
+                                  const GlobalOptions& global);
 
 }  // namespace vellix::cli
 

@@ -4,34 +4,51 @@
 #include <exception>
 #include <iostream>
 
+#include "archive_commands.h"
 #include "book_commands.h"
 #include "command_choice.h"
 #include "exit_status.h"
+#include "note_commands.h"
+#include "notes_command.h"
 #include "ref_command.h"
+#include "search_command.h"
+#include "set_commands.h"
 
 namespace vellix::cli {
 namespace {
 
 constexpr CommandRegistrar kCommands[] = {
-    AddRefCommand,
-    AddBookCommands,
+    AddRefCommand,   AddBookCommands,  AddSetCommands,     AddNoteCommands,
+    AddNotesCommand, AddSearchCommand, AddArchiveCommands,
 };
 
 ExitStatus RunVellix(int argc, char** argv, const CommandStreams& streams) {
-  CLI::App app("Scripture references through libvellixdb", "vellix");
+  CLI::App app("Scripture references and notes on them through libvellixdb", "vellix");
   // At most one command; with none, main says so itself (with a minimum, CLI11 would report a
   // mistyped command as a missing one).
   app.require_subcommand(0, 1);
+  // --config may also follow the command: the commands pass options they do not know to vellix.
+  app.fallthrough();
+  GlobalOptions global;
+  app.add_option("--config", global.configFile,
+                 "The configuration file to use (default: $XDG_CONFIG_HOME/vellix/vellix.ini, "
+                 "else ~/.config/vellix/vellix.ini, made on the first run with its notes folder "
+                 "$XDG_DATA_HOME/vellix/notes, else ~/.local/share/vellix/notes)")
+      ->type_name("FILE");
   app.footer(
       "Examples:\n"
       "  vellix ref 'Gen 1:1-5'\n"
       "  vellix book 1 --width 3\n"
       "  vellix chapters Gen\n"
       "  vellix verses Ps 119\n"
+      "  vellix add MYN 'Gen 1:1-5' 'In the beginning'\n"
+      "  vellix notes 'Gen 1:3'\n"
+      "  vellix search beginning\n"
+      "  vellix export > notes.jsonl\n"
       "Run 'vellix COMMAND --help' for the options of a command.\n"
-      "Exit status: 0 success, 1 nothing found, 2 usage error, 3 failure.");
+      "Exit status: 0 success, 1 nothing found, 2 usage error, 3 failure, 130 stopped by Ctrl-C.");
   CommandChoice choice;
-  for (const CommandRegistrar add : kCommands) add(app, choice);
+  for (const CommandRegistrar add : kCommands) add(app, choice, global);
 
   try {
     app.parse(argc, argv);

@@ -96,7 +96,7 @@ ExitStatus RunRef(const RefOptions& options, const CommandStreams& streams) {
 
 }  // namespace
 
-void AddRefCommand(CLI::App& app, CommandChoice& choice) {
+void AddRefCommand(CLI::App& app, CommandChoice& choice, const GlobalOptions& /*global*/) {
   auto options = std::make_shared<RefOptions>();
   CLI::App* ref =
       app.add_subcommand("ref", "Normalise reference texts and show their first and last verse");
@@ -106,8 +106,8 @@ void AddRefCommand(CLI::App& app, CommandChoice& choice) {
       ->required();
   AddWidthOption(*ref, options->width, "the book name of the normalised text");
   ref->add_flag("--json", options->json,
-                "Write a JSON array with one object per TEXT; bytes above 127 of a TEXT appear "
-                "as \\u0080 to \\u00ff");
+                "Write a JSON array with one object per TEXT; UTF-8 in a TEXT appears as \\uXXXX, "
+                "other bytes above 127 as \\udc80 to \\udcff");
   ref->footer(
       "Examples:\n"
       "  vellix ref 'Gen 1:1-5'              Genesis 1:1-5 and its first and last verse\n"

@@ -6,7 +6,7 @@
 
 namespace vellix::cli {
 
-void AddRefCommand(CLI::App& app, CommandChoice& choice);
+void AddRefCommand(CLI::App& app, CommandChoice& choice, const GlobalOptions& global);
 
 }  // namespace vellix::cli
 

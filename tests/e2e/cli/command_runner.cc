@@ -1,22 +1,32 @@
 #include "command_runner.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 extern char** environ;
 
 namespace vellix::cli::testing {
 namespace {
+
+// A run that takes longer than this is killed and reported.
+constexpr std::chrono::seconds kRunLimit{120};
 
 // A fresh folder for the output files of one run, removed with everything in it.
 class TemporaryFolder {
@@ -59,47 +69,151 @@ class SpawnFileActions {
   posix_spawn_file_actions_t actions_;
 };
 
+// The master side of a pseudo-terminal, whose slave becomes the child's standard error.
+class PseudoTerminal {
+ public:
+  PseudoTerminal() {
+    fd_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (fd_ < 0 || grantpt(fd_) != 0 || unlockpt(fd_) != 0 || ptsname(fd_) == nullptr) {
+      throw std::system_error(errno, std::generic_category(), "posix_openpt");
+    }
+    slave_ = ptsname(fd_);
+    fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
+  }
+  ~PseudoTerminal() { close(fd_); }
+  PseudoTerminal(const PseudoTerminal&) = delete;
+  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+  const std::string& SlavePath() const { return slave_; }
+  // Appends what the terminal shows now.
+  void Drain(std::string& shown) {
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = read(fd_, buffer, sizeof buffer)) > 0) shown.append(buffer, got);
+  }
+
+ private:
+  int fd_ = -1;
+  std::string slave_;
+};
+
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+bool IsWithheld(std::string_view entry) {
+  static constexpr std::string_view kWithheld[] = {
+      "HOME=",   "XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "EDITOR=", "VISUAL=",
+      "TMPDIR=", "NO_COLOR=",        "TERM=",          "VELLIX_"};
+  for (const std::string_view prefix : kWithheld) {
+    if (entry.substr(0, prefix.size()) == prefix) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& given) {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view text(*entry);
+    const std::string_view name = text.substr(0, text.find('=') + 1);
+    bool replaced = false;
+    for (const std::string& own : given) replaced |= own.compare(0, name.size(), name) == 0;
+    if (!replaced && !IsWithheld(text)) entries.emplace_back(text);
+  }
+  entries.insert(entries.end(), given.begin(), given.end());
+  return entries;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
 }  // namespace
 
 CommandResult RunVellix(const std::vector<std::string>& args, const char* stdoutPath) {
+  RunOptions options;
+  options.stdoutPath = stdoutPath;
+  return RunVellix(args, options);
+}
+
+CommandResult RunVellix(const std::vector<std::string>& args, const RunOptions& options) {
   const TemporaryFolder folder;
-  const std::string outPath = stdoutPath ? std::string(stdoutPath) : folder.File("out").string();
+  const std::string outPath =
+      options.stdoutPath ? std::string(options.stdoutPath) : folder.File("out").string();
   const std::string errPath = folder.File("err").string();
+  std::string inPath = "/dev/null";
+  if (options.input) {
+    inPath = folder.File("in").string();
+    WriteFile(inPath, *options.input);
+  }
+  std::optional<PseudoTerminal> terminal;
+  if (options.errorOnTerminal) terminal.emplace();
 
   SpawnFileActions actions;
-  actions.Open(STDIN_FILENO, "/dev/null", O_RDONLY);
+  actions.Open(STDIN_FILENO, inPath, O_RDONLY);
   actions.Open(STDOUT_FILENO, outPath, O_WRONLY | O_CREAT | O_TRUNC);
-  actions.Open(STDERR_FILENO, errPath, O_WRONLY | O_CREAT | O_TRUNC);
+  if (terminal) {
+    actions.Open(STDERR_FILENO, terminal->SlavePath(), O_RDWR | O_NOCTTY);
+  } else {
+    actions.Open(STDERR_FILENO, errPath, O_WRONLY | O_CREAT | O_TRUNC);
+  }
 
   std::string program = VELLIX_BINARY;
   std::vector<std::string> argvTexts{program};
   argvTexts.insert(argvTexts.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& text : argvTexts) argv.push_back(text.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = Pointers(argvTexts);
+  std::vector<std::string> environmentTexts = ChildEnvironment(options.environment);
+  std::vector<char*> environment = Pointers(environmentTexts);
 
   pid_t pid = 0;
   const int spawned =
-      posix_spawn(&pid, program.c_str(), actions.Get(), nullptr, argv.data(), environ);
+      posix_spawn(&pid, program.c_str(), actions.Get(), nullptr, argv.data(), environment.data());
   if (spawned != 0) throw std::system_error(spawned, std::generic_category(), "posix_spawn");
-  int waitStatus = 0;
-  while (waitpid(pid, &waitStatus, 0) < 0) {
-    if (errno != EINTR) throw std::system_error(errno, std::generic_category(), "waitpid");
-  }
 
   CommandResult result;
+  std::string shown;  // what the terminal showed
+  bool interrupted = options.interruptWhenErrorShows.empty();
+  const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
+  int waitStatus = 0;
+  while (true) {
+    const pid_t ended = waitpid(pid, &waitStatus, WNOHANG);
+    if (ended < 0 && errno != EINTR) {
+      throw std::system_error(errno, std::generic_category(), "waitpid");
+    }
+    if (terminal) terminal->Drain(shown);
+    if (ended == pid) break;
+    if (!interrupted) {
+      const std::string errorSoFar = terminal ? shown : ReadFile(errPath);
+      if (errorSoFar.find(options.interruptWhenErrorShows) != std::string::npos) {
+        kill(pid, SIGINT);
+        interrupted = true;
+      }
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &waitStatus, 0);
+      throw std::runtime_error("vellix ran longer than the limit of a test run");
+    }
+    poll(nullptr, 0, 2);
+  }
+
   if (WIFEXITED(waitStatus)) {
     result.status = WEXITSTATUS(waitStatus);
   } else if (WIFSIGNALED(waitStatus)) {
     result.status = 128 + WTERMSIG(waitStatus);
   }
-  if (!stdoutPath) result.out = ReadFile(outPath);
-  result.err = ReadFile(errPath);
+  if (!options.stdoutPath) result.out = ReadFile(outPath);
+  result.err = terminal ? shown : ReadFile(errPath);
   return result;
 }
 

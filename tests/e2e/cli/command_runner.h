@@ -1,8 +1,9 @@
-// Runs the built vellix binary as a user's shell would, with standard input from /dev/null, and
-// collects what it writes and its exit status.
+// Runs the built vellix binary as a user's shell would, and collects what it writes and its exit
+// status. Standard input is /dev/null unless a run gives it a text.
 #ifndef VELLIX_TESTS_E2E_CLI_COMMAND_RUNNER_H
 #define VELLIX_TESTS_E2E_CLI_COMMAND_RUNNER_H
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,22 @@ struct CommandResult {
   std::string err;
 };
 
+struct RunOptions {
+  // Variables for the run, "NAME=value", each replacing the test's own of that name. HOME, the
+  // XDG folders, EDITOR, TMPDIR, NO_COLOR, TERM and VELLIX_* of the test's environment are never
+  // passed on, so a run sees only what the test gives it.
+  std::vector<std::string> environment;
+  std::optional<std::string> input;  // standard input; /dev/null when none
+  const char* stdoutPath = nullptr;  // standard output to this file instead of being collected
+  bool errorOnTerminal = false;      // standard error is a pseudo-terminal
+  // Once standard error shows this text, the process gets SIGINT (once).
+  std::string interruptWhenErrorShows;
+};
+
 // Runs vellix with args (any bytes but zero). When stdoutPath is given, standard output goes to
 // that file instead of being collected (such as /dev/full, to see writing fail).
 CommandResult RunVellix(const std::vector<std::string>& args, const char* stdoutPath = nullptr);
+CommandResult RunVellix(const std::vector<std::string>& args, const RunOptions& options);
 
 }  // namespace vellix::cli::testing
 

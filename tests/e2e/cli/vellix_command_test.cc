@@ -6,27 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "command_case.h"
 #include "command_runner.h"
 
 namespace vellix::cli::testing {
 namespace {
-
-enum Status { kSuccess = 0, kNothingFound = 1, kUsage = 2, kFailure = 3 };
-
-// How an expected text is compared with what vellix wrote.
-enum class Match {
-  kExact,     // the whole text
-  kContains,  // a part of it
-};
-
-struct CommandCase {
-  const char* name;
-  std::vector<std::string> args;
-  int status;
-  std::string out;
-  std::string err;  // a part of standard error; empty: standard error stays empty
-  Match outMatch = Match::kExact;
-};
 
 std::string Repeated(char c, std::size_t count) { return std::string(count, c); }
 
@@ -188,11 +172,12 @@ const CommandCase kCases[] = {
          kGenesis1Json + R"(,"last":)" + kGenesis1Json + "}]\n",
      "vellix ref: \"Gen 1-3\" names no passage\n"},
     // The parser stops reading the verse number at the first byte that is not a digit, so all of
-    // these name Genesis 1:1; the input comes back escaped, every byte above 127 as \u00XX.
+    // these name Genesis 1:1; the input comes back escaped, UTF-8 as its code points and the other
+    // bytes above 127 as \udc80 to \udcff.
     {"RefJsonEscapesTheInput",
      {"ref", "--json", "Gen 1:1\"\\/\x01\b\f\n\r\t\x1f\x7f\x80\xc3\xa9\xff"},
      kSuccess,
-     R"([{"input":"Gen 1:1\"\\/\u0001\b\f\n\r\t\u001f\u007f\u0080\u00c3\u00a9\u00ff","found":true,)"
+     R"([{"input":"Gen 1:1\"\\/\u0001\b\f\n\r\t\u001f\u007f\udc80\u00e9\udcff","found":true,)"
      R"("text":"Genesis 1:1","first":)" +
          kGenesis1Json + R"(,"last":)" + kGenesis1Json + "}]\n",
      ""},
@@ -343,31 +328,13 @@ const CommandCase kCases[] = {
     {"VersesHelp", {"verses", "--help"}, kSuccess, "vellix verses Ps 119", "", Match::kContains},
 };
 
-// A failing case prints as its name, not as the bytes of the struct.
-void PrintTo(const CommandCase& command, std::ostream* out) { *out << command.name; }
-
 class VellixCommandTest : public ::testing::TestWithParam<CommandCase> {};
 
 TEST_P(VellixCommandTest, WritesAndExitsAsExpected) {
-  const CommandCase& expected = GetParam();
-  const CommandResult result = RunVellix(expected.args);
-  EXPECT_EQ(result.status, expected.status) << "stderr: " << result.err;
-  if (expected.outMatch == Match::kExact) {
-    EXPECT_EQ(result.out, expected.out);
-  } else {
-    EXPECT_NE(result.out.find(expected.out), std::string::npos) << "stdout: " << result.out;
-  }
-  if (expected.err.empty()) {
-    EXPECT_EQ(result.err, "");
-  } else {
-    EXPECT_NE(result.err.find(expected.err), std::string::npos) << "stderr: " << result.err;
-  }
+  ExpectAsCase(RunVellix(GetParam().args), GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, VellixCommandTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<CommandCase>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, VellixCommandTest, ::testing::ValuesIn(kCases), CaseName);
 
 // Any text comes back as valid JSON of printable ASCII only, whatever bytes it holds.
 TEST(VellixCommandJsonTest, EveryByteValueGivesPrintableAscii) {
@@ -382,8 +349,8 @@ TEST(VellixCommandJsonTest, EveryByteValueGivesPrintableAscii) {
   EXPECT_NE(result.out.find(R"("input":"\u0001\u0002)"), std::string::npos);
   EXPECT_NE(result.out.find(R"( !\"#$%&'()*+,-./0123456789:;<=>?@ABC)"), std::string::npos);
   EXPECT_NE(result.out.find(R"(Z[\\]^_`abc)"), std::string::npos);
-  EXPECT_NE(result.out.find(R"(xyz{|}~\u007f\u0080\u0081)"), std::string::npos);
-  EXPECT_NE(result.out.find(R"(\u00fe\u00ff","found":false}])"), std::string::npos);
+  EXPECT_NE(result.out.find(R"(xyz{|}~\u007f\udc80\udc81)"), std::string::npos);
+  EXPECT_NE(result.out.find(R"(\udcfe\udcff","found":false}])"), std::string::npos);
 }
 
 // Output that cannot be written is a failure, not a success with nothing shown.

@@ -1,0 +1,76 @@
+#include "vellix_configuration.h"
+
+#include <algorithm>
+
+#include "file_text.h"
+#include "platform/profile_text.h"
+#include "quoted_text.h"
+
+namespace vellix::cli {
+
+std::vector<std::string> SplitNoteSetNames(std::string_view value) {
+  std::vector<std::string> names;
+  if (value.empty()) return names;
+  std::size_t begin = 0;
+  while (true) {
+    const std::size_t comma = value.find(',', begin);
+    names.emplace_back(value.substr(begin, comma - begin));
+    if (comma == std::string_view::npos) return names;
+    begin = comma + 1;
+  }
+}
+
+NoteSetConfiguration ReadNoteSetConfiguration(std::string_view text) {
+  NoteSetConfiguration configuration;
+  configuration.notesFolder = FindProfileValue(text, kPathSection, kNotesKey).value_or("");
+  configuration.noteSets =
+      SplitNoteSetNames(FindProfileValue(text, kAnnotationSection, kNotesToViewKey).value_or(""));
+  return configuration;
+}
+
+std::optional<std::string> ReadConfigurationText(const std::string& path, std::string* problem) {
+  std::string reason;
+  std::optional<std::string> text = ReadFileText(path, &reason);
+  if (!text) *problem = "cannot read the configuration " + QuotedText(path) + ": " + reason;
+  return text;
+}
+
+std::optional<std::string> NoteSetNameProblem(std::string_view name) {
+  if (name.empty()) return "a note set needs a name";
+  if (name.find(',') != std::string_view::npos) {
+    return "a note set's name may not hold a comma, which separates the names of " +
+           std::string(kNotesToViewKey);
+  }
+  constexpr std::string_view kBlanks = " \t";
+  if (kBlanks.find(name.front()) != std::string_view::npos ||
+      kBlanks.find(name.back()) != std::string_view::npos) {
+    return "a note set's name may not start or end with a blank";
+  }
+  if (name.find_first_of("\r\n") != std::string_view::npos) {
+    return "a note set's name may not hold a line end";
+  }
+  return std::nullopt;
+}
+
+bool AddNoteSetToList(const std::string& path, std::string_view name, std::string* problem) {
+  const std::optional<std::string> text = ReadConfigurationText(path, problem);
+  if (!text) return false;
+  const std::string value(
+      FindProfileValue(*text, kAnnotationSection, kNotesToViewKey).value_or(""));
+  const std::vector<std::string> names = SplitNoteSetNames(value);
+  if (std::find(names.begin(), names.end(), name) != names.end()) return true;
+  const std::string listed = value.empty() ? std::string(name) : value + "," + std::string(name);
+  if (!CheckProfileEntry(kAnnotationSection, kNotesToViewKey, listed).ok()) {
+    *problem = QuotedText(name) + " cannot be written to " + std::string(kNotesToViewKey);
+    return false;
+  }
+  std::string reason;
+  if (!ReplaceFileText(path, WithProfileValue(*text, kAnnotationSection, kNotesToViewKey, listed),
+                       &reason)) {
+    *problem = "cannot write the configuration " + QuotedText(path) + ": " + reason;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vellix::cli

@@ -1,0 +1,52 @@
+// VellixTestHome: a fresh HOME with its own XDG folders for runs of vellix, removed afterwards, and
+// the runs made in it.
+#ifndef VELLIX_TESTS_E2E_CLI_VELLIX_HOME_H
+#define VELLIX_TESTS_E2E_CLI_VELLIX_HOME_H
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "command_runner.h"
+#include "support/scratch_folder.h"
+
+namespace vellix::cli::testing {
+
+class VellixTestHome {
+ public:
+  VellixTestHome() { std::filesystem::create_directory(scratch_.Path("home")); }
+
+  std::string Folder() const { return scratch_.Path(); }
+  std::string ConfigFile() const { return scratch_.Path("config/vellix/vellix.ini"); }
+  std::string NotesFolder() const { return scratch_.Path("data/vellix/notes"); }
+  std::string File(const std::string& name) const { return scratch_.Path(name); }
+
+  // The environment of a run in this home, and more variables ("NAME=value").
+  std::vector<std::string> Environment(std::vector<std::string> more = {}) const {
+    std::vector<std::string> environment{
+        "HOME=" + scratch_.Path("home"), "XDG_CONFIG_HOME=" + scratch_.Path("config"),
+        "XDG_DATA_HOME=" + scratch_.Path("data"), "TMPDIR=" + scratch_.Path()};
+    environment.insert(environment.end(), more.begin(), more.end());
+    return environment;
+  }
+
+  CommandResult Run(const std::vector<std::string>& args, RunOptions options = {}) const {
+    std::vector<std::string> environment = Environment(options.environment);
+    options.environment = environment;
+    return RunVellix(args, options);
+  }
+  CommandResult RunWithInput(const std::vector<std::string>& args, const std::string& input) const {
+    RunOptions options;
+    options.input = input;
+    return Run(args, options);
+  }
+
+ private:
+  ScratchFolder scratch_;
+};
+
+}  // namespace vellix::cli::testing
+
+#endif  // VELLIX_TESTS_E2E_CLI_VELLIX_HOME_H

@@ -1,0 +1,635 @@
+// The note commands of vellix end to end, each run in a temporary HOME with its own XDG folders:
+// the first run, every command's main path and errors, export and import, a stopped search.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "command_case.h"
+#include "command_runner.h"
+#include "vellix_home.h"
+
+namespace vellix::cli::testing {
+namespace {
+
+const std::string kGenesisNote = "In the beginning God created the heaven and the earth.";
+
+// Asserts a run's status and shows its standard error when it is another.
+#define EXPECT_RUN(result, expectedStatus)     \
+  EXPECT_EQ((result).status, (expectedStatus)) \
+      << "stdout: " << (result).out << "stderr: " << (result).err
+
+std::string EveryByteButZero() {
+  std::string bytes;
+  for (int byte = 1; byte <= 255; ++byte) bytes += static_cast<char>(byte);
+  return bytes;
+}
+
+// One home shared by the cases that only read: two note sets, MYN (the first run's) and STU (not
+// one of the user's: its summary's second number is 1), with notes on a span, a chapter, a range
+// across the whole New Testament (whose 20-character text the library cuts), a verse and a book.
+class SeededHome {
+ public:
+  static const VellixTestHome& Get() {
+    static const std::unique_ptr<VellixTestHome> home = Seed();
+    return *home;
+  }
+
+ private:
+  static std::unique_ptr<VellixTestHome> Seed() {
+    auto home = std::make_unique<VellixTestHome>();
+    const std::vector<std::vector<std::string>> steps = {
+        {"add", "MYN", "Gen 1:1-5", kGenesisNote},
+        {"add", "MYN", "Gen 1", "A chapter note\nabout the creation"},
+        {"add", "MYN", "Mt 1:1-Rev 22:21", "The New Testament whole"},
+        {"create", "Study"},
+        {"add", "STU", "Gen 1:3", "Let there be light"},
+        {"add", "STU", "Jude", "Contend for the faith"},
+        {"summary", "Study", "--set", "^^~STU~@@<0<>1>"},
+    };
+    for (const std::vector<std::string>& step : steps) {
+      const CommandResult result = home->Run(step);
+      EXPECT_EQ(result.status, kSuccess) << step.front() << ": " << result.err;
+    }
+    return home;
+  }
+};
+
+const std::string kExport =
+    R"({"code":"MYN","ref":"Genesis 1:1-5","text":"In the beginning God created the heaven and the earth."})"
+    "\n"
+    R"({"code":"MYN","ref":"Genesis 1","text":"A chapter note\nabout the creation"})"
+    "\n"
+    R"({"code":"MYN","ref":"Matthew 1:1 - Revelation 22:21","text":"The New Testament whole"})"
+    "\n"
+    R"({"code":"STU","ref":"Genesis 1:3","text":"Let there be light"})"
+    "\n"
+    R"({"code":"STU","ref":"Jude","text":"Contend for the faith"})"
+    "\n";
+
+const CommandCase kReadingCases[] = {
+    // sets
+    {"Sets", {"sets"}, kSuccess, "MYN  yours  MyNotes\nSTU  other  Study\n", ""},
+    {"SetsJson",
+     {"sets", "--json"},
+     kSuccess,
+     R"([{"name":"MyNotes","code":"MYN","own":true,"reachable":true},)"
+     R"({"name":"Study","code":"STU","own":false,"reachable":true}])"
+     "\n",
+     ""},
+
+    // show
+    {"Show", {"show", "MYN", "Gen 1:1-5"}, kSuccess, kGenesisNote + "\n", ""},
+    {"ShowAnySpellingOfThePassage",
+     {"show", "MYN", "genesis 1:1-5"},
+     kSuccess,
+     kGenesisNote + "\n",
+     ""},
+    {"ShowAcrossTheWholeNewTestament",
+     {"show", "MYN", "Matthew 1:1 - Revelation 22:21"},
+     kSuccess,
+     "The New Testament whole\n",
+     ""},
+    {"ShowNoNote",
+     {"show", "MYN", "Gen 2:1"},
+     kNothingFound,
+     "",
+     "vellix show: there is no note on Genesis 2:1 in MYN\n"},
+    {"ShowUnknownCode",
+     {"show", "XYZ", "Gen 1:1"},
+     kFailure,
+     "",
+     "vellix show: no open note set has the code \"XYZ\""},
+    {"ShowCodesAreCaseSensitive", {"show", "myn", "Gen 1:1-5"}, kFailure, "", "\"myn\""},
+    {"ShowNoPassage",
+     {"show", "MYN", "Gen 1-3"},
+     kNothingFound,
+     "",
+     "\"Gen 1-3\" names no passage"},
+    {"ShowSummaryIsNoPassage", {"show", "MYN", "Summary"}, kNothingFound, "", "names no passage"},
+    {"ShowCodeOfTwoCharactersIsAUsageError", {"show", "MY", "Gen 1:1"}, kUsage, "", "3 characters"},
+
+    // notes
+    {"NotesOfAVerse",
+     {"notes", "Gen 1:3"},
+     kSuccess,
+     "MYN Genesis 1:1-5\nMYN Genesis 1\nSTU Genesis 1:3\n",
+     ""},
+    {"NotesOfAVerseOutsideEveryNote",
+     {"notes", "Gen 2:1"},
+     kNothingFound,
+     "",
+     "vellix notes: no note applies to Genesis 2:1\n"},
+    {"NotesOfAChapter",
+     {"notes", "Gen 1"},
+     kSuccess,
+     "Genesis 1: a note on the whole chapter\n",
+     ""},
+    {"NotesOfABook", {"notes", "Jude"}, kSuccess, "Jude: a note on the whole book\n", ""},
+    {"NotesOfABookWithoutABookNote",
+     {"notes", "Gen"},
+     kNothingFound,
+     "",
+     "vellix notes: no note on the whole of Genesis\n"},
+    {"NotesOfASpanIsAUsageError", {"notes", "Gen 1:1-5"}, kUsage, "", "is a span"},
+    {"NotesNoPassage", {"notes", "Hezekiah 1:1"}, kNothingFound, "", "names no passage"},
+    {"NotesJson",
+     {"notes", "--json", "Gen 1:4", "Ps 119"},
+     kNothingFound,
+     R"([{"input":"Gen 1:4","found":true,"kind":"verse","text":"Genesis 1:4","notes":[)"
+     R"({"code":"MYN","ref":"Genesis 1:1-5"},{"code":"MYN","ref":"Genesis 1"}]},)"
+     R"({"input":"Ps 119","found":true,"kind":"chapter","text":"Psalms 119","hasNote":false}])"
+     "\n",
+     "no note on the whole of Psalms 119"},
+
+    // search
+    {"Search", {"search", "beginning"}, kSuccess, "MYN Genesis 1:1-5: " + kGenesisNote + "\n", ""},
+    {"SearchIgnoresCase",
+     {"search", "LIGHT"},
+     kSuccess,
+     "STU Genesis 1:3: Let there be light\n",
+     ""},
+    {"SearchWithCase", {"search", "--case", "LIGHT"}, kNothingFound, "", "no note holds \"LIGHT\""},
+    {"SearchShowsTheLineOfTheMatch",
+     {"search", "creation"},
+     kSuccess,
+     "MYN Genesis 1: about the creation\n",
+     ""},
+    {"SearchFindsTheNoteOfACutReference",
+     {"search", "testament"},
+     kSuccess,
+     "MYN Matthew 1:1 - Revelation 22:21: The New Testament whole\n",
+     ""},
+    {"SearchOneSet",
+     {"search", "--code", "STU", "the"},
+     kSuccess,
+     "STU Genesis 1:3: Let there be light\nSTU Jude: Contend for the faith\n",
+     ""},
+    {"SearchOneSetWithoutHit",
+     {"search", "--code", "MYN", "light"},
+     kNothingFound,
+     "",
+     "no note holds"},
+    {"SearchUnknownCode",
+     {"search", "--code", "XYZ", "light"},
+     kFailure,
+     "",
+     "no open note set has the code \"XYZ\""},
+    {"SearchJson",
+     {"search", "--json", "earth"},
+     kSuccess,
+     R"({"search":"earth","hits":[{"code":"MYN","ref":"Genesis 1:1-5","position":48,)"
+     R"("line":"In the beginning God created the heaven and the earth."}],"stopped":false})"
+     "\n",
+     ""},
+
+    // export
+    {"Export", {"export"}, kSuccess, kExport, ""},
+    {"ExportJsonArray",
+     {"export", "--json"},
+     kSuccess,
+     R"([{"code":"MYN","ref":"Genesis 1:1-5","text":"In the beginning)",
+     "",
+     Match::kContains},
+
+    // summary
+    {"Summary", {"summary", "MyNotes"}, kSuccess, "^^~MYN~@@<0<>0>\n", ""},
+    {"SummaryOfNoSet",
+     {"summary", "Nothing"},
+     kNothingFound,
+     "",
+     "vellix summary: there is no note set \"Nothing\""},
+
+    // help
+    {"AddHelp",
+     {"add", "--help"},
+     kSuccess,
+     "vellix add MYN 'Gen 1:1-5' 'In the beginning'",
+     "",
+     Match::kContains},
+    {"NotesHelp", {"notes", "--help"}, kSuccess, "vellix notes 'Gen 1:3'", "", Match::kContains},
+    {"SearchHelp", {"search", "--help"}, kSuccess, "vellix search beginning", "", Match::kContains},
+    {"SetsHelp", {"sets", "--help"}, kSuccess, "vellix sets --json", "", Match::kContains},
+    {"ExportHelp",
+     {"export", "--help"},
+     kSuccess,
+     "vellix export > notes.jsonl",
+     "",
+     Match::kContains},
+    {"ImportHelp",
+     {"import", "--help"},
+     kSuccess,
+     "vellix import notes.jsonl",
+     "",
+     Match::kContains},
+    {"HelpNamesConfig", {"--help"}, kSuccess, "--config FILE", "", Match::kContains},
+};
+
+class VellixReadingTest : public ::testing::TestWithParam<CommandCase> {};
+
+TEST_P(VellixReadingTest, WritesAndExitsAsExpected) {
+  ExpectAsCase(SeededHome::Get().Run(GetParam().args), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, VellixReadingTest, ::testing::ValuesIn(kReadingCases), CaseName);
+
+class VellixNotesTest : public ::testing::Test {
+ protected:
+  // The first run, made by a command that changes nothing.
+  void SetUp() override { ASSERT_EQ(home_.Run({"sets"}).status, kSuccess); }
+
+  VellixTestHome home_;
+};
+
+TEST(VellixFirstRunTest, MakesTheHomeAndTheFirstNoteSet) {
+  const VellixTestHome home;
+  const CommandResult first = home.Run({"sets"});
+  EXPECT_RUN(first, kSuccess);
+  EXPECT_EQ(first.out, "MYN  yours  MyNotes\n");
+  EXPECT_NE(first.err.find("first run"), std::string::npos) << first.err;
+  EXPECT_NE(first.err.find("its code is MYN"), std::string::npos) << first.err;
+  EXPECT_EQ(ReadFile(home.ConfigFile()),
+            "; vellix: where the note files are, and which note sets to open\n[Path]\nNotes=" +
+                home.NotesFolder() + "\n\n[Annotation Files]\nNotesToView=MyNotes\n");
+  EXPECT_TRUE(std::filesystem::is_regular_file(home.NotesFolder() + "/MyNotes"));
+  struct stat status {};
+  ASSERT_EQ(::stat(home.NotesFolder().c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0700u);
+
+  const CommandResult second = home.Run({"sets"});
+  EXPECT_RUN(second, kSuccess);
+  EXPECT_EQ(second.err, "") << "only the first run says so";
+}
+
+TEST(VellixFirstRunTest, FallsBackToHomeWithoutXdgFolders) {
+  const VellixTestHome home;
+  const CommandResult result =
+      RunVellix({"sets"}, RunOptions{{"HOME=" + home.File("home")}, {}, nullptr, false, ""});
+  EXPECT_RUN(result, kSuccess);
+  EXPECT_TRUE(std::filesystem::is_regular_file(home.File("home/.config/vellix/vellix.ini")));
+  EXPECT_TRUE(
+      std::filesystem::is_regular_file(home.File("home/.local/share/vellix/notes/MyNotes")));
+}
+
+TEST(VellixFirstRunTest, WithoutAHomeIsAFailure) {
+  const CommandResult result =
+      RunVellix({"sets"}, RunOptions{{"HOME=relative"}, {}, nullptr, false, ""});
+  EXPECT_RUN(result, kFailure);
+  EXPECT_NE(result.err.find("HOME is not set to an absolute folder"), std::string::npos);
+}
+
+TEST(VellixConfigurationTest, UnreadableConfigurationIsAFailure) {
+  const VellixTestHome home;
+  for (const std::string& config : {home.Folder(), home.File("missing.ini")}) {
+    const CommandResult result = home.Run({"--config", config, "sets"});
+    EXPECT_RUN(result, kFailure);
+    EXPECT_NE(result.err.find("vellix sets: cannot read the configuration"), std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.out, "");
+  }
+}
+
+TEST(VellixConfigurationTest, ConfigOptionNamesAnotherConfiguration) {
+  const VellixTestHome home;
+  std::filesystem::create_directory(home.File("other"));
+  const std::string config = home.File("other.ini");
+  WriteFile(config, "[Path]\nNotes=" + home.File("other") + "\n[Annotation Files]\nNotesToView=\n");
+  EXPECT_RUN(home.Run({"--config", config, "create", "Other"}), kSuccess);
+  EXPECT_RUN(home.Run({"add", "--config", config, "OTH", "Ps 23", "shepherd"}), kSuccess);
+  EXPECT_EQ(home.Run({"show", "OTH", "Ps 23", "--config", config}).out, "shepherd\n");
+  EXPECT_FALSE(std::filesystem::exists(home.ConfigFile())) << "the default home stays untouched";
+}
+
+TEST(VellixConfigurationTest, ConfigurationWithoutNotesFolderIsAFailure) {
+  const VellixTestHome home;
+  const std::string config = home.File("bare.ini");
+  WriteFile(config, "[Annotation Files]\nNotesToView=A\n");
+  const CommandResult result = home.Run({"--config", config, "sets"});
+  EXPECT_RUN(result, kFailure);
+  EXPECT_NE(result.err.find("names no notes folder"), std::string::npos) << result.err;
+}
+
+TEST_F(VellixNotesTest, AddTakesTheTextFromTheArgumentOrStandardInput) {
+  const CommandResult added = home_.Run({"add", "MYN", "Gen 1:1-5", "In the beginning"});
+  EXPECT_RUN(added, kSuccess);
+  EXPECT_EQ(added.out, "Added the note on Genesis 1:1-5 in MYN.\n");
+  EXPECT_EQ(home_.Run({"show", "MYN", "Gen 1:1-5"}).out, "In the beginning\n");
+
+  // One line end at the end of standard input is taken off; any other stays.
+  EXPECT_RUN(home_.RunWithInput({"add", "MYN", "Ps 23"}, "The Lord\nis my shepherd\n\n"), kSuccess);
+  EXPECT_EQ(home_.Run({"show", "MYN", "Ps 23"}).out, "The Lord\nis my shepherd\n");
+  EXPECT_EQ(home_.Run({"export"}).out,
+            R"({"code":"MYN","ref":"Genesis 1:1-5","text":"In the beginning"})"
+            "\n"
+            R"({"code":"MYN","ref":"Psalms 23","text":"The Lord\nis my shepherd\n"})"
+            "\n");
+}
+
+TEST_F(VellixNotesTest, AddRefusesToReplaceUnlessTold) {
+  ASSERT_EQ(home_.Run({"add", "MYN", "Gen 1:1", "first"}).status, kSuccess);
+  const CommandResult again = home_.Run({"add", "MYN", "Gen 1:1", "second"});
+  EXPECT_RUN(again, kFailure);
+  EXPECT_NE(again.err.find("exists already"), std::string::npos) << again.err;
+  EXPECT_EQ(home_.Run({"show", "MYN", "Gen 1:1"}).out, "first\n");
+
+  const CommandResult replaced = home_.Run({"add", "--replace", "MYN", "Gen 1:1", "second"});
+  EXPECT_RUN(replaced, kSuccess);
+  EXPECT_EQ(replaced.out, "Replaced the note on Genesis 1:1 in MYN.\n");
+  EXPECT_EQ(home_.Run({"show", "MYN", "Gen 1:1"}).out, "second\n");
+}
+
+struct RefusedAdd {
+  const char* name;
+  std::vector<std::string> args;
+  std::optional<std::string> input;
+  int status;
+  std::string err;
+};
+
+TEST_F(VellixNotesTest, AddRefusals) {
+  const RefusedAdd kRefusals[] = {
+      {"unknown code",
+       {"add", "XYZ", "Gen 1:1", "x"},
+       {},
+       kFailure,
+       "no open note set has the code"},
+      {"no passage", {"add", "MYN", "Gen 1:99", "x"}, {}, kNothingFound, "names no passage"},
+      {"empty standard input", {"add", "MYN", "Gen 1:1"}, "", kFailure, "standard input is empty"},
+      {"zero byte", {"add", "MYN", "Gen 1:1"}, std::string("a\0b", 3), kFailure, "zero byte"},
+      // The library's own refusal, shown as its box: caption, text.
+      {"too long",
+       {"add", "MYN", "Gen 1:1"},
+       std::string(30000, 'x'),
+       kFailure,
+       "Genesis 1:1: The note is too long"},
+  };
+  for (const RefusedAdd& refusal : kRefusals) {
+    RunOptions options;
+    options.input = refusal.input;
+    const CommandResult result = home_.Run(refusal.args, options);
+    EXPECT_EQ(result.status, refusal.status) << refusal.name << ": " << result.err;
+    EXPECT_NE(result.err.find(refusal.err), std::string::npos)
+        << refusal.name << ": " << result.err;
+  }
+  EXPECT_EQ(home_.Run({"export"}).status, kNothingFound) << "no refused note was saved";
+}
+
+TEST_F(VellixNotesTest, RmDeletesOneNote) {
+  ASSERT_EQ(home_.Run({"add", "MYN", "Gen 1:1-5", "span"}).status, kSuccess);
+  ASSERT_EQ(home_.Run({"add", "MYN", "Gen 1:3", "verse"}).status, kSuccess);
+  const CommandResult deleted = home_.Run({"rm", "MYN", "Genesis 1:1-5"});
+  EXPECT_RUN(deleted, kSuccess);
+  EXPECT_EQ(deleted.out, "Deleted the note on Genesis 1:1-5 in MYN.\n");
+  EXPECT_EQ(home_.Run({"notes", "Gen 1:3"}).out, "MYN Genesis 1:3\n") << "the span's range is gone";
+
+  const CommandResult again = home_.Run({"rm", "MYN", "Gen 1:1-5"});
+  EXPECT_RUN(again, kNothingFound);
+  EXPECT_NE(again.err.find("there is no note on Genesis 1:1-5 in MYN"), std::string::npos);
+  EXPECT_RUN(home_.Run({"rm", "XYZ", "Gen 1:3"}), kFailure);
+  EXPECT_RUN(home_.Run({"rm", "MYN", "Gen 0:0"}), kNothingFound);
+}
+
+// An editor for the tests: a shell script with the given body, in which $last is the file to edit
+// (the last argument).
+std::string WriteEditor(const VellixTestHome& home, const std::string& name,
+                        const std::string& body) {
+  const std::string path = home.File(name);
+  WriteFile(path, "#!/bin/sh\nfor last; do :; done\n" + body);
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+  return path;
+}
+
+TEST_F(VellixNotesTest, EditRunsTheEditorOnTheNote) {
+  ASSERT_EQ(home_.Run({"add", "MYN", "Gen 1:1", "old text"}).status, kSuccess);
+  const std::string seen = home_.File("seen");
+  const std::string editor = WriteEditor(home_, "editor.sh",
+                                         "echo \"$#\" > '" + seen + "'\ncat \"$last\" >> '" + seen +
+                                             "'\nprintf 'new text\\n' > \"$last\"\n");
+  RunOptions options;
+  // Split at blanks, no shell: the script gets the option, then the file.
+  options.environment = {"EDITOR=" + editor + " \t --wait"};
+  const CommandResult edited = home_.Run({"edit", "MYN", "Gen 1:1"}, options);
+  EXPECT_RUN(edited, kSuccess);
+  EXPECT_EQ(edited.out, "Saved the note on Genesis 1:1 in MYN.\n");
+  EXPECT_EQ(ReadFile(seen), "2\nold text\n");
+  EXPECT_EQ(home_.Run({"show", "MYN", "Gen 1:1"}).out, "new text\n");
+  for (const auto& entry : std::filesystem::directory_iterator(home_.Folder())) {
+    EXPECT_NE(entry.path().filename().string().rfind("vellix-edit-", 0), 0u)
+        << "the temporary folder is removed: " << entry.path();
+  }
+
+  // Without a note, edit makes one.
+  const CommandResult made = home_.Run({"edit", "MYN", "Gen 2:1"}, options);
+  EXPECT_RUN(made, kSuccess);
+  EXPECT_EQ(made.out, "Added the note on Genesis 2:1 in MYN.\n");
+}
+
+TEST_F(VellixNotesTest, EditorThatFailsChangesNothing) {
+  ASSERT_EQ(home_.Run({"add", "MYN", "Gen 1:1", "old text"}).status, kSuccess);
+  const std::string failing =
+      WriteEditor(home_, "failing.sh", "printf 'lost' > \"$last\"\nexit 4\n");
+  const std::string emptying = WriteEditor(home_, "emptying.sh", ": > \"$last\"\n");
+  const std::string keeping = WriteEditor(home_, "keeping.sh", "exit 0\n");
+  const struct {
+    std::string editor;
+    int status;
+    std::string err;
+  } kEditors[] = {
+      {failing, kFailure, "the editor ended with status 4"},
+      {emptying, kFailure, "the editor left no text"},
+      {keeping, kSuccess, "no change"},
+      {home_.File("no-such-editor"), kFailure, "cannot start the editor"},
+  };
+  for (const auto& editor : kEditors) {
+    RunOptions options;
+    options.environment = {"EDITOR=" + editor.editor};
+    const CommandResult result = home_.Run({"edit", "MYN", "Gen 1:1"}, options);
+    EXPECT_EQ(result.status, editor.status) << editor.editor << ": " << result.err;
+    EXPECT_NE(result.err.find(editor.err), std::string::npos) << result.err;
+    EXPECT_EQ(home_.Run({"show", "MYN", "Gen 1:1"}).out, "old text\n");
+  }
+}
+
+TEST_F(VellixNotesTest, CreateListsTheSetAndKeepsTheUsersConfiguration) {
+  // The user's own lines and settings around the two the library reads.
+  const std::string before = ReadFile(home_.ConfigFile());
+  WriteFile(home_.ConfigFile(), "; my settings\r\n[Window]\r\nWidth=640\r\n" + before);
+  const CommandResult created = home_.Run({"create", "sermons"});
+  EXPECT_RUN(created, kSuccess);
+  EXPECT_EQ(created.out, "Created the note set sermons with code SER.\n");
+  EXPECT_EQ(ReadFile(home_.ConfigFile()), "; my settings\r\n[Window]\r\nWidth=640\r\n" +
+                                              before.substr(0, before.size() - 1) + ",sermons\n");
+  EXPECT_EQ(home_.Run({"sets"}).out, "MYN  yours  MyNotes\nSER  yours  sermons\n");
+
+  // A second set whose code is taken: made, with a warning.
+  const CommandResult clash = home_.Run({"create", "mynotes2"});
+  EXPECT_RUN(clash, kSuccess);
+  EXPECT_NE(clash.err.find("warning: the set \"MyNotes\""), std::string::npos) << clash.err;
+  EXPECT_EQ(home_.Run({"sets"}).out,
+            "MYN  yours  MyNotes\nSER  yours  sermons\n"
+            "MYN  yours  mynotes2  (unreachable: a set listed before it has the same code)\n");
+}
+
+TEST_F(VellixNotesTest, CreateRefusals) {
+  const struct {
+    std::string name;
+    int status;
+    std::string err;
+  } kRefusals[] = {
+      {"MyNotes", kFailure, "there is a note set \"MyNotes\" already"},
+      {"a,b", kUsage, "comma"},
+      {" lead", kUsage, "blank"},
+      {"", kUsage, "needs a name"},
+      {"sub/dir", kFailure, "Error: "},  // the library's box
+  };
+  for (const auto& refusal : kRefusals) {
+    const CommandResult result = home_.Run({"create", refusal.name});
+    EXPECT_EQ(result.status, refusal.status) << refusal.name << ": " << result.err;
+    EXPECT_NE(result.err.find(refusal.err), std::string::npos)
+        << refusal.name << ": " << result.err;
+  }
+  EXPECT_EQ(home_.Run({"sets"}).out, "MYN  yours  MyNotes\n");
+}
+
+TEST_F(VellixNotesTest, SummarySetGivesTheSetANewCode) {
+  ASSERT_EQ(home_.Run({"add", "MYN", "Gen 1:1", "kept"}).status, kSuccess);
+  EXPECT_RUN(home_.Run({"summary", "MyNotes", "--set", "^^~ABC~@@<0<>0>"}), kSuccess);
+  EXPECT_EQ(home_.Run({"summary", "MyNotes"}).out, "^^~ABC~@@<0<>0>\n");
+  EXPECT_EQ(home_.Run({"show", "ABC", "Gen 1:1"}).out, "kept\n");
+  EXPECT_RUN(home_.Run({"show", "MYN", "Gen 1:1"}), kFailure);
+
+  const CommandResult noCode = home_.Run({"summary", "MyNotes", "--set", "no code"});
+  EXPECT_RUN(noCode, kSuccess);
+  EXPECT_NE(noCode.err.find("warning"), std::string::npos);
+  EXPECT_EQ(home_.Run({"sets"}).out,
+            "---  yours  MyNotes  (no code: its summary record gives none)\n");
+  EXPECT_RUN(home_.Run({"summary", "Missing", "--set", "^^~MIS~@@<0<>0>"}), kNothingFound);
+  EXPECT_FALSE(std::filesystem::exists(home_.NotesFolder() + "/Missing"));
+}
+
+TEST_F(VellixNotesTest, ImportOfAnExportGivesTheSameNotes) {
+  // Every byte value a note can hold, lines of every kind, and references of every shape.
+  ASSERT_EQ(home_.RunWithInput({"add", "MYN", "Gen 1:1"}, EveryByteButZero() + "\n").status,
+            kSuccess);
+  ASSERT_EQ(home_.Run({"add", "MYN", "Gen 1:1-Exod 40:38", "the law\r\nwhole"}).status, kSuccess);
+  ASSERT_EQ(home_.Run({"add", "MYN", "Gen 1:1-Exod 40:37", "the law less one verse"}).status,
+            kSuccess);
+  ASSERT_EQ(home_
+                .Run({"add", "MYN", "Ps 119",
+                      "\xce\xbb\xcf\x8c\xce\xb3\xce\xbf\xcf\x82 \xf0\x9f\x93\x96"})
+                .status,
+            kSuccess);
+  ASSERT_EQ(home_.Run({"add", "MYN", "Jude", ""}).status, kSuccess);
+  ASSERT_EQ(home_.Run({"create", "Second"}).status, kSuccess);
+  ASSERT_EQ(home_.Run({"add", "SEC", "Rev 22:21", "amen"}).status, kSuccess);
+  const CommandResult exported = home_.Run({"export"});
+  ASSERT_EQ(exported.status, kSuccess) << exported.err;
+  for (const char c : exported.out) {
+    ASSERT_TRUE((c >= 0x20 && c < 0x7f) || c == '\n') << "an export is printable ASCII";
+  }
+
+  VellixTestHome other;
+  ASSERT_EQ(other.Run({"create", "Second"}).status, kSuccess);
+  const std::string file = other.File("notes.jsonl");
+  WriteFile(file, exported.out);
+  const CommandResult imported = other.Run({"import", file});
+  EXPECT_RUN(imported, kSuccess);
+  EXPECT_EQ(imported.out, "Imported 6 notes.\n");
+  EXPECT_EQ(other.Run({"export"}).out, exported.out);
+  EXPECT_EQ(other.Run({"show", "MYN", "Gen 1:1"}).out, EveryByteButZero() + "\n");
+
+  // The array form, from standard input, in place of the notes there.
+  const CommandResult again =
+      other.RunWithInput({"import", "-"}, home_.Run({"export", "--json"}).out);
+  EXPECT_RUN(again, kSuccess);
+  EXPECT_EQ(again.out, "Imported 6 notes, 6 of them in place of a note that was there.\n");
+  EXPECT_EQ(other.Run({"export"}).out, exported.out);
+}
+
+TEST_F(VellixNotesTest, ImportOfAFaultyFileImportsNothing) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::string err;
+  } kFaults[] = {
+      {"not json", "{\"code\":", "the text ends where a value was expected"},
+      {"missing member", "{\"code\":\"MYN\",\"ref\":\"Gen 1:1\"}", "no string \"text\""},
+      {"unknown code", "{\"code\":\"XYZ\",\"ref\":\"Gen 1:1\",\"text\":\"x\"}",
+       "no open note set has the code \"XYZ\""},
+      {"short code", "{\"code\":\"MY\",\"ref\":\"Gen 1:1\",\"text\":\"x\"}",
+       "does not have 3 characters"},
+      {"no passage", "{\"code\":\"MYN\",\"ref\":\"Summary\",\"text\":\"x\"}", "names no passage"},
+      {"zero byte", "{\"code\":\"MYN\",\"ref\":\"Gen 1:1\",\"text\":\"\\u0000\"}", "\\u0000"},
+  };
+  for (const auto& fault : kFaults) {
+    const std::string good = "{\"code\":\"MYN\",\"ref\":\"Gen 1:2\",\"text\":\"good\"}\n";
+    const CommandResult result = home_.RunWithInput({"import", "-"}, good + fault.text + "\n");
+    EXPECT_EQ(result.status, kFailure) << fault.name << ": " << result.err;
+    EXPECT_NE(result.err.find(fault.err), std::string::npos) << fault.name << ": " << result.err;
+    EXPECT_NE(result.err.find("nothing was imported"), std::string::npos) << result.err;
+  }
+  EXPECT_RUN(home_.Run({"show", "MYN", "Gen 1:2"}), kNothingFound);
+  const CommandResult missing = home_.Run({"import", home_.File("missing.jsonl")});
+  EXPECT_RUN(missing, kFailure);
+  EXPECT_NE(missing.err.find("cannot read"), std::string::npos);
+}
+
+// Notes for a search that passes over many notes without a match: one hit first (Gen 1:1, the
+// smallest key), then 40 notes that do not match, then a last hit.
+void SeedLongSearch(const VellixTestHome& home) {
+  std::string lines = R"({"code":"MYN","ref":"Gen 1:1","text":"needle first"})"
+                      "\n";
+  for (int chapter = 2; chapter <= 41; ++chapter) {
+    lines += R"({"code":"MYN","ref":"Gen )" + std::to_string(chapter) +
+             R"(:1-2","text":"hay"})"
+             "\n";
+  }
+  lines += R"({"code":"MYN","ref":"Rev 22:21","text":"needle last"})"
+           "\n";
+  const CommandResult imported = home.RunWithInput({"import", "-"}, lines);
+  ASSERT_EQ(imported.status, kSuccess) << imported.err;
+}
+
+TEST_F(VellixNotesTest, CtrlCStopsASearchAndKeepsWhatWasFound) {
+  SeedLongSearch(home_);
+  ASSERT_EQ(home_.Run({"search", "needle"}).out,
+            "MYN Genesis 1:1: needle first\nMYN Revelation 22:21: needle last\n");
+
+  // The search waits at its first poll of Should_I_Quit until SIGINT arrives from outside.
+  RunOptions options;
+  options.environment = {"VELLIX_TEST_PAUSE_AT_POLL=1"};
+  options.interruptWhenErrorShows = "paused in the search for a test";
+  const CommandResult stopped = home_.Run({"search", "needle"}, options);
+  EXPECT_RUN(stopped, kInterrupted);
+  EXPECT_EQ(stopped.out, "MYN Genesis 1:1: needle first\n");
+  EXPECT_NE(stopped.err.find("vellix search: stopped by Ctrl-C after 1 note found"),
+            std::string::npos)
+      << stopped.err;
+
+  const CommandResult json = home_.Run({"search", "--json", "needle"}, options);
+  EXPECT_RUN(json, kInterrupted);
+  EXPECT_EQ(json.out,
+            R"({"search":"needle","hits":[{"code":"MYN","ref":"Genesis 1:1","position":0,)"
+            R"("line":"needle first"}],"stopped":true})"
+            "\n");
+}
+
+TEST_F(VellixNotesTest, SearchShowsProgressOnATerminalOnly) {
+  SeedLongSearch(home_);
+  RunOptions terminal;
+  terminal.errorOnTerminal = true;
+  const CommandResult shown = home_.Run({"search", "nothing like it"}, terminal);
+  EXPECT_RUN(shown, kNothingFound);
+  EXPECT_NE(shown.err.find("searching MYN:Genesis"), std::string::npos) << shown.err;
+  EXPECT_NE(shown.err.find("\r\x1b[K"), std::string::npos) << "the progress line is cleared";
+
+  const CommandResult piped = home_.Run({"search", "nothing like it"});
+  EXPECT_EQ(piped.err, "vellix search: no note holds \"nothing like it\"\n");
+}
+
+}  // namespace
+}  // namespace vellix::cli::testing
