@@ -84,7 +84,10 @@ bool JsonReader::ReadValue(JsonValue& value, std::size_t depth) {
     value.kind = JsonValue::Kind::kObject;
     ++at_;
     SkipBlanks();
-    if (at_ < text_.size() && text_[at_] == '}') return ++at_, true;
+    if (at_ < text_.size() && text_[at_] == '}') {
+      ++at_;
+      return true;
+    }
     while (true) {
       SkipBlanks();
       if (at_ == text_.size() || text_[at_] != '"')
@@ -101,7 +104,8 @@ bool JsonReader::ReadValue(JsonValue& value, std::size_t depth) {
       if (at_ < text_.size() && text_[at_] == ',') {
         ++at_;
       } else if (at_ < text_.size() && text_[at_] == '}') {
-        return ++at_, true;
+        ++at_;
+        return true;
       } else {
         return Fail("\",\" or \"}\" was expected in an object");
       }
@@ -111,7 +115,10 @@ bool JsonReader::ReadValue(JsonValue& value, std::size_t depth) {
     value.kind = JsonValue::Kind::kArray;
     ++at_;
     SkipBlanks();
-    if (at_ < text_.size() && text_[at_] == ']') return ++at_, true;
+    if (at_ < text_.size() && text_[at_] == ']') {
+      ++at_;
+      return true;
+    }
     while (true) {
       JsonValue element;
       if (!ReadValue(element, depth + 1)) return false;
@@ -120,7 +127,8 @@ bool JsonReader::ReadValue(JsonValue& value, std::size_t depth) {
       if (at_ < text_.size() && text_[at_] == ',') {
         ++at_;
       } else if (at_ < text_.size() && text_[at_] == ']') {
-        return ++at_, true;
+        ++at_;
+        return true;
       } else {
         return Fail("\",\" or \"]\" was expected in an array");
       }
@@ -134,9 +142,19 @@ bool JsonReader::ReadValue(JsonValue& value, std::size_t depth) {
     value.kind = JsonValue::Kind::kNumber;
     return ReadNumber(value.text);
   }
-  if (c == 't') return value.kind = JsonValue::Kind::kBool, value.boolean = true, ReadWord("true");
-  if (c == 'f') return value.kind = JsonValue::Kind::kBool, ReadWord("false");
-  if (c == 'n') return value.kind = JsonValue::Kind::kNull, ReadWord("null");
+  if (c == 't') {
+    value.kind = JsonValue::Kind::kBool;
+    value.boolean = true;
+    return ReadWord("true");
+  }
+  if (c == 'f') {
+    value.kind = JsonValue::Kind::kBool;
+    return ReadWord("false");
+  }
+  if (c == 'n') {
+    value.kind = JsonValue::Kind::kNull;
+    return ReadWord("null");
+  }
   return Fail("a value was expected");
 }
 

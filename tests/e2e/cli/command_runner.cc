@@ -157,12 +157,16 @@ CommandResult RunVellix(const std::vector<std::string>& args, const RunOptions& 
     WriteFile(inPath, *options.input);
   }
   std::optional<PseudoTerminal> terminal;
-  if (options.errorOnTerminal) terminal.emplace();
+  if (options.errorOnTerminal || options.inputOnTerminal) terminal.emplace();
 
   SpawnFileActions actions;
-  actions.Open(STDIN_FILENO, inPath, O_RDONLY);
+  if (options.inputOnTerminal) {
+    actions.Open(STDIN_FILENO, terminal->SlavePath(), O_RDONLY | O_NOCTTY);
+  } else {
+    actions.Open(STDIN_FILENO, inPath, O_RDONLY);
+  }
   actions.Open(STDOUT_FILENO, outPath, O_WRONLY | O_CREAT | O_TRUNC);
-  if (terminal) {
+  if (options.errorOnTerminal) {
     actions.Open(STDERR_FILENO, terminal->SlavePath(), O_RDWR | O_NOCTTY);
   } else {
     actions.Open(STDERR_FILENO, errPath, O_WRONLY | O_CREAT | O_TRUNC);
@@ -193,7 +197,7 @@ CommandResult RunVellix(const std::vector<std::string>& args, const RunOptions& 
     if (terminal) terminal->Drain(shown);
     if (ended == pid) break;
     if (!interrupted) {
-      const std::string errorSoFar = terminal ? shown : ReadFile(errPath);
+      const std::string errorSoFar = options.errorOnTerminal ? shown : ReadFile(errPath);
       if (errorSoFar.find(options.interruptWhenErrorShows) != std::string::npos) {
         kill(pid, SIGINT);
         interrupted = true;
@@ -213,7 +217,7 @@ CommandResult RunVellix(const std::vector<std::string>& args, const RunOptions& 
     result.status = 128 + WTERMSIG(waitStatus);
   }
   if (!options.stdoutPath) result.out = ReadFile(outPath);
-  result.err = terminal ? shown : ReadFile(errPath);
+  result.err = options.errorOnTerminal ? shown : ReadFile(errPath);
   return result;
 }
 

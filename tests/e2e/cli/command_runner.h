@@ -23,6 +23,7 @@ struct RunOptions {
   std::optional<std::string> input;  // standard input; /dev/null when none
   const char* stdoutPath = nullptr;  // standard output to this file instead of being collected
   bool errorOnTerminal = false;      // standard error is a pseudo-terminal
+  bool inputOnTerminal = false;      // standard input is a pseudo-terminal (input is ignored)
   // Once standard error shows this text, the process gets SIGINT (once).
   std::string interruptWhenErrorShows;
 };

@@ -245,6 +245,13 @@ class VellixNotesTest : public ::testing::Test {
   VellixTestHome home_;
 };
 
+// A run whose environment has HOME alone of the variables that place the default home.
+RunOptions HomeOnly(const std::string& home) {
+  RunOptions options;
+  options.environment = {home};
+  return options;
+}
+
 TEST(VellixFirstRunTest, MakesTheHomeAndTheFirstNoteSet) {
   const VellixTestHome home;
   const CommandResult first = home.Run({"sets"});
@@ -267,8 +274,7 @@ TEST(VellixFirstRunTest, MakesTheHomeAndTheFirstNoteSet) {
 
 TEST(VellixFirstRunTest, FallsBackToHomeWithoutXdgFolders) {
   const VellixTestHome home;
-  const CommandResult result =
-      RunVellix({"sets"}, RunOptions{{"HOME=" + home.File("home")}, {}, nullptr, false, ""});
+  const CommandResult result = RunVellix({"sets"}, HomeOnly("HOME=" + home.File("home")));
   EXPECT_RUN(result, kSuccess);
   EXPECT_TRUE(std::filesystem::is_regular_file(home.File("home/.config/vellix/vellix.ini")));
   EXPECT_TRUE(
@@ -276,8 +282,7 @@ TEST(VellixFirstRunTest, FallsBackToHomeWithoutXdgFolders) {
 }
 
 TEST(VellixFirstRunTest, WithoutAHomeIsAFailure) {
-  const CommandResult result =
-      RunVellix({"sets"}, RunOptions{{"HOME=relative"}, {}, nullptr, false, ""});
+  const CommandResult result = RunVellix({"sets"}, HomeOnly("HOME=relative"));
   EXPECT_RUN(result, kFailure);
   EXPECT_NE(result.err.find("HOME is not set to an absolute folder"), std::string::npos);
 }
@@ -428,6 +433,17 @@ TEST_F(VellixNotesTest, EditRunsTheEditorOnTheNote) {
   EXPECT_EQ(made.out, "Added the note on Genesis 2:1 in MYN.\n");
 }
 
+TEST_F(VellixNotesTest, AddOnATerminalTakesTheTextFromTheEditor) {
+  RunOptions options;
+  options.inputOnTerminal = true;
+  options.environment = {
+      "EDITOR=" +
+      WriteEditor(home_, "editor.sh", "printf 'written in the editor\\n' > \"$last\"\n")};
+  const CommandResult added = home_.Run({"add", "MYN", "Jude 3"}, options);
+  EXPECT_RUN(added, kSuccess);
+  EXPECT_EQ(home_.Run({"show", "MYN", "Jude 3"}).out, "written in the editor\n");
+}
+
 TEST_F(VellixNotesTest, EditorThatFailsChangesNothing) {
   ASSERT_EQ(home_.Run({"add", "MYN", "Gen 1:1", "old text"}).status, kSuccess);
   const std::string failing =
@@ -548,6 +564,17 @@ TEST_F(VellixNotesTest, ImportOfAnExportGivesTheSameNotes) {
   EXPECT_RUN(again, kSuccess);
   EXPECT_EQ(again.out, "Imported 6 notes, 6 of them in place of a note that was there.\n");
   EXPECT_EQ(other.Run({"export"}).out, exported.out);
+}
+
+TEST_F(VellixNotesTest, ExportNamesTheNotesItCannotRead) {
+  ASSERT_EQ(home_.Run({"add", "MYN", "Gen 1:1", "unreachable"}).status, kSuccess);
+  // A code of four characters reaches no note through a request.
+  ASSERT_EQ(home_.Run({"summary", "MyNotes", "--set", "^^~ABCD~@@<0<>0>"}).status, kSuccess);
+  const CommandResult exported = home_.Run({"export"});
+  EXPECT_RUN(exported, kFailure);
+  EXPECT_EQ(exported.out, "");
+  EXPECT_NE(exported.err.find("the note \"ABCD:Genesis 1:1\" cannot be read"), std::string::npos)
+      << exported.err;
 }
 
 TEST_F(VellixNotesTest, ImportOfAFaultyFileImportsNothing) {
