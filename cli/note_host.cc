@@ -20,6 +20,11 @@ VxResult NoteHost::Procedure(void* user, VxWindow, std::uint16_t message, std::u
   return static_cast<NoteHost*>(user)->Handle(message, lParam);
 }
 
+void NoteHost::OpenFailed() {
+  if (opening_ != nullptr) opening_->state = 0;
+  opening_ = nullptr;
+}
+
 // Only a slot of this host is ever written to; any other lParam is ignored.
 HostSlot* NoteHost::FindSlot(intptr_t lParam) {
   for (HostSlot& slot : slots_) {
@@ -36,10 +41,15 @@ VxResult NoteHost::Handle(std::uint16_t message, intptr_t lParam) {
       return reinterpret_cast<VxResult>(&slot);
     }
     case MSG_ACTIVATE_FILE:
-      if (HostSlot* slot = FindSlot(lParam)) slot->state = ST_Open;
+      opening_ = nullptr;
+      if (HostSlot* slot = FindSlot(lParam)) {
+        if (slot->state != ST_Open) opening_ = slot;
+        slot->state = ST_Open;
+      }
       return 0;
     case MSG_RELEASE_FILE:
       if (HostSlot* slot = FindSlot(lParam)) {
+        if (slot == opening_) opening_ = nullptr;
         if (slot->state == ST_Open) CLOSE_FILE(slot->file);
         slots_.remove_if([slot](const HostSlot& each) { return &each == slot; });
       }

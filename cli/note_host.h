@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
+#include <string_view>
 
 #include "vellixdb/vellixdb.h"
 
@@ -26,6 +27,11 @@ static_assert(offsetof(HostSlot, state) == 2, "the library reads the state at by
 // not read ST_Open, so the slot reads ST_Open from then on; MSG_RELEASE_FILE closes the database
 // with CLOSE_FILE if it is open and forgets the slot. The library never closes a database by
 // itself: a host that does not close files at release would leave them open.
+//
+// An open can fail. The library then shows the box kOpenFailedText while it opens, that is right
+// after the activation; OpenFailed() puts that slot back to "not open", so the slot never reads
+// ST_Open for a database that is not open (CLOSE_FILE would only answer "status != O error!"),
+// and the next use tries the open again.
 class NoteHost {
  public:
   // Creates the window; window() is 0 when none could be made.
@@ -40,13 +46,19 @@ class NoteHost {
   std::size_t RegisteredFiles() const { return slots_.size(); }
   std::size_t OpenFiles() const;
 
+  // The library's box for a database that could not be opened (nor created).
+  static constexpr std::string_view kOpenFailedText = "DB Open error!";
+  // The open that followed the last activation failed.
+  void OpenFailed();
+
  private:
   static VxResult Procedure(void* user, VxWindow window, std::uint16_t message,
                             std::uint16_t wParam, intptr_t lParam);
   VxResult Handle(std::uint16_t message, intptr_t lParam);
   HostSlot* FindSlot(intptr_t lParam);
 
-  std::list<HostSlot> slots_;  // a list, so a slot's address stays valid while it is registered
+  std::list<HostSlot> slots_;    // a list, so a slot's address stays valid while it is registered
+  HostSlot* opening_ = nullptr;  // the slot whose database the last activation had opened
   VxWindow window_ = 0;
 };
 

@@ -105,6 +105,9 @@ std::string NoteSession::NoteSetPath(std::string_view name) const {
 int NoteSession::ShowBox(void* user, VxWindow, const char* text, const char* caption, unsigned) {
   auto* session = static_cast<NoteSession*>(user);
   ++session->boxes_;
+  if (session->host_ && text != nullptr && text == NoteHost::kOpenFailedText) {
+    session->host_->OpenFailed();
+  }
   session->streams_.err << PrintableText(caption == nullptr ? "" : caption) << ": "
                         << PrintableText(text == nullptr ? "" : text) << '\n';
   return IDOK;

@@ -490,6 +490,21 @@ TEST_F(VellixNotesTest, CreateListsTheSetAndKeepsTheUsersConfiguration) {
             "MYN  yours  mynotes2  (unreachable: a set listed before it has the same code)\n");
 }
 
+// The host keeps its slot "not open" when the library cannot open a listed file, so the file is
+// never closed as if it were open ("status != O error!").
+TEST_F(VellixNotesTest, AListedFileThatIsNoNoteFileIsReportedAndSkipped) {
+  WriteFile(home_.NotesFolder() + "/Broken", "");
+  const std::string config = ReadFile(home_.ConfigFile());
+  WriteFile(home_.ConfigFile(), config.substr(0, config.size() - 1) + ",Broken\n");
+  ASSERT_EQ(home_.Run({"add", "MYN", "Gen 1:1", "still works"}).status, kFailure);
+  const CommandResult result = home_.Run({"show", "MYN", "Gen 1:1"});
+  EXPECT_RUN(result, kFailure);
+  EXPECT_EQ(result.out, "still works\n");
+  EXPECT_NE(result.err.find(home_.NotesFolder() + "/Broken: DB Open error!"), std::string::npos)
+      << result.err;
+  EXPECT_EQ(result.err.find("status != O"), std::string::npos) << result.err;
+}
+
 TEST_F(VellixNotesTest, CreateRefusals) {
   const struct {
     std::string name;
