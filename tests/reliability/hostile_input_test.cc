@@ -1,0 +1,340 @@
+// What a careless or hostile host may hand the library: texts far past every buffer, names that
+// try to leave the notes folder, every byte value, notes at the read block's edge, a list of
+// note files of 100,000 characters, a verse under 500 notes. Each gets its refusal or its
+// ordinary answer; nothing stored is lost and nothing is read or written out of bounds (the
+// sanitizer build checks the latter).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "e2e/lookup/lookup_fixture.h"
+#include "indexlib/note_file_contents.h"
+#include "range_entry_model.h"
+#include "support/quit_handler_recorder.h"
+
+namespace vellix {
+namespace {
+
+std::string EveryByte() {
+  std::string bytes;
+  for (int c = 1; c < 256; ++c) bytes += static_cast<char>(c);
+  return bytes;
+}
+
+// A block holding text, as a host hands one to SAVESUMMARYINFO, freed after the call.
+void SaveSummary(const std::string& name, const std::string& text) {
+  const VxHandle block = MakeTextBlock(text);
+  SAVESUMMARYINFO(name.c_str(), block);
+  VxGlobalFree(block);
+}
+
+class HostileInputTest : public LookupTestBase {
+ protected:
+  void SetUp() override {
+    LookupTestBase::SetUp();
+    OpenFiles({"ABC"});
+    Save("ABC", "Gen 1:1", "kept");
+    Save("ABC", "Gen 1:29-3:2", "kept range");
+    boxes.Clear();
+    stored = Contents();
+  }
+  NoteFileContents Contents() const {
+    NoteFileContents contents;
+    EXPECT_EQ(ReadContents(folder.NotePath("abc"), contents), "");
+    return contents;
+  }
+  // FINDTEXT with the request in a buffer of its own, 25 bytes at least.
+  static int16_t Find(const std::string& search, const std::string& request, uint16_t mode,
+                      uint16_t matchCase, std::string* result = nullptr) {
+    std::vector<char> noteRef(std::max<std::size_t>(request.size() + 1, 25), '\0');
+    request.copy(noteRef.data(), request.size());
+    const int16_t found = FINDTEXT(search.c_str(), noteRef.data(), mode, matchCase);
+    if (result != nullptr) *result = noteRef.data();
+    return found;
+  }
+
+  NoteFileContents stored;
+};
+
+// One export given a text far longer than what it keeps: the result and the box its refusal gives
+// ("" for a refusal without a box).
+struct OversizedCase {
+  std::string name;
+  std::function<std::int64_t(const std::string& text)> call;
+  std::int64_t refused;
+  std::string why;
+};
+
+TEST_F(HostileInputTest, TextsFarPastTheirBuffersAreRefusedWithAShortMessage) {
+  const std::string longRequest = "ABC Gen 1:1";
+  const std::vector<OversizedCase> cases = {
+      {"GETNOTE request",
+       [](const std::string& t) {
+         uint16_t zero = 7, flag = 7;
+         const VxHandle block = GETNOTE(("ABC Gen 1:1" + t).c_str(), &zero, &flag);
+         return static_cast<std::int64_t>(block) + (zero == 7 && flag == 7 ? 0 : 100);
+       },
+       0, "longer than 149 characters"},
+      {"SAVENOTE request",
+       [](const std::string& t) { return SAVENOTE(("ABC Gen 1:1" + t).c_str(), "lost?"); }, 0,
+       "longer than 149 characters"},
+      {"DELETENOTE request",
+       [](const std::string& t) { return DELETENOTE(("ABC Gen 1:1" + t).c_str()); }, 0,
+       "longer than 149 characters"},
+      {"FINDTEXT request, one note",
+       [](const std::string& t) { return Find("kept", "ABC Gen 1:1" + t, 1, 0); }, -1, ""},
+      {"FINDTEXT request, one file",
+       [](const std::string& t) { return Find("kept", "ABC" + t, 3, 0); }, 0, ""},
+      {"FINDTEXT search", [](const std::string& t) { return Find("kept" + t, "ABC", 3, 0); }, -1,
+       ""},
+      {"CREATNOTEFILE name",
+       [](const std::string& t) {
+         std::string name = "n" + t;
+         const std::uint16_t result = CREATNOTEFILE(name.data());
+         return result + (name == "n" + t ? 0 : 100);
+       },
+       0, "longer than 159 characters"},
+      {"GETSUMMARY name", [](const std::string& t) { return GETSUMMARY(("n" + t).c_str()); }, 0,
+       "longer than 159 characters"},
+      {"SAVESUMMARYINFO name",
+       [](const std::string& t) {
+         SaveSummary("n" + t, "^^~NNN~@@<0<>0>");
+         return 0;
+       },
+       0, "longer than 159 characters"},
+      {"INITDATABASE path",
+       [this](const std::string& t) {
+         const std::uint16_t count = INITDATABASE((folder.ConfigPath() + t).c_str(), host.Window());
+         INITDATABASE(folder.ConfigPath().c_str(), host.Window());
+         OPENFILES(host.Window());
+         return count;
+       },
+       0, "longer than 128 characters"},
+      {"notes folder in the configuration",
+       [this](const std::string& t) {
+         const std::string config = folder.ConfigText();
+         WriteFile(folder.ConfigPath(), "[Path]\nNotes=" + folder.NotesDir() +
+                                            std::string(t.size(), 'd') +
+                                            "\n[Annotation Files]\nNotesToView=abc\n");
+         const std::uint16_t count = INITDATABASE(folder.ConfigPath().c_str(), host.Window());
+         const bool unchanged = folder.ConfigText().find("NotesToView=abc\n") != std::string::npos;
+         WriteFile(folder.ConfigPath(), config);
+         INITDATABASE(folder.ConfigPath().c_str(), host.Window());
+         OPENFILES(host.Window());
+         return count + (unchanged ? 0 : 100);
+       },
+       0, "longer than 127 characters"},
+  };
+  const std::vector<std::string> before = folder.Scratch().Names();
+  for (const std::size_t length : {std::size_t{160}, std::size_t{4096}, std::size_t{100000}}) {
+    const std::string padding(length, ' ');
+    for (const OversizedCase& c : cases) {
+      SCOPED_TRACE(c.name + ", " + std::to_string(length) + " more characters");
+      boxes.Clear();
+      EXPECT_EQ(c.call(padding), c.refused);
+      if (c.why.empty()) {
+        EXPECT_TRUE(boxes.boxes.empty());
+      } else {
+        ASSERT_EQ(boxes.boxes.size(), 1u) << testing::PrintToString(boxes.Texts());
+        EXPECT_NE(boxes.boxes[0].text.find(c.why), std::string::npos) << boxes.boxes[0].text;
+        EXPECT_LT(boxes.boxes[0].text.size(), 400u) << "the text is not copied whole";
+      }
+    }
+  }
+  EXPECT_EQ(folder.Scratch().Names(), before);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.NotesDir()),
+                          std::filesystem::directory_iterator()),
+            1)
+      << "the notes folder holds abc alone";
+  EXPECT_EQ(Contents(), stored);
+}
+
+TEST_F(HostileInputTest, NamesThatReachOutsideTheNotesFolderReachNothing) {
+  const std::string outside = folder.Scratch().Path("outside");
+  const std::string absolute = folder.Scratch().Path("absolute");
+  const std::vector<std::string> names = {"..",          "../outside", "../../../../../../tmp/x",
+                                          absolute,      "/",          "sub/../abc",
+                                          "..\\outside", "abc/",       "./abc"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    boxes.Clear();
+    std::string buffer = name;
+    EXPECT_EQ(CREATNOTEFILE(buffer.data()), 0);
+    EXPECT_EQ(buffer, name);
+    EXPECT_EQ(GETSUMMARY(name.c_str()), 0);
+    SaveSummary(name, "^^~OUT~@@<0<>0>");
+    ASSERT_EQ(boxes.boxes.size(), 3u);
+    for (const RecordedBox& box : boxes.boxes) {
+      EXPECT_NE(box.text.find("is refused"), std::string::npos) << box.text;
+    }
+  }
+  // The same names in the list of note files are refused, kept for the user, and never opened.
+  std::string list;
+  for (const std::string& name : names) list += name + ",";
+  boxes.Clear();
+  OpenList(list + "abc");
+  EXPECT_EQ(host.Slots().size(), 1u);
+  EXPECT_EQ(boxes.boxes.size(), 2 * names.size());
+  EXPECT_NE(folder.ConfigText().find(list + "abc"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(outside));
+  EXPECT_FALSE(std::filesystem::exists(absolute));
+  EXPECT_EQ(folder.Scratch().Names(), (std::vector<std::string>{"host.ini", "notes"}));
+  EXPECT_EQ(Contents(), stored);
+}
+
+TEST_F(HostileInputTest, EveryByteValueIsStoredAndSearchedAsItIs) {
+  const std::string bytes = EveryByte();
+  ASSERT_EQ(SAVENOTE("ABC Gen 1:2", bytes.c_str()), 1);
+  EXPECT_EQ(NoteText("ABC Gen 1:2"), bytes);
+  // Every byte is found where it is; without regard to case only a-z and A-Z meet.
+  for (int c = 1; c < 256; ++c) {
+    const std::string search(1, static_cast<char>(c));
+    EXPECT_EQ(Find(search, "ABC Gen 1:2", 1, 1), c - 1) << c;
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    const int folded = c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+    EXPECT_EQ(Find(search, "ABC Gen 1:2", 1, 0), (letter ? folded : c) - 1) << c;
+  }
+  std::string hit;
+  EXPECT_EQ(Find(bytes, "ABC", 3, 0, &hit), 0);
+  EXPECT_EQ(hit, "ABC:Genesis 1:2");
+  // Any byte separates the code from the reference.
+  for (int c = 1; c < 256; ++c) {
+    const std::string request = std::string("ABC") + static_cast<char>(c) + "Gen 1:2";
+    EXPECT_EQ(NoteText(request), bytes) << c;
+  }
+  // Every byte as a reference, alone and all together: each is refused or saved, and what is
+  // saved is read back and deleted under the same request.
+  std::vector<std::string> references = {bytes.substr(0, 145), bytes.substr(110)};
+  for (int c = 1; c < 256; ++c) references.emplace_back(1, static_cast<char>(c));
+  for (const std::string& reference : references) {
+    const std::string request = "ABC " + reference;
+    boxes.Clear();
+    if (SAVENOTE(request.c_str(), "odd") == 1) {
+      EXPECT_EQ(NoteText(request), "odd") << request;
+      EXPECT_EQ(DELETENOTE(request.c_str()), 1) << request;
+    } else {
+      ASSERT_EQ(boxes.boxes.size(), 1u);
+      EXPECT_NE(boxes.boxes[0].text.find("names no passage"), std::string::npos);
+    }
+  }
+  // A summary of every byte reads back whole.
+  SaveSummary("abc", bytes);
+  EXPECT_EQ(TakeBlockText(GETSUMMARY("abc")), bytes);
+  SaveSummary("abc", "^^~ABC~@@<0<>0>");
+  // File names of every byte but the separators: each file is made under the name given, inside
+  // the notes folder, with a code of its first three characters.
+  for (std::size_t first = 0; first < bytes.size(); first += 60) {
+    std::string name;
+    for (const char c : bytes.substr(first, 60)) {
+      if (c != '/' && c != '\\') name += c;
+    }
+    std::string buffer = name;
+    ASSERT_EQ(CREATNOTEFILE(buffer.data()), 1);
+    EXPECT_TRUE(std::filesystem::exists(folder.NotePath(name)));
+    const std::string summary = TakeBlockText(GETSUMMARY(name.c_str()));
+    EXPECT_EQ(summary.substr(0, 3), "^^~");
+    EXPECT_EQ(summary.substr(6), "~@@<0<>0>");
+  }
+  EXPECT_EQ(folder.Scratch().Names(), (std::vector<std::string>{"host.ini", "notes"}));
+  NoteFileContents contents = Contents();
+  contents.notes.erase(2 | 2 << 16);
+  EXPECT_EQ(contents, stored);
+}
+
+TEST_F(HostileInputTest, NotesAndSummariesAtTheReadBlocksEdge) {
+  std::string longest(29999, 'x');
+  longest.back() = 'Z';
+  ASSERT_EQ(SAVENOTE("ABC Gen 1:3", longest.c_str()), 1);
+  EXPECT_EQ(Find("z", "ABC Gen 1:3", 1, 0), 29998);
+  EXPECT_EQ(Find("z", "ABC Gen 1:3", 2, 0), -1);
+  std::string hit;
+  EXPECT_EQ(Find("xZ", "ABC", 3, 1, &hit), 29997);
+  EXPECT_EQ(hit, "ABC:Genesis 1:3");
+  SaveSummary("abc", longest);
+  EXPECT_EQ(TakeBlockText(GETSUMMARY("abc")), longest);
+  SaveSummary("abc", "^^~ABC~@@<0<>0>");
+  for (const std::size_t length : {std::size_t{30000}, std::size_t{100000}}) {
+    SCOPED_TRACE(length);
+    const std::string tooLong(length, 'y');
+    boxes.Clear();
+    EXPECT_EQ(SAVENOTE("ABC Gen 1:3", tooLong.c_str()), 0);
+    SaveSummary("abc", tooLong);
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    for (const RecordedBox& box : boxes.boxes) {
+      EXPECT_NE(box.text.find("at most 29999 characters"), std::string::npos) << box.text;
+    }
+    EXPECT_EQ(NoteText("ABC Gen 1:3"), longest);
+    EXPECT_EQ(TakeBlockText(GETSUMMARY("abc")), "^^~ABC~@@<0<>0>");
+  }
+}
+
+TEST_F(HostileInputTest, AListOfNoteFilesOfAHundredThousandCharactersIsReadWhole) {
+  const std::string hostLines = NoteSetFolder::HostLines();
+  // Names of files that are gone, then one that is there: the list is checked to its end.
+  std::string list;
+  for (int i = 0; list.size() < 100000; ++i) list += "gone" + std::to_string(i) + ",";
+  list += "abc";
+  folder.WriteConfig(list);
+  EXPECT_EQ(INITDATABASE(folder.ConfigPath().c_str(), host.Window()), 1);
+  EXPECT_EQ(folder.ConfigText(), hostLines + "[Path]\nNotes=" + folder.NotesDir() +
+                                     "\n\n[Annotation Files]\nNotesToView=abc\n");
+  // One name of nearly 100,000 characters is refused with a short box; the file after it opens.
+  boxes.Clear();
+  folder.WriteConfig(std::string(99990, 'n') + ",abc");
+  ASSERT_EQ(OPENFILES(host.Window()), 1);
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_LT(boxes.boxes[0].text.size(), 400u);
+  EXPECT_EQ(host.Slots().size(), 1u);
+  EXPECT_EQ(NoteText("ABC Gen 1:1"), "kept");
+  EXPECT_EQ(Contents(), stored);
+}
+
+TEST_F(HostileInputTest, AVerseUnderFiveHundredNotes) {
+  // Notes from Genesis 1:1 to each of the 500 verses after it (but 1:31, which makes the whole
+  // chapter), all covering Genesis 1:1 through RANGE_TABLE.
+  std::vector<std::string> references;
+  std::vector<std::string> listed;
+  for (std::uint16_t chapter = 1; references.size() < 500; ++chapter) {
+    for (std::uint16_t verse = chapter == 1 ? 2 : 1;
+         verse <= NUMOFVERSES(1, chapter) && references.size() < 500; ++verse) {
+      if (chapter == 1 && verse == NUMOFVERSES(1, 1)) continue;
+      references.push_back("Gen 1:1-" + std::to_string(chapter) + ":" + std::to_string(verse));
+      char text[21] = {};
+      GET_RANGE_ABBREV(text, 20, references.back().c_str());
+      listed.push_back("ABC:" + std::string(text) + "*");
+    }
+  }
+  for (std::size_t i = 0; i < references.size(); ++i) {
+    Save("ABC", references[i], "note " + std::to_string(i) + (i == 499 ? " last" : ""));
+  }
+  const auto expectList = [&](const std::vector<std::string>& entries) {
+    std::string expected = "ABC:Genesis 1:1*";
+    for (const std::string& entry : entries) expected += entry;
+    const NoteQueryRecord genesis1v1 = Query(1, 1, 1);
+    const VxHandle block = GETNOTELIST(&genesis1v1);
+    EXPECT_EQ(VxGlobalSize(block), std::max<std::size_t>(expected.size() + 1, 2000));
+    EXPECT_TRUE(TakeBlockText(block) == expected) << "every entry, in the order saved";
+  };
+  expectList(listed);
+  EXPECT_EQ(IsThereANote(1, 1, 30, 0), 1);
+  // The search passes over 502 notes without the word (the summary, Genesis 1:1, 499 of the
+  // 500, and Genesis 1:29-3:2, whose key sorts among them), asking the quit handler every 20.
+  QuitHandlerRecorder quit;
+  std::string hit;
+  EXPECT_EQ(Find("last", "ABC", 3, 0, &hit), 9);
+  EXPECT_EQ("ABC:" + hit.substr(4) + "*", listed.back());
+  EXPECT_EQ(quit.progress.size(), 25u);
+  // Deleting the first, one in the middle and the last leaves the others in their order.
+  for (const std::size_t i : {std::size_t{499}, std::size_t{250}, std::size_t{0}}) {
+    Delete("ABC", references[i]);
+    listed.erase(listed.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  expectList(listed);
+}
+
+}  // namespace
+}  // namespace vellix
