@@ -123,7 +123,8 @@ class IndexFile {
 
   // Transactions. See WriteScope and ReadScope below; these are their building blocks. Begin
   // fails on a file that is not open, inside another transaction of the file, and (write) on a
-  // file opened for reading only. Every failure is also kept in lastError().
+  // file opened for reading only or in a folder that cannot take its journal. Every failure is
+  // also kept in lastError().
   Status BeginWrite() noexcept;
   Status CommitWrite() noexcept;
   void RollbackWrite() noexcept;
@@ -141,10 +142,11 @@ class IndexFile {
 // when destroyed uncommitted. Inside the scope, once SQLite has rolled the transaction back by
 // itself (full disk, I/O error), or the file was closed or opened again, every further operation
 // of the file fails with kIndexFailed without touching it, and Commit() fails. A scope that could
-// not begin (the file is not open or read-only, another process holds its lock past the busy
-// timeout, a scope of the file is open already) does nothing, ok() is false and status() says
-// why; the operations then run as they would without it. Commit() ends the scope whatever it
-// returns: a commit that fails rolls back, so a failure means nothing of the scope was written.
+// not begin (the file is not open or read-only, its folder cannot take the journal, another
+// process holds its lock past the busy timeout, a scope of the file is open already) does
+// nothing, ok() is false and status() says why; the operations then run as they would without
+// it. Commit() ends the scope whatever it returns: a commit that fails rolls back, so a failure
+// means nothing of the scope was written.
 class WriteScope {
  public:
   explicit WriteScope(IndexFile& file) noexcept;

@@ -1,6 +1,12 @@
 // Opening a note file's SQLite handle, its settings, and SQL run once per open.
 #include "indexlib/sqlite_connection.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <utility>
 
 #include "indexlib/prepared_statement.h"
@@ -79,5 +85,18 @@ Status SqliteConnection::QueryInteger(const char* sql, std::string_view doing,
 }
 
 bool SqliteConnection::ReadOnly() const noexcept { return sqlite3_db_readonly(db, "main") == 1; }
+
+bool SqliteConnection::JournalFolderWritable() const noexcept {
+  // SQLite names the journal after the file a symbolic link leads to, so that file's folder is
+  // the one that must take it.
+  const std::unique_ptr<char, decltype(&std::free)> real(::realpath(filePath.c_str(), nullptr),
+                                                         &std::free);
+  if (real == nullptr) return true;
+  char* slash = std::strrchr(real.get(), '/');
+  if (slash == nullptr) return true;
+  // The root folder keeps its "/"; any other folder ends before the last one.
+  *(slash == real.get() ? slash + 1 : slash) = '\0';
+  return ::faccessat(AT_FDCWD, real.get(), W_OK | X_OK, AT_EACCESS) == 0;
+}
 
 }  // namespace vellix

@@ -45,6 +45,10 @@ class SqliteConnection {
 
   // True when the file was opened for reading only.
   bool ReadOnly() const noexcept;
+  // False when the folder that holds the file (after symbolic links) may not be written, so the
+  // journal of a write transaction cannot be made beside it; true when it may, or when that cannot
+  // be learnt (SQLite then reports what fails).
+  bool JournalFolderWritable() const noexcept;
   // True while no transaction is open: none was begun, or SQLite rolled one back by itself.
   bool AutoCommit() const noexcept { return sqlite3_get_autocommit(db) != 0; }
 

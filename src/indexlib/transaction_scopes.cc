@@ -57,6 +57,12 @@ Status IndexFile::BeginWrite() noexcept {
     // SQLite would begin, and then fail each write; the call learns it before its first one.
     failed = Refused(d, SQLITE_READONLY, "cannot write to",
                      ": the file is read-only (a read-only file system, say)");
+  } else if (!d.open->connection.JournalFolderWritable()) {
+    // The same for a writable file in a folder that is not: the first write would fail to make
+    // the journal, saying only "unable to open database file".
+    failed = Refused(d, SQLITE_CANTOPEN, "cannot write to",
+                     ": its folder is read-only, so the journal that keeps a change all or "
+                     "nothing cannot be made beside it");
   } else {
     const int code = Run(d.open->statements.beginWrite);
     if (code == SQLITE_DONE) {

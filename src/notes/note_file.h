@@ -56,9 +56,10 @@ class NoteFile {
   std::uint16_t CloseDatabase();
 
   // The note under key read into a new 30000-byte result block, returned unlocked; 0 when there is
-  // no such note (or the block cannot be allocated: "GlobalAlloc Error in GetTheNote"). A block
-  // that cannot be locked is returned holding only zeros ("GlobalLock Error in GetTheNote"). The
-  // block always ends in a zero byte. Boxes have the caption "Error".
+  // no such note, when the file fails the read ("The note could not be read: " and why), or when
+  // the block cannot be allocated ("GlobalAlloc Error in GetTheNote"). A block that cannot be
+  // locked is returned holding only zeros ("GlobalLock Error in GetTheNote"). The block always
+  // ends in a zero byte. Boxes have the caption "Error".
   VxHandle GetTheNote(NoteKey key);
   // As above for the key of the reference text; *out (when not NULL) is set to 0.
   VxHandle GetTheNote(std::string_view reference, std::uint16_t* out);

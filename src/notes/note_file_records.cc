@@ -40,7 +40,15 @@ VxHandle NoteFile::GetTheNote(NoteKey key) {
       return block.Release();
     }
     const auto keyBytes = NoteKeyBytes(key);
-    if (fileBlock.find(kNoteIndex, keyBytes.data(), 0, locked.data(), kReadBlockSize) != kIndexOk) {
+    const int found = fileBlock.find(kNoteIndex, keyBytes.data(), 0, locked.data(), kReadBlockSize);
+    if (found != kIndexOk) {
+      // A file that fails the read (another process keeps it locked past the busy timeout, a
+      // damaged page) is reported, so it does not pass for a missing note; a missing note, or a
+      // file that is not open (reported when its open failed), is not.
+      if (found == kIndexFailed) {
+        ReportFailure("The note could not be read: " + fileBlock.lastError().message(),
+                      kErrorCaption);
+      }
       return 0;
     }
     // A record longer than the block (written by something other than PutNote) is read cut; the
