@@ -38,6 +38,7 @@ class JsonReader {
   // Values nested deeper than this are refused, so a hostile text cannot exhaust the stack.
   static constexpr std::size_t kMaxDepth = 64;
 
+  // The text must outlive the reader, which reads it in place.
   explicit JsonReader(std::string_view text) : text_(text) {}
 
   // The next value; nullopt at the end of the text, and on an error, which problem() then names

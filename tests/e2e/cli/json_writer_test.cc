@@ -142,7 +142,8 @@ TEST(VellixJsonReaderTest, RefusesMalformedValues) {
     EXPECT_NE(reader.problem(), "") << json;
   }
   // Nesting beyond the limit is refused, not followed down the stack.
-  JsonReader deep(std::string(100000, '['));
+  const std::string nested(100000, '[');
+  JsonReader deep(nested);
   EXPECT_FALSE(deep.Next());
   EXPECT_NE(deep.problem().find("nested too deeply"), std::string::npos);
 }
