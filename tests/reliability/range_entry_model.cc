@@ -52,6 +52,26 @@ std::uint16_t VerseNumber(std::uint16_t book, std::uint16_t chapter, std::uint16
   return static_cast<std::uint16_t>(table.chapters[at].first + verse - 1);
 }
 
+Passage PassageBetween(std::uint16_t first, std::uint16_t last) {
+  Passage passage{};
+  const auto place = [&](std::uint16_t number, std::uint16_t& book, std::uint16_t& chapter,
+                         std::uint16_t& verse) {
+    for (const ChapterTable::Chapter& c : Chapters().chapters) {
+      if (number >= c.first && number <= c.last()) {
+        book = c.book;
+        chapter = c.chapter;
+        verse = static_cast<std::uint16_t>(number - c.first + 1);
+      }
+    }
+    char name[21] = {};
+    GET_BOOK(name, 20, book);
+    return std::string(name) + " " + std::to_string(chapter) + ":" + std::to_string(verse);
+  };
+  passage.reference = place(first, passage.firstBook, passage.firstChapter, passage.firstVerse) +
+                      "-" + place(last, passage.lastBook, passage.lastChapter, passage.lastVerse);
+  return passage;
+}
+
 std::uint32_t KeyOf(const Passage& p) {
   return static_cast<std::uint32_t>(VerseNumber(p.lastBook, p.lastChapter, p.lastVerse)) << 16 |
          VerseNumber(p.firstBook, p.firstChapter, p.firstVerse);

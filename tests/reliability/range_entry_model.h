@@ -24,6 +24,10 @@ struct Passage {
 // NUMOFVERSES. 0 for a verse that does not exist.
 std::uint16_t VerseNumber(std::uint16_t book, std::uint16_t chapter, std::uint16_t verse);
 
+// The passage from one verse to another, each counted through the whole Bible, with the books'
+// full names in its reference ("Genesis 1:1-Leviticus 3:4").
+Passage PassageBetween(std::uint16_t first, std::uint16_t last);
+
 // The key a note on the passage is stored under: first verse + 65536 x last verse.
 std::uint32_t KeyOf(const Passage& passage);
 
