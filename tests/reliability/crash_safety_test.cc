@@ -14,6 +14,7 @@
 
 #include "e2e/notes/note_set_fixture.h"
 #include "figure_file.h"
+#include "host_calls.h"
 #include "indexlib/note_file_contents.h"
 #include "range_entry_model.h"
 #include "support/child_process.h"
@@ -136,12 +137,9 @@ int RunWriter(const std::string& configPath, int cycle, const ChildProcess::Chan
       case Op::kDelete:
         result = DELETENOTE(request.c_str());
         break;
-      case Op::kSummary: {
-        const VxHandle block = MakeTextBlock(op.text);
-        SAVESUMMARYINFO("alpha", block);
-        VxGlobalFree(block);
+      case Op::kSummary:
+        SaveSummary("alpha", op.text);
         break;
-      }
     }
     if (boxesShown != 0) result = 0;
     if (!channel.Report(k << 1 | result)) return 4;

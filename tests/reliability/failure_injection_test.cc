@@ -14,6 +14,7 @@
 
 #include "e2e/lookup/lookup_fixture.h"
 #include "figure_file.h"
+#include "host_calls.h"
 #include "indexlib/note_file_contents.h"
 
 namespace vellix {
@@ -209,9 +210,7 @@ TEST_F(FailureInjectionTest, EveryAllocationAndLockFailsInTurnWithTheMessageItsR
        nullptr},
       {"SAVESUMMARYINFO",
        [&] {
-         const VxHandle original = MakeTextBlock("^^~ABC~@@<0<>0>");
-         SAVESUMMARYINFO("abc", original);
-         VxGlobalFree(original);
+         SaveSummary("abc", "^^~ABC~@@<0<>0>");
          summary = MakeTextBlock("^^~ABC~new@@<0<>0>");
        },
        [&] {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "e2e/lookup/lookup_fixture.h"
+#include "host_calls.h"
 #include "indexlib/note_file_contents.h"
 #include "range_entry_model.h"
 #include "support/quit_handler_recorder.h"
@@ -23,13 +24,6 @@ std::string EveryByte() {
   std::string bytes;
   for (int c = 1; c < 256; ++c) bytes += static_cast<char>(c);
   return bytes;
-}
-
-// A block holding text, as a host hands one to SAVESUMMARYINFO, freed after the call.
-void SaveSummary(const std::string& name, const std::string& text) {
-  const VxHandle block = MakeTextBlock(text);
-  SAVESUMMARYINFO(name.c_str(), block);
-  VxGlobalFree(block);
 }
 
 class HostileInputTest : public LookupTestBase {

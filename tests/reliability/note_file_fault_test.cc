@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "e2e/lookup/lookup_fixture.h"
+#include "host_calls.h"
 #include "indexlib/note_file_contents.h"
 #include "support/child_process.h"
 #include "support/private_mount.h"
@@ -43,12 +44,6 @@ class WritableFileMount {
   bool mounted = false;
   std::string failure;
 };
-
-void SaveSummary(const std::string& name, const std::string& text) {
-  const VxHandle block = MakeTextBlock(text);
-  SAVESUMMARYINFO(name.c_str(), block);
-  VxGlobalFree(block);
-}
 
 bool Holds(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
