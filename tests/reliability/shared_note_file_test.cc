@@ -26,6 +26,8 @@ namespace {
 
 constexpr int kNotes = 300;  // the writer saves this many notes, each once
 constexpr int kAlive = 6;    // and deletes each this many saves later
+// The writer makes this many calls for each four of the reader (one of each kind).
+constexpr std::uint64_t kCallsPerTurn = 8;
 
 // Note j: from Genesis 1:1 to a verse of Genesis 2 to 50, a different one for each j, so that
 // every note covers Genesis 1:1, most cover whole chapters, and no key repeats. (A note across
@@ -62,8 +64,9 @@ int RunWriter(const std::string& configPath, const ChildProcess::Channel& channe
         op.save ? SAVENOTE(request.c_str(), TextOf(op.note).c_str()) : DELETENOTE(request.c_str());
     if (result != 1) return 3;
     if (!channel.Report(++done)) return 4;
-    // A pause between calls, so the reader's calls fall between the writer's as well as on them.
-    std::this_thread::sleep_for(std::chrono::microseconds(300));
+    // Every few calls the writer waits for the reader's word, so that however the two are
+    // scheduled the reader makes its calls all along the writer's.
+    if (done % kCallsPerTurn == 0 && !channel.Await()) return 5;
   }
   CLOSEFILES(0);
   return 0;
@@ -164,13 +167,14 @@ TEST_F(SharedNoteFileTest, AReaderBesideAWriterNeverSeesHalfACall) {
   std::mt19937 random(99);
   int listings = 0, readings = 0, searches = 0, snapshots = 0, halfSeen = 0;
   for (int round = 0; Finished(writer) < ops.size() && round < 100000; ++round) {
+    if (round % 4 == 0) writer.Tell(0);
     const std::uint64_t before = Finished(writer);
     // Mostly a note saved lately, which may still be there, sometimes one long gone.
     const int newest = static_cast<int>(before / 2);
     const int j = std::clamp(newest - std::uniform_int_distribution<int>(-1, kAlive + 2)(random), 0,
                              kNotes - 1);
     const std::string request = "ALP " + PassageOf(j).reference;
-    switch (round % 6) {
+    switch (round % 4) {
       case 0: {
         // Genesis 1:1 lies in every note's first chapter: one listing shows them all.
         const std::string list = NoteList(1, 1, 1);
@@ -253,6 +257,8 @@ TEST_F(SharedNoteFileTest, AReaderBesideAWriterNeverSeesHalfACall) {
     }
     if (HasFailure()) break;
   }
+  // A reader that stopped early leaves the writer waiting for its word.
+  if (Finished(writer) < ops.size()) writer.Kill();
   EXPECT_EQ(writer.Wait(), 0) << "every call of the writer succeeded";
   EXPECT_EQ(boxes.boxes.size(), 0u);
   ASSERT_EQ(CLOSEFILES(0), 1);
@@ -262,7 +268,7 @@ TEST_F(SharedNoteFileTest, AReaderBesideAWriterNeverSeesHalfACall) {
   EXPECT_EQ(integrity, "ok");
   EXPECT_TRUE(RangeTableFaults(contents, plans).empty());
   EXPECT_EQ(contents.notes.size(), static_cast<std::size_t>(kAlive) + 1);
-  EXPECT_GT(listings, 10) << "the reader ran beside the writer";
+  EXPECT_GE(listings, static_cast<int>(ops.size() / kCallsPerTurn)) << "the reader ran all along";
 
   FigureFile figures("shared_note_file");
   figures.Set("writer_calls", static_cast<std::int64_t>(ops.size()));
