@@ -6,17 +6,16 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench_host.h"
 #include "indexlib/index_file.h"
 #include "lookup/range_entry_plan.h"
 #include "lookup/range_table.h"
@@ -142,14 +141,13 @@ class NoteBench {
     std::ofstream(folder + "/host.ini")
         << "[Path]\nNotes=" << folder << "/notes\n[Annotation Files]\nNotesToView=bench\n";
     VxSetMessageBoxHandler(&CountBox, this);
-    host = VxCreateWindow(&HostProcedure, this);
-    if (INITDATABASE((folder + "/host.ini").c_str(), host) != 1 || OPENFILES(host) != 1) {
+    if (INITDATABASE((folder + "/host.ini").c_str(), host.Window()) != 1 ||
+        OPENFILES(host.Window()) != 1) {
       std::abort();
     }
   }
   ~NoteBench() {
-    CLOSEFILES(0);
-    VxDestroyWindow(host);
+    CLOSEFILES(0);  // before the host's window goes with the members
     VxSetMessageBoxHandler(nullptr, nullptr);
     floor.reset();
     std::error_code ignored;
@@ -181,15 +179,6 @@ class NoteBench {
     if (!scope.Commit().ok()) std::abort();
   }
 
-  static VxResult HostProcedure(void* user, VxWindow, uint16_t message, uint16_t, intptr_t lParam) {
-    auto* self = static_cast<NoteBench*>(user);
-    if (message == MSG_REGISTER_FILE) {
-      self->slots.emplace_back();
-      return reinterpret_cast<VxResult>(&self->slots.back());
-    }
-    if (message == MSG_ACTIVATE_FILE && lParam != 0) reinterpret_cast<char*>(lParam)[2] = ST_Open;
-    return 0;
-  }
   static int CountBox(void* user, VxWindow, const char* text, const char* caption, unsigned) {
     std::fprintf(stderr, "%s: %s\n", caption, text);
     ++static_cast<NoteBench*>(user)->boxes;
@@ -198,8 +187,7 @@ class NoteBench {
 
   std::string folder;
   std::unique_ptr<FloorFile> floor;
-  VxWindow host = 0;
-  std::deque<std::array<char, 8>> slots;
+  BenchHost host;
 };
 
 NoteBench& Bench() {
