@@ -75,11 +75,11 @@ std::string FolderOf(const std::string& path) {
 // Keep() was called, when this object goes.
 class NewFileBeside {
  public:
-  explicit NewFileBeside(const std::string& target) {
+  NewFileBeside(const std::string& target, mode_t mode) {
     static unsigned serial = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
       name = target + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
-      fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
       if (fd >= 0 || errno != EEXIST) break;
     }
     openError = fd >= 0 ? 0 : errno;
@@ -137,14 +137,15 @@ Status ReadWholeFile(const std::string& path, std::string& text) {
   return Status::Ok();
 }
 
-Status ReplaceFileAtomically(const std::string& path, std::string_view contents) {
+Status ReplaceFileAtomically(const std::string& path, std::string_view contents,
+                             mode_t newFileMode) {
   const std::string target = ReplacedPath(path);
   // The rename needs only the folder's permission; a file its owner made read-only, or one on a
   // read-only file system, is refused as a write in place would be.
   if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) {
     return ErrnoStatus(errno, "Cannot write", target);
   }
-  NewFileBeside replacement(target);
+  NewFileBeside replacement(target, newFileMode);
   if (replacement.OpenError() != 0) {
     return ErrnoStatus(replacement.OpenError(), "Cannot create a new file beside", target);
   }

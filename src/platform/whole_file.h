@@ -1,6 +1,8 @@
 // Whole-file reading and atomic whole-file replacement, for the small text files the stand-ins
-// keep (profile files).
+// keep (profile files) and vellix writes (its configuration).
 #pragma once
+
+#include <sys/types.h>
 
 #include <string>
 #include <string_view>
@@ -22,10 +24,11 @@ Status ReadWholeFile(const std::string& path, std::string& text);
 // either the old file or the new one, never a mix. On any failure the new file is removed, the
 // target is not touched, and the Status says what failed with its errno. A target that exists
 // keeps its permission bits (and, where the caller may set them, its owner and group); a new one
-// gets 0666 less the umask. A symbolic link is followed, so the link stays and its target is
-// replaced. A target that exists but that the caller may not write (its permission bits, a
-// read-only file system) is refused with that errno and left alone, although the folder would
-// allow the rename.
-Status ReplaceFileAtomically(const std::string& path, std::string_view contents);
+// gets newFileMode less the umask (0600 keeps a user's own configuration private to them). A
+// symbolic link is followed, so the link stays and its target is replaced. A target that exists but
+// that the caller may not write (its permission bits, a read-only file system) is refused with that
+// errno and left alone, although the folder would allow the rename.
+Status ReplaceFileAtomically(const std::string& path, std::string_view contents,
+                             mode_t newFileMode = 0666);
 
 }  // namespace vellix

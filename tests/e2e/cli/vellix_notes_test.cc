@@ -272,6 +272,19 @@ TEST(VellixFirstRunTest, MakesTheHomeAndTheFirstNoteSet) {
   EXPECT_EQ(second.err, "") << "only the first run says so";
 }
 
+// The configuration the first run makes is the user's alone, as its folder is, whatever the umask
+// leaves to others.
+TEST(VellixFirstRunTest, TheConfigurationIsReadableByTheUserAlone) {
+  const VellixTestHome home;
+  EXPECT_RUN(home.Run({"sets"}), kSuccess);
+  for (const std::string& path :
+       {home.ConfigFile(), std::filesystem::path(home.ConfigFile()).parent_path().string()}) {
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0) << path;
+    EXPECT_EQ(status.st_mode & 0077, 0u) << path;
+  }
+}
+
 TEST(VellixFirstRunTest, FallsBackToHomeWithoutXdgFolders) {
   const VellixTestHome home;
   const CommandResult result = RunVellix({"sets"}, HomeOnly("HOME=" + home.File("home")));

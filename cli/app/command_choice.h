@@ -1,0 +1,49 @@
+// How a command plugs into vellix: it adds its subcommand to the CLI::App, and when the command
+// line selects it, its callback hands the action to run to the CommandChoice. main runs the chosen
+// action after parsing, so parse errors and failures of the command stay apart.
+#ifndef VELLIX_CLI_APP_COMMAND_CHOICE_H
+#define VELLIX_CLI_APP_COMMAND_CHOICE_H
+
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "app/exit_status.h"
+
+namespace CLI {
+class App;
+}
+
+namespace vellix::cli {
+
+struct CommandStreams {
+  std::ostream& out;
+  std::ostream& err;
+};
+
+// The options of vellix itself, which apply to every command that uses the notes database. main
+// owns them; they are filled while the command line is parsed and read when the action runs.
+struct GlobalOptions {
+  std::string configFile;  // --config FILE; empty: the configuration of the default home
+};
+
+using CommandAction = std::function<ExitStatus(const CommandStreams& streams)>;
+
+class CommandChoice {
+ public:
+  void Choose(CommandAction action) { action_ = std::move(action); }
+  bool HasChoice() const { return static_cast<bool>(action_); }
+  ExitStatus Run(const CommandStreams& streams) const;
+
+ private:
+  CommandAction action_;
+};
+
+// Adds one command (or a family of commands) to the application. global stays valid while the
+// chosen action runs.
+using CommandRegistrar = void (*)(CLI::App& app, CommandChoice& choice,
+                                  const GlobalOptions& global);
+
+}  // namespace vellix::cli
+
+#endif  // VELLIX_CLI_APP_COMMAND_CHOICE_H

@@ -1,0 +1,247 @@
+#include "commands/single_note_commands.h"
+
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "commands/text_editor.h"
+#include "config/vellix_home.h"
+#include "host/note_address.h"
+#include "host/note_session.h"
+#include "text/input_text.h"
+#include "text/quoted_text.h"
+#include "text/terminal_text.h"
+
+namespace vellix::cli {
+namespace {
+
+struct NoteOptions {
+  std::string code;
+  std::string ref;
+  std::optional<std::string> text;  // add: the TEXT argument
+  bool replace = false;             // add --replace
+};
+
+void AddAddressArguments(CLI::App& command, NoteOptions& options) {
+  command.add_option("CODE", options.code, "The code of the note set (vellix sets lists them)")
+      ->check(NoteSetCodeText())
+      ->required();
+  command
+      .add_option("REF", options.ref,
+                  "The passage: a verse (Gen 1:1), a span (Gen 1:1-5), a chapter (Ps 119) or a "
+                  "book (Jude)")
+      ->required();
+}
+
+// The note's address, or nullopt after telling standard error that the reference names no passage.
+std::optional<NoteAddress> AddressOrComplain(const char* command, const NoteOptions& options,
+                                             const CommandStreams& streams) {
+  std::optional<NoteAddress> address = AddressOf(options.code, options.ref);
+  if (!address) {
+    streams.err << "vellix " << command << ": " << QuotedText(options.ref) << " names no passage\n";
+  }
+  return address;
+}
+
+// "the note on Genesis 1:1-5 in MYN"
+std::string NoteName(const NoteAddress& address) {
+  return "the note on " + address.passage + " in " + PrintableText(address.code);
+}
+
+// The status of a read that found no note to work on; kSuccess when it found one.
+ExitStatus ComplainUnlessFound(const char* command, const NoteRead& read,
+                               const NoteAddress& address, const CommandStreams& streams) {
+  switch (read.lookup) {
+    case NoteLookup::kFound:
+      return ExitStatus::kSuccess;
+    case NoteLookup::kNoNote:
+      streams.err << "vellix " << command << ": there is no note on " << address.passage << " in "
+                  << PrintableText(address.code) << '\n';
+      return ExitStatus::kNothingFound;
+    case NoteLookup::kNoSet:
+      streams.err << "vellix " << command << ": " << UnknownCodeText(address.code) << '\n';
+      return ExitStatus::kFailure;
+    case NoteLookup::kUnreadable:
+      break;
+  }
+  streams.err << "vellix " << command << ": the library returned " << NoteName(address)
+              << " in a block that cannot be read\n";
+  return ExitStatus::kFailure;
+}
+
+// The text of a new note: the TEXT argument, else standard input when it is no terminal (one
+// line end at its end taken off), else what the user writes in the editor.
+std::optional<std::string> NewNoteText(const NoteOptions& options, std::string* problem) {
+  if (options.text) return *options.text;
+  if (!IsTerminal(STDIN_FILENO)) {
+    std::string reason;
+    std::optional<std::string> input = ReadDescriptorText(STDIN_FILENO, &reason);
+    if (!input) {
+      *problem = "cannot read standard input: " + reason;
+      return std::nullopt;
+    }
+    if (input->empty()) {
+      *problem = "standard input is empty; give the note as TEXT or on standard input";
+      return std::nullopt;
+    }
+    return NoteOfFileText(*input);
+  }
+  std::optional<std::string> edited = EditNote("", ProcessEnvironment, problem);
+  if (edited && edited->empty()) {
+    *problem = "the editor left no text";
+    return std::nullopt;
+  }
+  return edited;
+}
+
+// Saves the note; a text the library cannot hold (a zero byte) is refused first.
+ExitStatus SaveOrComplain(const char* command, const NoteAddress& address, const std::string& text,
+                          const char* done, const CommandStreams& streams) {
+  if (text.find('\0') != std::string::npos) {
+    streams.err << "vellix " << command
+                << ": the text holds a zero byte, which a note cannot hold; nothing was saved\n";
+    return ExitStatus::kFailure;
+  }
+  if (!SaveNote(address, text)) {
+    streams.err << "vellix " << command << ": " << NoteName(address) << " was not saved\n";
+    return ExitStatus::kFailure;
+  }
+  streams.out << done << ' ' << NoteName(address) << ".\n";
+  return ExitStatus::kSuccess;
+}
+
+ExitStatus RunAdd(const NoteOptions& options, const NoteSession&, const CommandStreams& streams) {
+  const std::optional<NoteAddress> address = AddressOrComplain("add", options, streams);
+  if (!address) return ExitStatus::kNothingFound;
+  const NoteRead existing = ReadNote(*address);
+  if (existing.lookup == NoteLookup::kFound && !options.replace) {
+    streams.err << "vellix add: " << NoteName(*address)
+                << " exists already; vellix edit changes it, --replace replaces it\n";
+    return ExitStatus::kFailure;
+  }
+  if (existing.lookup != NoteLookup::kNoNote && existing.lookup != NoteLookup::kFound) {
+    return ComplainUnlessFound("add", existing, *address, streams);
+  }
+  std::string problem;
+  const std::optional<std::string> text = NewNoteText(options, &problem);
+  if (!text) {
+    streams.err << "vellix add: " << problem << "; nothing was saved\n";
+    return ExitStatus::kFailure;
+  }
+  return SaveOrComplain("add", *address, *text,
+                        existing.lookup == NoteLookup::kFound ? "Replaced" : "Added", streams);
+}
+
+ExitStatus RunShow(const NoteOptions& options, const NoteSession&, const CommandStreams& streams) {
+  const std::optional<NoteAddress> address = AddressOrComplain("show", options, streams);
+  if (!address) return ExitStatus::kNothingFound;
+  const NoteRead note = ReadNote(*address);
+  const ExitStatus status = ComplainUnlessFound("show", note, *address, streams);
+  if (status != ExitStatus::kSuccess) return status;
+  streams.out << note.text;
+  if (note.text.empty() || note.text.back() != '\n') streams.out << '\n';
+  return ExitStatus::kSuccess;
+}
+
+ExitStatus RunEdit(const NoteOptions& options, const NoteSession&, const CommandStreams& streams) {
+  const std::optional<NoteAddress> address = AddressOrComplain("edit", options, streams);
+  if (!address) return ExitStatus::kNothingFound;
+  const NoteRead note = ReadNote(*address);
+  if (note.lookup != NoteLookup::kFound && note.lookup != NoteLookup::kNoNote) {
+    return ComplainUnlessFound("edit", note, *address, streams);
+  }
+  std::string problem;
+  const std::optional<std::string> edited = EditNote(note.text, ProcessEnvironment, &problem);
+  if (!edited) {
+    streams.err << "vellix edit: " << problem << "; " << NoteName(*address)
+                << " was left as it was\n";
+    return ExitStatus::kFailure;
+  }
+  if (*edited == note.text && note.lookup == NoteLookup::kFound) {
+    streams.err << "vellix edit: no change to " << NoteName(*address) << '\n';
+    return ExitStatus::kSuccess;
+  }
+  if (edited->empty()) {
+    streams.err << "vellix edit: the editor left no text; " << NoteName(*address)
+                << " was left as it was (vellix rm deletes a note)\n";
+    return ExitStatus::kFailure;
+  }
+  return SaveOrComplain("edit", *address, *edited,
+                        note.lookup == NoteLookup::kFound ? "Saved" : "Added", streams);
+}
+
+ExitStatus RunRm(const NoteOptions& options, const NoteSession&, const CommandStreams& streams) {
+  const std::optional<NoteAddress> address = AddressOrComplain("rm", options, streams);
+  if (!address) return ExitStatus::kNothingFound;
+  const ExitStatus found = ComplainUnlessFound("rm", ReadNote(*address), *address, streams);
+  if (found != ExitStatus::kSuccess) return found;
+  if (!DeleteNote(*address)) {
+    streams.err << "vellix rm: " << NoteName(*address) << " was not deleted\n";
+    return ExitStatus::kFailure;
+  }
+  streams.out << "Deleted " << NoteName(*address) << ".\n";
+  return ExitStatus::kSuccess;
+}
+
+using NoteRunner = ExitStatus (*)(const NoteOptions&, const NoteSession&, const CommandStreams&);
+
+CLI::App* AddNoteCommand(CLI::App& app, CommandChoice& choice, const GlobalOptions& global,
+                         const char* name, const char* description,
+                         const std::shared_ptr<NoteOptions>& options, NoteRunner run) {
+  CLI::App* command =
+      AddNoteSessionCommand(app, choice, global, name, description,
+                            [options, run](NoteSession& session, const CommandStreams& streams) {
+                              return run(*options, session, streams);
+                            });
+  AddAddressArguments(*command, *options);
+  return command;
+}
+
+}  // namespace
+
+void AddNoteCommands(CLI::App& app, CommandChoice& choice, const GlobalOptions& global) {
+  const auto addOptions = std::make_shared<NoteOptions>();
+  CLI::App* add =
+      AddNoteCommand(app, choice, global, "add", "Add a note on a passage", addOptions, RunAdd);
+  add->add_option("TEXT", addOptions->text,
+                  "The note; without it, standard input, or the editor ($EDITOR) on a terminal");
+  add->add_flag("--replace", addOptions->replace, "Replace a note that is there already");
+  add->footer(
+      "Examples:\n"
+      "  vellix add MYN 'Gen 1:1-5' 'In the beginning'   a note on a span\n"
+      "  echo 'My shepherd' | vellix add MYN 'Ps 23'      the note from standard input\n"
+      "  vellix add MYN 'Jude 3'                          written in $EDITOR\n"
+      "  vellix add --replace MYN 'Gen 1:1' 'New text'    replacing the note there\n"
+      "Exit status: 0 added, 1 REF names no passage, 2 usage error, 3 failure (unknown CODE, a\n"
+      "note there already, a message of the library).");
+
+  CLI::App* show = AddNoteCommand(app, choice, global, "show", "Show a note",
+                                  std::make_shared<NoteOptions>(), RunShow);
+  show->footer(
+      "Examples:\n"
+      "  vellix show MYN 'Gen 1:1-5'\n"
+      "  vellix show MYN 'Genesis 1:1-5' > note.txt\n"
+      "Exit status: 0 shown, 1 no such note or REF names no passage, 2 usage error, 3 failure.");
+
+  CLI::App* edit = AddNoteCommand(app, choice, global, "edit",
+                                  "Edit a note in $EDITOR (a new note when there is none)",
+                                  std::make_shared<NoteOptions>(), RunEdit);
+  edit->footer(
+      "Examples:\n"
+      "  vellix edit MYN 'Gen 1:1-5'\n"
+      "  EDITOR='nano -w' vellix edit MYN 'Ps 23'\n"
+      "EDITOR is split at blanks and run without a shell; vi when it is unset.\n"
+      "Exit status: 0 saved or unchanged, 1 REF names no passage, 2 usage error, 3 failure.");
+
+  CLI::App* rm = AddNoteCommand(app, choice, global, "rm", "Delete a note",
+                                std::make_shared<NoteOptions>(), RunRm);
+  rm->footer(
+      "Examples:\n"
+      "  vellix rm MYN 'Gen 1:1-5'\n"
+      "Exit status: 0 deleted, 1 no such note or REF names no passage, 2 usage error, 3 failure.");
+}
+
+}  // namespace vellix::cli

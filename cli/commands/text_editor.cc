@@ -1,0 +1,184 @@
+#include "commands/text_editor.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "text/quoted_text.h"
+
+extern char** environ;
+
+namespace vellix::cli {
+namespace {
+
+// A fresh folder for the user alone, removed with its contents when it goes.
+class PrivateFolder {
+ public:
+  explicit PrivateFolder(const EnvironmentLookup& environment) {
+    std::string base = environment("TMPDIR").value_or("");
+    if (base.empty() || base.front() != '/') base = "/tmp";
+    std::string pattern = base + "/vellix-edit-XXXXXX";
+    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;  // mkdtemp makes it with mode 0700
+  }
+  ~PrivateFolder() {
+    if (path_.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  PrivateFolder(const PrivateFolder&) = delete;
+  PrivateFolder& operator=(const PrivateFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// While it lives, SIGINT and SIGQUIT leave vellix alone, as they do a shell waiting for a command:
+// the editor in the foreground handles them.
+class IgnoredInterrupts {
+ public:
+  IgnoredInterrupts() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &savedInt_);
+    sigaction(SIGQUIT, &ignore, &savedQuit_);
+  }
+  ~IgnoredInterrupts() {
+    sigaction(SIGINT, &savedInt_, nullptr);
+    sigaction(SIGQUIT, &savedQuit_, nullptr);
+  }
+  IgnoredInterrupts(const IgnoredInterrupts&) = delete;
+  IgnoredInterrupts& operator=(const IgnoredInterrupts&) = delete;
+
+ private:
+  struct sigaction savedInt_ {};
+  struct sigaction savedQuit_ {};
+};
+
+bool WriteNewFile(const std::string& path, std::string_view text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out.close();
+  return !out.fail();
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return text;
+}
+
+// Runs the command and waits for it; its exit status, or -1 with *problem.
+int RunAndWait(const std::vector<std::string>& command, std::string* problem) {
+  std::vector<std::string> words = command;
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGQUIT);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, argv[0], nullptr, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  if (spawned != 0) {
+    *problem = "cannot start the editor " + QuotedText(command.front()) + ": " +
+               std::strerror(spawned) + " (set EDITOR to the editor you use)";
+    return -1;
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) {
+      *problem = std::string("cannot wait for the editor: ") + std::strerror(errno);
+      return -1;
+    }
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  *problem = "the editor was ended by signal " + std::to_string(WTERMSIG(status));
+  return -1;
+}
+
+}  // namespace
+
+std::vector<std::string> EditorCommand(const EnvironmentLookup& environment) {
+  const std::string editor = environment("EDITOR").value_or("");
+  std::vector<std::string> words;
+  std::size_t at = 0;
+  while (true) {
+    const std::size_t begin = editor.find_first_not_of(" \t", at);
+    if (begin == std::string::npos) break;
+    const std::size_t end = editor.find_first_of(" \t", begin);
+    words.push_back(editor.substr(begin, end - begin));
+    if (end == std::string::npos) break;
+    at = end;
+  }
+  if (words.empty()) words.emplace_back("vi");
+  return words;
+}
+
+std::string FileTextOfNote(std::string_view note) {
+  return note.empty() ? std::string() : std::string(note) + "\n";
+}
+
+std::string NoteOfFileText(std::string_view fileText) {
+  if (!fileText.empty() && fileText.back() == '\n') fileText.remove_suffix(1);
+  return std::string(fileText);
+}
+
+std::optional<std::string> EditNote(std::string_view note, const EnvironmentLookup& environment,
+                                    std::string* problem) {
+  const PrivateFolder folder(environment);
+  if (folder.path().empty()) {
+    *problem =
+        std::string("cannot make a temporary folder for the editor: ") + std::strerror(errno);
+    return std::nullopt;
+  }
+  std::string path = folder.path() + "/note-XXXXXX.txt";
+  const int fd = ::mkstemps(path.data(), 4);
+  if (fd < 0) {
+    *problem = std::string("cannot make a temporary file for the editor: ") + std::strerror(errno);
+    return std::nullopt;
+  }
+  ::close(fd);
+  if (!WriteNewFile(path, FileTextOfNote(note))) {
+    *problem = "cannot write the temporary file " + QuotedText(path);
+    return std::nullopt;
+  }
+  std::vector<std::string> command = EditorCommand(environment);
+  command.push_back(path);
+  int status = 0;
+  {
+    const IgnoredInterrupts whileEditing;
+    status = RunAndWait(command, problem);
+  }
+  if (status < 0) return std::nullopt;
+  if (status != 0) {
+    *problem = "the editor ended with status " + std::to_string(status);
+    return std::nullopt;
+  }
+  const std::optional<std::string> edited = ReadWholeFile(path);
+  if (!edited) {
+    *problem = "cannot read the edited file " + QuotedText(path);
+    return std::nullopt;
+  }
+  return NoteOfFileText(*edited);
+}
+
+}  // namespace vellix::cli

@@ -1,0 +1,44 @@
+#include "host/note_sets.h"
+
+#include <algorithm>
+
+#include "host/library_block.h"
+#include "vellixdb/vellixdb.h"
+
+namespace vellix::cli {
+
+std::optional<std::string> SummaryCode(std::string_view summary) {
+  const std::size_t first = summary.find('~');
+  if (first == std::string_view::npos) return std::nullopt;
+  const std::size_t second = summary.find('~', first + 1);
+  if (second == std::string_view::npos) return std::nullopt;
+  return std::string(summary.substr(first + 1, second - first - 1));
+}
+
+std::vector<NoteSetSummary> ReadNoteSetSummaries(const std::vector<std::string>& names) {
+  std::vector<NoteSetSummary> sets;
+  std::vector<std::string> codesSeen;
+  for (const std::string& name : names) {
+    NoteSetSummary set{name, std::nullopt, false};
+    // A file without a summary record gets a fallback text in a small block, not a note block;
+    // its code does not name the file.
+    const std::optional<BlockText> summary = TakeBlock(GETSUMMARY(name.c_str()));
+    if (summary && summary->size >= kNoteBlockSize) set.code = SummaryCode(summary->text);
+    if (set.code && set.code->size() == kCodeLength) {
+      set.reachable = std::find(codesSeen.begin(), codesSeen.end(), *set.code) == codesSeen.end();
+      codesSeen.push_back(*set.code);
+    }
+    sets.push_back(std::move(set));
+  }
+  return sets;
+}
+
+std::optional<std::string> CreateNoteFile(std::string_view name) {
+  std::string buffer(name);
+  if (CREATNOTEFILE(buffer.data()) != 1) return std::nullopt;
+  const std::optional<std::string> summary = TakeBlockText(GETSUMMARY(std::string(name).c_str()));
+  if (!summary) return std::nullopt;
+  return SummaryCode(*summary);
+}
+
+}  // namespace vellix::cli

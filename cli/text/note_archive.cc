@@ -1,0 +1,65 @@
+#include "text/note_archive.h"
+
+#include <optional>
+
+#include "text/json_reader.h"
+
+namespace vellix::cli {
+namespace {
+
+constexpr const char* kMemberNames[] = {"code", "ref", "text"};
+
+// The note an object stands for; problem set when it is none.
+std::optional<ArchivedNote> NoteOfObject(const JsonValue& value, std::string& problem) {
+  const std::string where = "line " + std::to_string(value.line) + ": ";
+  if (value.kind != JsonValue::Kind::kObject) {
+    problem = where + "a note must be an object with code, ref and text";
+    return std::nullopt;
+  }
+  std::string texts[3];
+  for (int i = 0; i < 3; ++i) {
+    const JsonValue* member = value.Member(kMemberNames[i]);
+    if (member == nullptr || member->kind != JsonValue::Kind::kString) {
+      problem = where + "the note has no string \"" + kMemberNames[i] + "\"";
+      return std::nullopt;
+    }
+    texts[i] = member->text;
+  }
+  return ArchivedNote{std::move(texts[0]), std::move(texts[1]), std::move(texts[2]), value.line};
+}
+
+}  // namespace
+
+void WriteArchivedNote(JsonWriter& json, const ArchivedNote& note) {
+  json.BeginObject()
+      .Key("code")
+      .String(note.code)
+      .Key("ref")
+      .String(note.ref)
+      .Key("text")
+      .String(note.text)
+      .EndObject();
+}
+
+ArchiveReading ReadNoteArchive(std::string_view text) {
+  ArchiveReading reading;
+  JsonReader reader(text);
+  auto take = [&reading](const JsonValue& value) {
+    std::optional<ArchivedNote> note = NoteOfObject(value, reading.problem);
+    if (note) reading.notes.push_back(std::move(*note));
+    return note.has_value();
+  };
+  while (std::optional<JsonValue> value = reader.Next()) {
+    if (value->kind == JsonValue::Kind::kArray) {
+      for (const JsonValue& element : value->elements) {
+        if (!take(element)) return reading;
+      }
+    } else if (!take(*value)) {
+      return reading;
+    }
+  }
+  reading.problem = reader.problem();
+  return reading;
+}
+
+}  // namespace vellix::cli

@@ -1,0 +1,42 @@
+// The export format of vellix: every note as one JSON object with its note-set code, its reference
+// and its text, {"code":"MYN","ref":"Genesis 1:1-5","text":"In the beginning"}, the strings escaped
+// as json_writer.h says, so that any note text comes back byte for byte. An export is JSON Lines
+// (one object a line), or with --json one array of the same objects; import reads either.
+#ifndef VELLIX_CLI_TEXT_NOTE_ARCHIVE_H
+#define VELLIX_CLI_TEXT_NOTE_ARCHIVE_H
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/json_writer.h"
+
+namespace vellix::cli {
+
+struct ArchivedNote {
+  std::string code;
+  std::string ref;
+  std::string text;
+  std::size_t line = 0;  // where it was read, for messages; 0 for a note not read from a file
+  friend bool operator==(const ArchivedNote& a, const ArchivedNote& b) {
+    return a.code == b.code && a.ref == b.ref && a.text == b.text;
+  }
+};
+
+// Writes the object of one note (no line end).
+void WriteArchivedNote(JsonWriter& json, const ArchivedNote& note);
+
+struct ArchiveReading {
+  std::vector<ArchivedNote> notes;
+  std::string problem;  // empty when the whole text was read
+};
+
+// Reads an export: JSON values one after another, each an object of a note, or arrays of such
+// objects. Each object needs the three string members code, ref and text; other members are
+// ignored. On a problem, notes holds what was read before it.
+ArchiveReading ReadNoteArchive(std::string_view text);
+
+}  // namespace vellix::cli
+
+#endif  // VELLIX_CLI_TEXT_NOTE_ARCHIVE_H
