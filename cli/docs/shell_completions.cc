@@ -1,0 +1,271 @@
+#include "docs/shell_completions.h"
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+namespace vellix::cli {
+namespace {
+
+constexpr std::string_view kGenerated =
+    "Generated from the command line of vellix when it is built.";
+
+// A text in single quotes for sh-like shells (bash, zsh): each ' closes the quotes, adds \' and
+// opens them again.
+std::string ShellQuoted(std::string_view text) {
+  std::string quoted = "'";
+  for (const char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+// A text in single quotes for fish, where \ and ' are escaped inside them.
+std::string FishQuoted(std::string_view text) {
+  std::string quoted = "'";
+  for (const char c : text) {
+    if (c == '\'' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "'";
+}
+
+// An explanation of zsh's _arguments, which ends at the first unescaped "]".
+std::string ZshExplanation(std::string_view text) {
+  std::string escaped;
+  for (const char c : text) {
+    if (c == '[' || c == ']' || c == '\\') escaped += '\\';
+    escaped += c;
+  }
+  return escaped;
+}
+
+// A name of _describe, whose ":" separates it from its description.
+std::string ZshName(std::string_view text) {
+  std::string escaped;
+  for (const char c : text) {
+    if (c == ':' || c == '\\') escaped += '\\';
+    escaped += c;
+  }
+  return escaped;
+}
+
+std::vector<OptionText> WithShared(const CommandText& command, const CommandLineText& commandLine) {
+  std::vector<OptionText> options = command.options;
+  options.insert(options.end(), commandLine.sharedOptions.begin(), commandLine.sharedOptions.end());
+  return options;
+}
+
+std::string OptionWords(const std::vector<OptionText>& options) {
+  std::string words;
+  for (const OptionText& option : options) {
+    for (const std::string& name : option.names) words += (words.empty() ? "" : " ") + name;
+  }
+  return words;
+}
+
+// Adds the names of the options that keep accepts to names, each name once.
+template <typename Keep>
+void AddOptionNames(std::vector<std::string>& names, const std::vector<OptionText>& options,
+                    Keep keep) {
+  for (const OptionText& option : options) {
+    if (!keep(option)) continue;
+    for (const std::string& name : option.names) {
+      if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+  }
+}
+
+// A case pattern of bash: the names joined with "|".
+std::string CasePattern(const std::vector<std::string>& names) {
+  std::string pattern;
+  for (const std::string& name : names) pattern += (pattern.empty() ? "" : "|") + name;
+  return pattern;
+}
+
+// The names of every option, of vellix or of a command, that takes a value whose value is (or
+// is not) a file.
+std::string ValueOptionPattern(const CommandLineText& commandLine, bool files) {
+  std::vector<std::string> names;
+  const auto keep = [files](const OptionText& option) {
+    return option.TakesValue() && option.TakesFile() == files;
+  };
+  AddOptionNames(names, commandLine.vellix.options, keep);
+  for (const CommandText& command : commandLine.commands) {
+    AddOptionNames(names, command.options, keep);
+  }
+  return CasePattern(names);
+}
+
+bool TakesFileArgument(const CommandText& command) {
+  for (const ArgumentText& argument : command.arguments) {
+    if (argument.TakesFile()) return true;
+  }
+  return false;
+}
+
+std::string ZshOptionSpecs(const std::vector<OptionText>& options, std::string_view indent) {
+  std::string specs;
+  for (const OptionText& option : options) {
+    for (const std::string& name : option.names) {
+      std::string spec = name;
+      // The value in the next word, or in the same one: -w3, --width=3.
+      if (option.TakesValue()) spec += name.compare(0, 2, "--") == 0 ? "=" : "+";
+      spec += "[" + ZshExplanation(option.description) + "]";
+      if (option.TakesValue()) {
+        spec += ":" + ZshName(option.valueName) + ":" + (option.TakesFile() ? "_files" : " ");
+      }
+      specs += std::string(indent) + ShellQuoted(spec) + " \\\n";
+    }
+  }
+  return specs;
+}
+
+std::string ZshArgumentSpecs(const CommandText& command, std::string_view indent) {
+  std::string specs;
+  int position = 0;
+  for (const ArgumentText& argument : command.arguments) {
+    const std::string where = argument.repeats ? "*" : std::to_string(++position);
+    specs += std::string(indent) +
+             ShellQuoted(where + ":" + ZshName(argument.name) + ":" +
+                         (argument.TakesFile() ? "_files" : " ")) +
+             " \\\n";
+  }
+  return specs;
+}
+
+}  // namespace
+
+std::string BashCompletion(const CommandLineText& commandLine) {
+  const std::string fileOptions = ValueOptionPattern(commandLine, true);
+  const std::string otherOptions = ValueOptionPattern(commandLine, false);
+  std::string commandWords;
+  for (const CommandText& command : commandLine.commands) commandWords += " " + command.name;
+
+  std::string script = "# bash completion of vellix. " + std::string(kGenerated) + "\n";
+  script +=
+      "_vellix() {\n"
+      "  local cur=${COMP_WORDS[COMP_CWORD]} prev='' command='' i\n"
+      "  ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}\n"
+      "  # The command is the first word that is neither an option nor an option's value.\n"
+      "  for ((i = 1; i < COMP_CWORD; i++)); do\n"
+      "    case ${COMP_WORDS[i]} in\n";
+  std::vector<std::string> vellixValueNames;
+  AddOptionNames(vellixValueNames, commandLine.vellix.options,
+                 [](const OptionText& option) { return option.TakesValue(); });
+  const std::string vellixValueOptions = CasePattern(vellixValueNames);
+  if (!vellixValueOptions.empty()) script += "      " + vellixValueOptions + ") ((i++)) ;;\n";
+  script +=
+      "      -*) ;;\n"
+      "      *) command=${COMP_WORDS[i]}; break ;;\n"
+      "    esac\n"
+      "  done\n"
+      "  case $prev in\n";
+  if (!fileOptions.empty()) {
+    script +=
+        "    " + fileOptions + ") mapfile -t COMPREPLY < <(compgen -f -- \"$cur\"); return ;;\n";
+  }
+  if (!otherOptions.empty()) script += "    " + otherOptions + ") COMPREPLY=(); return ;;\n";
+  script +=
+      "  esac\n"
+      "  local words='' files=''\n"
+      "  case $command in\n";
+  script += "    '') words=" + ShellQuoted(OptionWords(commandLine.vellix.options) + commandWords) +
+            " ;;\n";
+  for (const CommandText& command : commandLine.commands) {
+    script += "    " + command.name +
+              ") words=" + ShellQuoted(OptionWords(WithShared(command, commandLine)));
+    if (TakesFileArgument(command)) script += " files=1";
+    script += " ;;\n";
+  }
+  script +=
+      "    *) return ;;\n"
+      "  esac\n"
+      "  # After the command, a word that is no option is an argument: a file name for FILE.\n"
+      "  if [[ -n $command && $cur != -* ]]; then\n"
+      "    COMPREPLY=()\n"
+      "    [[ -n $files ]] && mapfile -t COMPREPLY < <(compgen -f -- \"$cur\")\n"
+      "    return\n"
+      "  fi\n"
+      "  mapfile -t COMPREPLY < <(compgen -W \"$words\" -- \"$cur\")\n"
+      "}\n"
+      "complete -F _vellix vellix\n";
+  return script;
+}
+
+std::string ZshCompletion(const CommandLineText& commandLine) {
+  std::string script =
+      "#compdef vellix\n# zsh completion of vellix. " + std::string(kGenerated) + "\n";
+  script +=
+      "_vellix() {\n"
+      "  local curcontext=$curcontext state state_descr line ret=1\n"
+      "  typeset -A opt_args\n"
+      "  local -a commands=(\n";
+  for (const CommandText& command : commandLine.commands) {
+    script += "    " + ShellQuoted(ZshName(command.name) + ":" + command.description) + "\n";
+  }
+  script += "  )\n  _arguments -C \\\n";
+  script += ZshOptionSpecs(commandLine.vellix.options, "    ");
+  script +=
+      "    '1:command:->command' \\\n"
+      "    '*::argument:->argument' && ret=0\n"
+      "  case $state in\n"
+      "    command) _describe -t commands 'vellix command' commands && ret=0 ;;\n"
+      "    argument)\n"
+      "      curcontext=${curcontext%:*:*}:vellix-$words[1]:\n"
+      "      case $words[1] in\n";
+  for (const CommandText& command : commandLine.commands) {
+    script += "        " + command.name + ")\n          _arguments \\\n";
+    script += ZshOptionSpecs(WithShared(command, commandLine), "            ");
+    script += ZshArgumentSpecs(command, "            ");
+    script += "            && ret=0 ;;\n";
+  }
+  script +=
+      "      esac ;;\n"
+      "  esac\n"
+      "  return ret\n"
+      "}\n"
+      "_vellix \"$@\"\n";
+  return script;
+}
+
+std::string FishCompletion(const CommandLineText& commandLine) {
+  std::string commandNames;
+  for (const CommandText& command : commandLine.commands) {
+    commandNames += (commandNames.empty() ? "" : " ") + command.name;
+  }
+  const std::string before = "-n 'not __fish_seen_subcommand_from " + commandNames + "'";
+  auto options = [](const std::vector<OptionText>& list, const std::string& condition) {
+    std::string lines;
+    for (const OptionText& option : list) {
+      lines += "complete -c vellix " + condition;
+      for (const std::string& name : option.names) {
+        lines +=
+            (name.compare(0, 2, "--") == 0 ? " -l " + name.substr(2) : " -s " + name.substr(1));
+      }
+      if (option.TakesValue()) lines += option.TakesFile() ? " -r -F" : " -x";
+      lines += " -d " + FishQuoted(option.description) + "\n";
+    }
+    return lines;
+  };
+
+  std::string script = "# fish completion of vellix. " + std::string(kGenerated) + "\n";
+  script += "# Arguments are no file names unless they are a FILE.\ncomplete -c vellix -f\n";
+  for (const CommandText& command : commandLine.commands) {
+    script += "complete -c vellix " + before + " -a " + command.name + " -d " +
+              FishQuoted(command.description) + "\n";
+  }
+  script += options(commandLine.vellix.options, before);
+  for (const CommandText& command : commandLine.commands) {
+    const std::string within = "-n '__fish_seen_subcommand_from " + command.name + "'";
+    script += options(WithShared(command, commandLine), within);
+    if (TakesFileArgument(command)) script += "complete -c vellix " + within + " -F\n";
+  }
+  return script;
+}
+
+}  // namespace vellix::cli
