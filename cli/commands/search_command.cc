@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "config/vellix_home.h"
+#include "config/environment.h"
 #include "host/note_address.h"
 #include "host/note_resolver.h"
 #include "host/note_search.h"

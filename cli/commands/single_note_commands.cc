@@ -8,7 +8,7 @@
 #include <string>
 
 #include "commands/text_editor.h"
-#include "config/vellix_home.h"
+#include "config/environment.h"
 #include "host/note_address.h"
 #include "host/note_session.h"
 #include "text/input_text.h"

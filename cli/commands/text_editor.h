@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "config/vellix_home.h"
+#include "config/environment.h"
 
 namespace vellix::cli {
 

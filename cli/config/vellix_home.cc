@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -48,12 +47,6 @@ bool MakeFolder(const std::filesystem::path& folder, std::string* problem) {
 }
 
 }  // namespace
-
-std::optional<std::string> ProcessEnvironment(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr) return std::nullopt;
-  return std::string(value);
-}
 
 std::optional<VellixHome> DefaultHome(const EnvironmentLookup& environment, std::string* problem) {
   const std::optional<std::string> config = BaseFolder(environment, "XDG_CONFIG_HOME", ".config");

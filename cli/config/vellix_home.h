@@ -3,9 +3,10 @@
 #ifndef VELLIX_CLI_CONFIG_VELLIX_HOME_H
 #define VELLIX_CLI_CONFIG_VELLIX_HOME_H
 
-#include <functional>
 #include <optional>
 #include <string>
+
+#include "config/environment.h"
 
 namespace vellix::cli {
 
@@ -13,12 +14,6 @@ struct VellixHome {
   std::string configFile;   // $XDG_CONFIG_HOME/vellix/vellix.ini, else ~/.config/vellix/vellix.ini
   std::string notesFolder;  // $XDG_DATA_HOME/vellix/notes, else ~/.local/share/vellix/notes
 };
-
-// Reads one environment variable; nullopt when it is not set.
-using EnvironmentLookup = std::function<std::optional<std::string>(const char* name)>;
-
-// The process environment.
-std::optional<std::string> ProcessEnvironment(const char* name);
 
 // The default home. An XDG variable counts only when it holds an absolute path (the convention
 // says to ignore a relative one); otherwise HOME is used, which must then be set and absolute.

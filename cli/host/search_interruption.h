@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <ostream>
 
-#include "config/vellix_home.h"
+#include "config/environment.h"
 
 namespace vellix::cli {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "config/vellix_home.h"
+#include "config/environment.h"
 
 namespace vellix::cli {
 
