@@ -24,35 +24,24 @@ std::string ShellQuoted(std::string_view text) {
   return quoted + "'";
 }
 
-// A text in single quotes for fish, where \ and ' are escaped inside them.
-std::string FishQuoted(std::string_view text) {
-  std::string quoted = "'";
+// text with a backslash before each of the special characters.
+std::string BackslashEscaped(std::string_view text, std::string_view special) {
+  std::string escaped;
   for (const char c : text) {
-    if (c == '\'' || c == '\\') quoted += '\\';
-    quoted += c;
+    if (special.find(c) != std::string_view::npos) escaped += '\\';
+    escaped += c;
   }
-  return quoted + "'";
+  return escaped;
 }
+
+// A text in single quotes for fish, where \ and ' are escaped inside them.
+std::string FishQuoted(std::string_view text) { return "'" + BackslashEscaped(text, "'\\") + "'"; }
 
 // An explanation of zsh's _arguments, which ends at the first unescaped "]".
-std::string ZshExplanation(std::string_view text) {
-  std::string escaped;
-  for (const char c : text) {
-    if (c == '[' || c == ']' || c == '\\') escaped += '\\';
-    escaped += c;
-  }
-  return escaped;
-}
+std::string ZshExplanation(std::string_view text) { return BackslashEscaped(text, "[]\\"); }
 
-// A name of _describe, whose ":" separates it from its description.
-std::string ZshName(std::string_view text) {
-  std::string escaped;
-  for (const char c : text) {
-    if (c == ':' || c == '\\') escaped += '\\';
-    escaped += c;
-  }
-  return escaped;
-}
+// A name of _describe or a message of _arguments, which ":" ends.
+std::string ZshName(std::string_view text) { return BackslashEscaped(text, ":\\"); }
 
 std::vector<OptionText> WithShared(const CommandText& command, const CommandLineText& commandLine) {
   std::vector<OptionText> options = command.options;
