@@ -222,7 +222,8 @@ VX_EXPORT uint16_t GET_RANGE_VALUES(const char *ref, uint16_t *book, uint16_t *s
  */
 
 /* Reads the configuration file at configPath (at most VX_CONFIG_PATH_MAX characters) and keeps its
-   path and `host`, the window later calls by file name report to. Then checks the list of note
+   path and `host`, the window to which CREATNOTEFILE, SAVESUMMARYINFO and GETSUMMARY later send
+   the messages of the file they name. Then checks the list of note
    files: a name whose file exists stays, a missing one is removed (with one comma beside it), and
    the list is written back to the file, keeping every other line byte for byte (the file is
    replaced atomically). A name that is refused stays in the list for the user to mend. Then note
@@ -294,18 +295,21 @@ VX_EXPORT VxHandle GETSUMMARY(const char *fileName);
    - chapter nonzero, verse 0: a note on exactly the whole chapter;
    - both nonzero: a note on exactly the verse or on a span that covers it and, with flag
      VX_WITH_CHAPTER_AND_BOOK (any nonzero value), a note on its whole chapter or whole book.
-   1 when one was found, else 0, also for a record that names nothing, NULL, or no open files. */
+   1 when one was found, else 0, also for a record that names nothing, NULL, or no open files.
+   A note on two or more whole books ("Gen-Exod") is found for no record: it is stored without
+   span entries and is no single book's note (FINDTEXT finds it). */
 VX_EXPORT uint16_t ISTHEREANOTE(const NoteQueryRecord *ref, uint16_t flag);
 /* The notes that apply to the verse the record names, in a new block of 2000 bytes (or of the
    list's length + 1 when it needs more), the caller's to free. The text is one entry after another,
    each code ":" reference "*", with nothing between or after: "SER:Romans 8:28-39*SER:Romans 8*".
    For each open file in list order: the note on exactly the verse, the notes on spans that cover it
    (in the order they were saved), the note on its whole chapter (left out for the one-chapter
-   books, whose chapter note is their book note), the note on its whole book. The empty text when
-   there is none or the record names no verse; 0 when the block cannot be allocated or locked. Each
-   reference is the note's, fitted to VX_REF_TEXT_MAX characters, so a long one is cut and two
-   different notes may read alike ("Mt 1:1 - Revelation "): the list tells where notes are, not
-   always which; see docs/host-guide.md. */
+   books, whose chapter note is their book note), the note on its whole book (a note on two or more
+   whole books is never listed, as in ISTHEREANOTE). The empty text when there is none or the record
+   names no verse; 0 when the block cannot be allocated or locked. Each reference is the note's,
+   fitted to VX_REF_TEXT_MAX characters, so a long one is cut and two different notes may read alike
+   ("Mt 1:1 - Revelation "): the list tells where notes are, not always which; see
+   docs/host-guide.md. */
 VX_EXPORT VxHandle GETNOTELIST(const NoteQueryRecord *ref);
 /* The codes of the open note files of the user's own (summaryFlag 0), in list order, each followed
    by "*": "MIN*STU*", in a new block of the text's length + 3 bytes, the caller's to free; the
@@ -320,19 +324,20 @@ VX_EXPORT VxHandle GETUSERNOTESETS(void);
      request's code, or the next one after the note searched last.
    - VX_FIND_IN_ALL_FILES, VX_FIND_NEXT_IN_ALL_FILES: the same through all open files, in list
      order.
-   A hit of modes 3 to 6 writes code ":" reference into noteRef ("MIN:Genesis 1:1-5"), zero-
-   terminated, the reference fitted to VX_REF_TEXT_MAX characters as in GETNOTELIST; the summary
-   record is searched but a match in it never reported. Letters compare exactly when matchCase is
-   nonzero, else a-z and A-Z fold. An empty search text is found where the search starts.
-   Returns the 0-based position of the match in the note's text, VX_FIND_NONE (no match, no
-   further note, a code no open file has, a note that cannot be read, a request longer than
-   VX_REQUEST_MAX), or VX_FIND_STOPPED. Passing over notes without a match, the search asks
-   Should_I_Quit every 20 notes (one file) or 10 (all files), with the result text of the note just
-   passed as progress; a nonzero answer stops it with VX_FIND_STOPPED, and the next call of mode 4
-   or 6 goes on after that note. A file the quit handler closes opens again when it is reached. Any
-   other mode searches nothing and returns the last position found. The position and the note
-   reached are kept between calls; files are remembered by their place in the list of open files,
-   and a place that names no open file any more ends the search with VX_FIND_NONE. */
+   A hit of modes 3 to 6 writes code ":" reference into noteRef ("MIN:Genesis 1:1-5"; mode 4 writes
+   the code noteRef held on entry, modes 5 and 6 that of the file reached), zero-terminated, the
+   reference fitted to VX_REF_TEXT_MAX characters as in GETNOTELIST; the summary record is searched
+   but a match in it never reported. Letters compare exactly when matchCase is nonzero, else a-z and
+   A-Z fold. An empty search text is found where the search starts. Returns the 0-based position of
+   the match in the note's text, VX_FIND_NONE (no match, no further note, a code no open file has, a
+   note that cannot be read, in modes 1 and 2 a request longer than VX_REQUEST_MAX), or
+   VX_FIND_STOPPED. Passing over notes without a match, the search asks Should_I_Quit every 20 notes
+   (one file) or 10 (all files), with the result text of the note just passed as progress; a nonzero
+   answer stops it with VX_FIND_STOPPED, and the next call of mode 4 or 6 goes on after that note. A
+   file the quit handler closes opens again when it is reached. Any other mode searches nothing and
+   returns the last position found. The position and the note reached are kept between calls; files
+   are remembered by their place in the list of open files, and a place that names no open file any
+   more ends the search with VX_FIND_NONE. */
 VX_EXPORT int16_t FINDTEXT(const char *search, char *noteRef, uint16_t mode, uint16_t matchCase);
 /* The library's exit procedure: does nothing of its own and returns 1. */
 VX_EXPORT int16_t WEP(int16_t exitType);
