@@ -34,10 +34,12 @@
  * - the scripture family;
  * - CLOSE_FILE, from inside MSG_REGISTER_FILE, MSG_ACTIVATE_FILE, MSG_RELEASE_FILE and the quit
  *   handler, on any registered file, the one being handled included.
- * OPENFILES and CLOSEFILES refuse to run there (a box; result 0), since they would destroy files
- * the call outside is using. CREATNOTEFILE, SAVESUMMARYINFO and GETSUMMARY refuse to run inside
- * another of the three (a box; failure). No other notes function may be called from inside a
- * handler: it would run on files in the middle of the call outside.
+ * No other notes function may be called from inside a handler: it would run on files in the
+ * middle of the call outside. Two such calls are refused where they would do harm: OPENFILES and
+ * CLOSEFILES inside any call that uses the open files (every notes call but INITDATABASE,
+ * CREATNOTEFILE, SAVESUMMARYINFO and GETSUMMARY), since they would destroy files that call is
+ * using (a box; result 0); and CREATNOTEFILE, SAVESUMMARYINFO and GETSUMMARY inside another of
+ * the three (a box; failure).
  *
  * Lifetime. Module-wide state (the configuration, the open note files, the search position of
  * FINDTEXT, the handlers) lives from load to unload. At unload no message is sent to the host:
