@@ -12,7 +12,7 @@
  * book 1). A note's position is a 16-bit signed number; a handle is 16-bit.
  *
  * Texts. Arguments are zero-terminated 8-bit strings, of any byte values. A NULL text argument
- * reads as the empty text; a NULL output pointer receives nothing. No function keeps a pointer the
+ * reads as the empty text; a NULL output pointer receives nothing. No function keeps a text the
  * caller passed once it returns.
  *
  * Result blocks. Texts longer than a few characters come back in global memory blocks (VxHandle).

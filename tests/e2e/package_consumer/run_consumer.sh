@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
-# Installs the build, stripped, into a temporary prefix; checks that the installed binaries carry no
-# symbol table or debug sections; then builds the consumer program twice against the prefix, through
-# the CMake package and through `pkg-config --cflags --libs vellixdb`, both linked with --as-needed,
-# and runs each with no LD_LIBRARY_PATH: the run paths alone must find both libraries.
+# Installs the build, stripped, into a temporary prefix and moves it; checks that the installed
+# binaries carry no symbol table or debug sections and that vellix runs with no environment; then
+# builds the consumer program twice against the prefix, through the CMake package and through
+# `pkg-config --cflags --libs vellixdb`, both linked with --as-needed, and runs each with no
+# LD_LIBRARY_PATH: the run paths alone must find both libraries.
 set -euo pipefail
 build=$1
 libdir=$2  # CMAKE_INSTALL_LIBDIR, relative to the prefix
 source=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Installed in one place and used from another: nothing may depend on where it was installed.
 prefix=$work/prefix
-cmake --install "$build" --prefix "$prefix" --strip >/dev/null
+cmake --install "$build" --prefix "$work/installed" --strip >/dev/null
+mv "$work/installed" "$prefix"
 
 for binary in "$prefix/$libdir"/libvellixdb.so.0 "$prefix/$libdir"/libvellixui.so.0 "$prefix"/bin/vellix; do
   if readelf -S -W "$binary" | grep -E -q '\.symtab|\.debug_'; then
@@ -18,6 +21,8 @@ for binary in "$prefix/$libdir"/libvellixdb.so.0 "$prefix/$libdir"/libvellixui.s
     exit 1
   fi
 done
+
+env -i "$prefix/bin/vellix" ref "gen 1:1-5" | grep -q '^Genesis 1:1-5$'
 
 cmake -S "$source" -B "$work/cmake-consumer" -DCMAKE_PREFIX_PATH="$prefix" \
   -DCMAKE_EXE_LINKER_FLAGS=-Wl,--as-needed >/dev/null
