@@ -7,9 +7,9 @@
  *
  * ==== Conventions that hold for every function ==================================================
  *
- * Widths. Widths are those of the original 16-bit interface: book, chapter, verse and width
- * arguments are 16-bit, and where a function says "low 8 bits" only those count (book 257 reads as
- * book 1). A note's position is a 16-bit signed number; a handle is 16-bit.
+ * Widths. Book, chapter, verse and width arguments are 16-bit, and where a function says "low 8
+ * bits" only those count (book 257 reads as book 1). A note's position is a 16-bit signed number; a
+ * handle is 16-bit.
  *
  * Texts. Arguments are zero-terminated 8-bit strings, of any byte values. A NULL text argument
  * reads as the empty text; a NULL output pointer receives nothing. No function keeps a text the
@@ -375,7 +375,7 @@ VX_EXPORT int16_t WEP(int16_t exitType);
  *   "The note file <name> cannot be used while another call that names a note file by its name is
  *     running."                                     CREATNOTEFILE, SAVESUMMARYINFO, GETSUMMARY
  *   "GlobalAlloc Error in GetTheNote", "GlobalLock Error in GetTheNote",
- *   "The note could not be read: <why>"             GETNOTE, GETSUMMARY
+ *   "The note could not be read: <why>"             GETNOTE, GETSUMMARY, FINDTEXT modes 1 and 2
  *   "GlobalLock Error in GetSummary"                GETSUMMARY
  *   "GlobalLock Error in SaveSummaryInfo: Could not lock hMem",
  *   "The summary text has no terminating zero within its block; it was not saved."
