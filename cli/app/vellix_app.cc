@@ -11,6 +11,7 @@
 #include "commands/search_command.h"
 #include "commands/set_commands.h"
 #include "commands/single_note_commands.h"
+#include "vellixdb/vellixdb.h"
 
 namespace vellix::cli {
 namespace {
@@ -32,8 +33,10 @@ VellixApp::VellixApp()
   app.require_subcommand(0, 1);
   // --config may also follow the command: the commands pass options they do not know to vellix.
   app.fallthrough();
-  app.set_version_flag("--version", "vellix " + VellixVersion(),
-                       "Print the version of vellix and exit");
+  // Both versions: a vellix may run against another libvellixdb than the one it was built with.
+  app.set_version_flag("--version",
+                       "vellix " + VellixVersion() + " (libvellixdb " + VxVersion() + ")",
+                       "Print the versions of vellix and of the library it runs on, and exit");
   app.add_option("--config", global_.configFile,
                  "The configuration file to use (default: $XDG_CONFIG_HOME/vellix/vellix.ini, "
                  "else ~/.config/vellix/vellix.ini, made on the first run with its notes folder "

@@ -1,23 +1,49 @@
 /* vellixdb: scripture references and a database of notes on verses and passages.
  *
- * This is the only header a host includes. It declares the C interface of libvellixdb.so and of its
- * companion libvellixui.so.
+ * This is the only header a host includes, and the whole contract between the library and its
+ * hosts. It declares the C interface of libvellixdb.so and of its companion libvellixui.so; it
+ * compiles as C89 and as C++. docs/host-guide.md walks through a host, and examples/ holds one in C
+ * and one in Python.
  *
- * Conventions that hold for every function below:
- * - Widths are those of the original 16-bit interface: book, chapter, verse and width arguments are
- *   16-bit, and where a function says "low 8 bits" only those count (book 257 reads as book 1).
- * - Texts are zero-terminated 8-bit strings. A NULL text argument reads as the empty text; a NULL
- *   output buffer receives nothing.
- * - GET_BOOK and GET_RANGE_ABBREV write no terminating zero after the characters they copy: the
- * caller passes a zero-filled buffer of more than `width` bytes.
- * - GETREFTEXT returns a pointer to a static buffer of the library that holds at most 20 characters
- *   and a zero; it stays valid until the next call of GETREFTEXT.
- * - Larger results come in global memory blocks (VxHandle): the block belongs to the caller once
- *   returned; read it with VxGlobalLock/VxGlobalUnlock and release it with VxGlobalFree.
- * - The notes family reports failures itself through message boxes (VxSetMessageBoxHandler).
- * - Every call runs on the caller's thread. The library starts no threads, takes no locks and is
- * not re-entrant: call it from one thread at a time. Window messages are delivered synchronously,
- * so a host's window procedure runs inside the library call that sent the message.
+ * ==== Conventions that hold for every function ==================================================
+ *
+ * Widths. Book, chapter, verse and width arguments are 16-bit, and where a function says "low 8
+ * bits" only those count (book 257 reads as book 1). A note's position is a 16-bit signed number; a
+ * handle is 16-bit.
+ *
+ * Texts. Arguments are zero-terminated 8-bit strings, of any byte values. A NULL text argument
+ * reads as the empty text; a NULL output pointer receives nothing. No function keeps a text the
+ * caller passed once it returns.
+ *
+ * Result blocks. Texts longer than a few characters come back in global memory blocks (VxHandle).
+ * Every such block is allocated movable, zero-filled and shareable, is returned unlocked, and is
+ * the caller's from then on: read it with VxGlobalLock/VxGlobalUnlock, release it with
+ * VxGlobalFree. Its text ends in a zero within the block. A handle of 0 means no block.
+ *
+ * Failures. The scripture family never fails: a value that names nothing gives 0 or the empty
+ * text. The notes family reports a failure itself, in a message box (VxSetMessageBoxHandler), and
+ * then returns its failure result; "Message boxes" below lists every text. A failed write leaves
+ * the note file as it was: every call that writes is one transaction.
+ *
+ * Threads and re-entrancy. Every call runs on the caller's thread. The library starts no threads,
+ * takes no locks and is not re-entrant: call it from one thread at a time. Window messages,
+ * message boxes and Should_I_Quit are delivered synchronously, so the host's window procedure,
+ * its box handler and its quit handler run inside the library call that sent them. From inside
+ * any of them a host may call:
+ * - the host services (windows, memory blocks, the box and quit handlers);
+ * - the scripture family;
+ * - CLOSE_FILE, from inside MSG_REGISTER_FILE, MSG_ACTIVATE_FILE, MSG_RELEASE_FILE and the quit
+ *   handler, on any registered file, the one being handled included.
+ * No other notes function may be called from inside a handler: it would run on files in the
+ * middle of the call outside. Two such calls are refused where they would do harm: OPENFILES and
+ * CLOSEFILES inside any call that uses the open files (every notes call but INITDATABASE,
+ * CREATNOTEFILE, SAVESUMMARYINFO and GETSUMMARY), since they would destroy files that call is
+ * using (a box; result 0); and CREATNOTEFILE, SAVESUMMARYINFO and GETSUMMARY inside another of
+ * the three (a box; failure).
+ *
+ * Lifetime. Module-wide state (the configuration, the open note files, the search position of
+ * FINDTEXT, the handlers) lives from load to unload. At unload no message is sent to the host:
+ * each note file stays as its last call committed it.
  */
 #ifndef VELLIXDB_VELLIXDB_H
 #define VELLIXDB_VELLIXDB_H
@@ -30,6 +56,16 @@
 #define VX_EXPORT
 #endif
 
+/* The version of this header. VxVersion and VxVersionNumber give the library's, so a host can
+   tell whether the library it loaded is the one it was built against. VX_VERSION_NUMBER is
+   major * 1000000 + minor * 1000 + patch. */
+#define VX_VERSION "0.1.0"
+#define VX_VERSION_MAJOR 0
+#define VX_VERSION_MINOR 1
+#define VX_VERSION_PATCH 0
+#define VX_VERSION_NUMBER \
+  (VX_VERSION_MAJOR * 1000000L + VX_VERSION_MINOR * 1000L + VX_VERSION_PATCH)
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -38,83 +74,376 @@ typedef uint16_t VxHandle; /* a global memory block; 0 = none */
 typedef uint16_t VxWindow; /* a window; 0 = none */
 typedef intptr_t VxResult; /* the result of a window message; wide enough for a pointer */
 
+/* A verse, for GETREFTEXT. Only the low 8 bits of each field count. */
 typedef struct VerseRefRecord {
   uint16_t book, chapter, verse;
-} VerseRefRecord; /* GETREFTEXT */
+} VerseRefRecord;
 
+/* What ISTHEREANOTE and GETNOTELIST ask about. `lead` is never read (set it to 0). book is 1..66;
+   chapter and verse count from 1. Only the low 8 bits of book, chapter and verse name the verse,
+   but the tests for 0 read the whole field: chapter 256 is not "no chapter". */
 typedef struct NoteQueryRecord {
   uint16_t lead, book, chapter, verse;
-} NoteQueryRecord; /* ISTHEREANOTE, GETNOTELIST */
+} NoteQueryRecord;
 
+/* The messages the library sends to the host's window; see "The host's window" below. */
 enum { MSG_REGISTER_FILE = 1397, MSG_RELEASE_FILE = 1398, MSG_ACTIVATE_FILE = 1399 };
 enum { ST_Open = 1 }; /* byte 2 (offset 2) of the host's slot while the file's database is open */
 enum { GMEM_MOVEABLE = 0x0002, GMEM_ZEROINIT = 0x0040, GMEM_DDESHARE = 0x2000 };
 enum { IDOK = 1, MB_OK = 0 };
 
-/* ---- Scripture family ------------------------------------------------------------------------ */
+/* Sizes a host needs for its buffers. */
+enum {
+  VX_REF_TEXT_MAX = 20,       /* a reference text in a list or a search result, without its zero */
+  VX_REQUEST_MAX = 149,       /* the longest note request, without its zero */
+  VX_NOTE_BLOCK_SIZE = 30000, /* the block GETNOTE returns */
+  VX_NOTE_MAX_LENGTH = 29999, /* the longest note text SAVENOTE takes */
+  VX_FIND_RESULT_SIZE = 25,   /* what a hit of FINDTEXT writes to noteRef at most, zero included */
+  VX_CONFIG_PATH_MAX = 128    /* the longest configuration path INITDATABASE takes */
+};
+
+/* The results of the notes functions that a host tests. */
+enum VxNoteResult {
+  VX_FAILED = 0, /* SAVENOTE, DELETENOTE, CREATNOTEFILE, OPENFILES, CLOSEFILES: nothing was done */
+  VX_DONE = 1    /* the same calls: done */
+};
+enum { VX_FILE_CLOSED = 0 }; /* CLOSE_FILE: the database was closed */
+
+/* ISTHEREANOTE's flag. */
+enum VxNoteFlag {
+  VX_EXACT_NOTES = 0,          /* a verse question counts notes on or across the verse */
+  VX_WITH_CHAPTER_AND_BOOK = 1 /* ... and notes on its whole chapter or whole book */
+};
+
+/* FINDTEXT's modes and the results it gives besides a position. */
+enum VxFindMode {
+  VX_FIND_IN_NOTE = 1,          /* the first match in the note noteRef names */
+  VX_FIND_NEXT_IN_NOTE = 2,     /* the next match in that note */
+  VX_FIND_IN_FILE = 3,          /* the first note with a match in the note file of noteRef's code */
+  VX_FIND_NEXT_IN_FILE = 4,     /* the next such note in that file */
+  VX_FIND_IN_ALL_FILES = 5,     /* the first note with a match in all open note files */
+  VX_FIND_NEXT_IN_ALL_FILES = 6 /* the next such note, going on from file to file */
+};
+enum VxFindResult {
+  VX_FIND_NONE = -1,   /* no (further) match */
+  VX_FIND_STOPPED = -2 /* Should_I_Quit said stop */
+};
+
+/* A slot, as a host may keep one for each registered note file (see "The host's window"). The
+   library reads only `state`, the byte at offset 2; the rest is the host's. */
+typedef struct VxHostSlot {
+  uint16_t hostData; /* anything of the host's */
+  uint8_t state;     /* ST_Open while the file's database is open, anything else when not */
+  uint8_t spare;
+  void *file; /* the pointer MSG_REGISTER_FILE brought, for CLOSE_FILE */
+} VxHostSlot;
+
+/* ==== Scripture family ===========================================================================
+ * Verses are numbered through the 66 books of the canon: Genesis 1:1 is 1, Revelation 22:21 is
+ * 31103. A reference text is read as users write it: a verse ("Gen 1:1", "Jude 3"), a chapter
+ * ("Ps 119"), a book ("Gen"), or a range with "-" or "," whose end may leave out the book or book
+ * and chapter ("Gen 1:1-5", "Gen 50:1-Exod 1:5"). Book names match in full, by any beginning of the
+ * full name, or by a short form, without regard to case; a beginning shared by several books names
+ * the first of them ("Jo" is Joshua). Numbers keep their low 8 bits. These functions show no
+ * boxes, keep no state but GETREFTEXT's buffer, and may be called at any time. */
 
 /* Chapters of a book (low 8 bits: 1 Genesis .. 66 Revelation); 0 for any other book. */
 VX_EXPORT uint16_t NUMOFCHAPTERS(uint16_t book);
 /* Verses of a chapter (low 8 bits of each argument); 0 when the book or chapter does not exist. */
 VX_EXPORT uint16_t NUMOFVERSES(uint16_t book, uint16_t chapter);
-/* Copies the form of a book's name chosen for `width` (its low 8 bits), at most `width` characters,
-   without a terminating zero; writes nothing for a book outside 1..66. */
+/* Copies the form of a book's name chosen for `width` (its low 8 bits), at most `width`
+   characters, without a terminating zero: pass a zero-filled buffer of more than `width` bytes.
+   Writes nothing for a book outside 1..66 or a NULL buffer. */
 VX_EXPORT void GET_BOOK(char *buffer, uint16_t width, uint16_t book);
-/* Normalises the reference `ref` and fits it to `width` (its low 8 bits); copies at most `width`
-   characters without a terminating zero. A reference that names no passage stores one zero byte. */
+/* Normalises the reference `ref` and fits it to `width` (its low 8 bits): "gen 1:1-5" becomes
+   "Genesis 1:1-5", or "Gen 1:1-5" in 10 characters. Copies at most `width` characters without a
+   terminating zero: pass a zero-filled buffer of more than `width` bytes. A reference that names
+   no passage stores one zero byte. A NULL `out` receives nothing. */
 VX_EXPORT void GET_RANGE_ABBREV(char *out, uint16_t width, const char *ref);
-/* The text of one verse, at most 20 characters, in a static buffer; empty when the verse does not
-   exist. Valid until the next call. */
+/* The text of one verse in at most VX_REF_TEXT_MAX characters ("Genesis 1:1"), zero-terminated,
+   in a static buffer of the library; the empty text when the verse does not exist or rec is
+   NULL. The text stays until the next call of GETREFTEXT. */
 VX_EXPORT const char *GETREFTEXT(const VerseRefRecord *rec);
 /* The book (1..66) of the first verse of `ref`; 0 when it names no passage. */
 VX_EXPORT uint16_t BOOKNUM(const char *ref);
-/* Book, chapter and verse of the first verse and chapter and verse of the last verse of `ref`; all
-   five 0 when it names no passage. Returns *endVerse. A NULL output pointer is skipped. */
+/* Book, chapter and verse of the first verse, and chapter and verse of the last verse of `ref`;
+   all five 0 when it names no passage. A NULL output pointer is skipped. Returns *endVerse. */
 VX_EXPORT uint16_t GET_RANGE_VALUES(const char *ref, uint16_t *book, uint16_t *startChapter,
                                     uint16_t *startVerse, uint16_t *endChapter, uint16_t *endVerse);
 
-/* ---- Notes family ---------------------------------------------------------------------------- */
+/* ==== Notes family ===============================================================================
+ *
+ * Note files. A user's notes live in note files, each a single database file in one notes folder.
+ * The host's configuration file (an INI text) names the folder and the files to open:
+ *
+ *   [Path]
+ *   Notes=/home/me/notes
+ *   [Annotation Files]
+ *   NotesToView=MINE,STUDY,SERMONS
+ *
+ * Names are separated by commas; blanks are part of a name. A name must name a file inside the
+ * folder: a name that is empty, "." or "..", or holds "/" or "\" is refused with a box and never
+ * opened. The folder's path has at most 127 characters, folder + "/" + name at most 159.
+ *
+ * Codes and requests. Each open file is addressed by its code, read from its summary record when
+ * the files are opened. A note request is one text: the code (3 characters, compared exactly,
+ * case included), one separator of any value, and a reference: "MIN Gen 1:1-5". A request has 4
+ * to VX_REQUEST_MAX characters; any other is refused with a box. A request whose code no open
+ * file has is answered with the failure result and no box. A note is stored under its passage:
+ * "Gen 1:1-5" and "Genesis 1:1-5" name the same note. The reference "Summary" names the file's
+ * summary record; any other text that names no passage names no note.
+ *
+ * The summary record is a short text: "^^~MIN~@@<0<>0>" is the lead "^^" (before the first "~"),
+ * the code "MIN" (between the first and second "~", at most 4 characters; a longer one is
+ * refused with a box and leaves the file without a code), the middle "@@" (up to the first "<"),
+ * and two numbers: `first` after the first "<", `second` between the two ">" after the second "<".
+ * They decide the file's summaryFlag: 0 without a second "<"; `first` itself without two ">"
+ * after it; else 1 when `first` or `second` is nonzero, 0 when both are 0. A summaryFlag of 0
+ * marks a note set of the user's own (GETUSERNOTESETS lists those), a nonzero one any other set.
+ * The code and summaryFlag of an open file are read once, when it is opened: after a new summary,
+ * CLOSEFILES and OPENFILES address the file by its new code.
+ *
+ * The host's window. The library keeps the host informed of every note file it holds, through the
+ * window given to INITDATABASE and OPENFILES (its procedure runs inside the library's call):
+ * - MSG_REGISTER_FILE, wParam 1, lParam the library's pointer for the file: the host answers with
+ *   the address of a slot of its own (a VxHostSlot or any record whose byte at offset 2 is the
+ *   state), starting as not ST_Open, and keeps the pointer for CLOSE_FILE. The slot stays valid
+ *   until MSG_RELEASE_FILE for the same file has been handled. An answer of 0 is allowed: the file
+ *   then always reads as not open, the library keeps it open itself, and CLOSE_FILE cannot close
+ *   it ("State != ST_Open!").
+ * - MSG_ACTIVATE_FILE, wParam 0, lParam the slot: the file is about to be used. The library has
+ *   read the slot's state just before the message; when it was not ST_Open, the library opens the
+ *   database (or creates the file) right after it. The host sets the state to ST_Open, and may
+ *   close other files (CLOSE_FILE) while it handles the message, to limit how many are open.
+ * - MSG_RELEASE_FILE, wParam 0, lParam the slot: the file leaves the library. If the slot reads
+ *   ST_Open, the host closes it with CLOSE_FILE; then it frees the slot.
+ * The state must read ST_Open exactly while the database is open: set it in MSG_ACTIVATE_FILE,
+ * clear it when CLOSE_FILE returns VX_FILE_CLOSED. A slot that reads ST_Open for a closed file
+ * keeps it closed and every call on it fails; one that reads "not open" for an open file is
+ * harmless. The result of every message but MSG_REGISTER_FILE is ignored.
+ */
 
+/* Reads the configuration file at configPath (at most VX_CONFIG_PATH_MAX characters) and keeps its
+   path and `host`, the window to which CREATNOTEFILE, SAVESUMMARYINFO and GETSUMMARY later send
+   the messages of the file they name. Then checks the list of note
+   files: a name whose file exists stays, a missing one is removed (with one comma beside it), and
+   the list is written back to the file, keeping every other line byte for byte (the file is
+   replaced atomically). A name that is refused stays in the list for the user to mend. Then note
+   files still open from an earlier OPENFILES are closed (MSG_RELEASE_FILE for each): call
+   OPENFILES after it. Returns the number of names whose file exists; 0 with nothing written when
+   the list is empty or missing, the path too long, or the notes folder unusable (a box for the last
+   two). */
 VX_EXPORT uint16_t INITDATABASE(const char *configPath, VxWindow host);
+/* Opens every note file of the list read by INITDATABASE, in list order: for each, the host gets
+   MSG_REGISTER_FILE, then MSG_ACTIVATE_FILE, the database is opened (a listed file that does not
+   exist is created without a summary, so no request reaches it until it has one) and its code
+   and summaryFlag are read. Files still open from an earlier call are closed first, as CLOSEFILES
+   does. A refused name is reported and skipped. VX_DONE when the list was read (even if not every
+   file could be opened); VX_FAILED when it is empty, the folder unusable, or the call is refused.
+ */
 VX_EXPORT uint16_t OPENFILES(VxWindow host);
+/* Closes every open note file, in list order: the host gets MSG_RELEASE_FILE for each (and closes
+   it there). VX_DONE; VX_FAILED when refused inside a handler. `unused` is ignored. */
 VX_EXPORT uint16_t CLOSEFILES(uint16_t unused);
-VX_EXPORT uint16_t
-CLOSE_FILE(void *file); /* the pointer the host received with MSG_REGISTER_FILE */
-VX_EXPORT uint16_t CREATNOTEFILE(char *fileName); /* upper-cases the caller's buffer in place */
+/* Closes the database of one registered file, named by the pointer MSG_REGISTER_FILE brought; the
+   file stays registered, and its next use opens it again. VX_FILE_CLOSED when the database was
+   closed; otherwise the result of the box that says why not (caption the file's path): "State !=
+   ST_Open!" (the slot does not read ST_Open; nothing was called), "status != O error!" (the slot
+   said open but the database was not), "mclose error!" (closing failed). A pointer that names no
+   registered file is never used: box "Invalid Pointer", caption "Close_File", and its result. */
+VX_EXPORT uint16_t CLOSE_FILE(void *file);
+/* Creates the note file fileName in the notes folder (or opens it, when it exists) and stores its
+   default summary "^^~" + the first three characters of the upper-cased name ("_" for missing
+   ones and for "~", "<", ">") + "~@@<0<>0>", in one transaction: CREATNOTEFILE("Study") gives
+   code STU. Upper-cases a-z of the caller's buffer in place; the file itself is named as given.
+   The file is neither added to the list nor kept open (the host receives the three messages for
+   it within the call): add its name to NotesToView and call INITDATABASE and OPENFILES to use it.
+   VX_DONE when the summary was stored; VX_FAILED when the name was refused (the buffer is then
+   unchanged) or the summary could not be stored. Needs INITDATABASE first, for the folder. */
+VX_EXPORT uint16_t CREATNOTEFILE(char *fileName);
+/* The note a request names, in a new VX_NOTE_BLOCK_SIZE-byte block, the caller's to free; 0 when
+   there is no such note, the request is refused (box), its code names no open file, the file
+   fails the read (box), or no block can be had (box). A block that cannot be locked comes back
+   holding only zeros, the empty text (box "GlobalLock Error in GetTheNote"). Once the request's
+   file is found, *zeroOut receives 0 and *flagOut the file's summaryFlag (each when not NULL);
+   otherwise neither is written. */
 VX_EXPORT VxHandle GETNOTE(const char *request, uint16_t *zeroOut, uint16_t *flagOut);
+/* Saves `text` (at most VX_NOTE_MAX_LENGTH characters) as the note the request names, replacing a
+   note on the same passage, in one transaction with the range entries that make a new note on a
+   span found from every verse it covers. VX_DONE when it was stored; VX_FAILED when the request is
+   refused, its code names no open file (no box), the reference names no passage (box), the text is
+   too long (box) or anything of the write failed (box); the file is then left as it was. */
 VX_EXPORT uint16_t SAVENOTE(const char *request, const char *text);
+/* Deletes the note the request names with its range entries, in one transaction. VX_DONE when a
+   note was deleted; VX_FAILED when there was none (no box), the request is refused, its code names
+   no open file, the reference names no passage, or the delete failed (box; the file is left as it
+   was). The summary record is deleted only through the reference "Summary". */
 VX_EXPORT uint16_t DELETENOTE(const char *request);
+/* Replaces the summary record of the note file fileName (in the notes folder, open or not; created
+   when it does not exist) with the zero-terminated text in the caller's block, in one transaction.
+   The block stays the caller's: lock, write and unlock it before the call, free it afterwards.
+   Refused with a box, nothing stored: a block that cannot be locked, a text without a terminating
+   zero in its block, or longer than VX_NOTE_MAX_LENGTH. The code and summaryFlag of an open file
+   stay as they were until the files are opened again. */
 VX_EXPORT void SAVESUMMARYINFO(const char *fileName, VxHandle text);
+/* The summary text of the note file fileName (in the notes folder, open or not; created when it
+   does not exist) in a new VX_NOTE_BLOCK_SIZE-byte block; for a file without a summary,
+   "^^~DEF~@@<0<>0>" in a 50-byte block. The block is the caller's to free; 0 when the name is
+   refused or no block can be had. */
 VX_EXPORT VxHandle GETSUMMARY(const char *fileName);
+/* Whether any open note file has a note on what the record names (the files are asked in list
+   order; each gets MSG_ACTIVATE_FILE until one answers):
+   - chapter 0: a note on exactly the whole book;
+   - chapter nonzero, verse 0: a note on exactly the whole chapter;
+   - both nonzero: a note on exactly the verse or on a span that covers it and, with flag
+     VX_WITH_CHAPTER_AND_BOOK (any nonzero value), a note on its whole chapter or whole book.
+   1 when one was found, else 0, also for a record that names nothing, NULL, or no open files.
+   A note on two or more whole books ("Gen-Exod") is found for no record: it is stored without
+   span entries and is no single book's note (FINDTEXT finds it). */
 VX_EXPORT uint16_t ISTHEREANOTE(const NoteQueryRecord *ref, uint16_t flag);
+/* The notes that apply to the verse the record names, in a new block of 2000 bytes (or of the
+   list's length + 1 when it needs more), the caller's to free. The text is one entry after another,
+   each code ":" reference "*", with nothing between or after: "SER:Romans 8:28-39*SER:Romans 8*".
+   For each open file in list order: the note on exactly the verse, the notes on spans that cover it
+   (in the order they were saved), the note on its whole chapter (left out for the one-chapter
+   books, whose chapter note is their book note), the note on its whole book (a note on two or more
+   whole books is never listed, as in ISTHEREANOTE). The empty text when there is none or the record
+   names no verse; 0 when the block cannot be allocated or locked. Each reference is the note's,
+   fitted to VX_REF_TEXT_MAX characters, so a long one is cut and two different notes may read alike
+   ("Mt 1:1 - Revelation "): the list tells where notes are, not always which; see
+   docs/host-guide.md. */
 VX_EXPORT VxHandle GETNOTELIST(const NoteQueryRecord *ref);
+/* The codes of the open note files of the user's own (summaryFlag 0), in list order, each followed
+   by "*": "MIN*STU*", in a new block of the text's length + 3 bytes, the caller's to free; the
+   empty text when there is none. 0 when no block can be had. */
 VX_EXPORT VxHandle GETUSERNOTESETS(void);
-VX_EXPORT int16_t FINDTEXT(const char *search, char *noteRef, uint16_t mode,
-                           uint16_t matchCase); /* -1 none, -2 stopped */
+/* Searches the notes for `search`. noteRef holds a zero-terminated request on entry (only its first
+   150 bytes are read; modes 5 and 6 ignore it) and must have room for VX_FIND_RESULT_SIZE bytes.
+   mode is a VxFindMode:
+   - VX_FIND_IN_NOTE, VX_FIND_NEXT_IN_NOTE: the first match in the note the request names, or the
+     next one after the last position found (by any mode); noteRef is not written.
+   - VX_FIND_IN_FILE, VX_FIND_NEXT_IN_FILE: the first note with a match in the file of the
+     request's code, or the next one after the note searched last.
+   - VX_FIND_IN_ALL_FILES, VX_FIND_NEXT_IN_ALL_FILES: the same through all open files, in list
+     order.
+   A hit of modes 3 to 6 writes code ":" reference into noteRef ("MIN:Genesis 1:1-5"; mode 4 writes
+   the code noteRef held on entry, modes 5 and 6 that of the file reached), zero-terminated, the
+   reference fitted to VX_REF_TEXT_MAX characters as in GETNOTELIST; the summary record is searched
+   but a match in it never reported. Letters compare exactly when matchCase is nonzero, else a-z and
+   A-Z fold. An empty search text is found where the search starts. Returns the 0-based position of
+   the match in the note's text, VX_FIND_NONE (no match, no further note, a code no open file has, a
+   note that cannot be read, in modes 1 and 2 a request longer than VX_REQUEST_MAX), or
+   VX_FIND_STOPPED. Passing over notes without a match, the search asks Should_I_Quit every 20 notes
+   (one file) or 10 (all files), with the result text of the note just passed as progress; a nonzero
+   answer stops it with VX_FIND_STOPPED, and the next call of mode 4 or 6 goes on after that note. A
+   file the quit handler closes opens again when it is reached. Any other mode searches nothing and
+   returns the last position found. The position and the note reached are kept between calls; files
+   are remembered by their place in the list of open files, and a place that names no open file any
+   more ends the search with VX_FIND_NONE. */
+VX_EXPORT int16_t FINDTEXT(const char *search, char *noteRef, uint16_t mode, uint16_t matchCase);
 /* The library's exit procedure: does nothing of its own and returns 1. */
 VX_EXPORT int16_t WEP(int16_t exitType);
 
-/* ---- Host services of libvellixdb.so --------------------------------------------------------- */
+/* ==== Message boxes of the notes family ==========================================================
+ * Every box is MB_OK, owned by window 0 unless said, and its result is ignored except by
+ * CLOSE_FILE. The texts stay from release to release, so a host may recognise them. <name>,
+ * <path>, <request>, <reference> and <code> stand for the caller's text in double quotes, cut after
+ * 60 characters with "..." after the closing quote; <why> for the cause the file or the system
+ * gives.
+ *
+ * Caption "Error":
+ *   "Memory Allocation Error in InitDatabase"      INITDATABASE (likewise "...in OpenFiles", owner
+ *     the host window, "...in CloseFiles", "...in Close_File", "...in GetNote", "...in SaveNote",
+ *     "...in DeleteNote", "...in GetSummary", "...in IsThereANote", "...in GetNoteList",
+ *     "...in GetUserNoteSets", "...in FindText"; CREATNOTEFILE and SAVESUMMARYINFO show
+ *     "...in OpenFiles"): memory ran out; the call returns its failure result.
+ *   "The request <request> names no note: a request is a note-file code of three characters, one
+ *     separator and a reference."                   GETNOTE, SAVENOTE, DELETENOTE
+ *   "The request <request> is longer than 149 characters."   the same
+ *   "The reference <reference> names no passage; the note was not saved."   SAVENOTE
+ *   "The path of the configuration file <path> is longer than 128 characters."   INITDATABASE
+ *   "No notes folder is set: the configuration file needs the key "Notes" in its section
+ *     "Path"."                                    INITDATABASE, OPENFILES, calls by file name
+ *   "The notes folder <path> is longer than 127 characters."   the same
+ *   "The note file name <name> is refused: a note file name names a file in the notes folder, so
+ *     it is not empty, "." or ".." and holds no "/" or "\"."   the same
+ *   "The path of the note file <name> would be longer than 159 characters."   the same
+ *   "The list of note files could not be written to the configuration file: <why>"   INITDATABASE
+ *   "The note files cannot be opened or closed while the library is handling a note file message
+ *     or call."                                     OPENFILES (owner the host window), CLOSEFILES,
+ *     INITDATABASE (its closing of open files) inside a handler
+ *   "The note file <name> cannot be used while another call that names a note file by its name is
+ *     running."                                     CREATNOTEFILE, SAVESUMMARYINFO, GETSUMMARY
+ *   "GlobalAlloc Error in GetTheNote", "GlobalLock Error in GetTheNote",
+ *   "The note could not be read: <why>"             GETNOTE, GETSUMMARY, FINDTEXT modes 1 and 2
+ *   "GlobalLock Error in GetSummary"                GETSUMMARY
+ *   "GlobalLock Error in SaveSummaryInfo: Could not lock hMem",
+ *   "The summary text has no terminating zero within its block; it was not saved."
+ *                                                   SAVESUMMARYINFO
+ *   "GlobalAlloc Error in FindFirst", "GlobalLock Error in FindFirst"   FINDTEXT modes 3 to 6
+ *   "Save Range Error: Add Range Failed", "Save Range Error: Add Whole Chapter Range Failed"
+ *                                                   SAVENOTE of a new note on a span
+ *   "Delete Range Error: Delete Range Failed",
+ *   "Delete Range Error: Delete WHOLE_CHAPTER_TABLE Failed"   DELETENOTE
+ * Caption the note file's path:
+ *   "DB Open error!"          the database could be neither opened nor created; calls on it fail
+ *   "State != ST_Open!", "status != O error!", "mclose error!"   CLOSE_FILE
+ *   "Not enough memory to open this file. Please reduce the number of note file."   OPENFILES
+ *     (owner the host window); the files after it stay unopened
+ *   "The summary names the note-file code <code>, longer than 4 characters; no request can reach
+ *     this file until its summary names a shorter code."   OPENFILES, calls by file name
+ * Caption the request's reference text ("Summary" for the summary calls):
+ *   "The note is too long: a note holds at most 29999 characters. It was not saved."   SAVENOTE,
+ *     SAVESUMMARYINFO
+ *   "Save Note Error: csave Failed"   SAVENOTE, SAVESUMMARYINFO, CREATNOTEFILE
+ *   "Delete Note Error: the note could not be deleted: <why>"   DELETENOTE
+ *   "The note file could not be changed: <why>", "The change could not be committed to the note
+ *     file: <why>"            every call that writes
+ * Caption "Close_File":
+ *   "Invalid Pointer"         CLOSE_FILE of a pointer that names no registered file
+ */
+
+/* ==== Host services of libvellixdb.so ============================================================
+ * They stand in for the window, memory and message-box services the library and its host share. */
 
 /* Windows and messages. A message to a window runs its procedure synchronously, on the caller's
-   thread. */
+   thread; the procedure may create, destroy and send to windows, its own included. */
 typedef VxResult (*VxWindowProc)(void *user, VxWindow window, uint16_t message, uint16_t wParam,
                                  intptr_t lParam);
-VX_EXPORT VxWindow VxCreateWindow(VxWindowProc proc, void *user); /* 0 when none is left */
+/* A new window whose messages go to proc with user; 0 when proc is NULL or no handle is left (at
+   most 65535 windows at once). */
+VX_EXPORT VxWindow VxCreateWindow(VxWindowProc proc, void *user);
+/* Forgets the window; a handle that names no window is ignored. A message the window is handling
+   runs to its end. Keep the host's window until after CLOSEFILES, which sends the last messages. */
 VX_EXPORT void VxDestroyWindow(VxWindow window);
+/* The procedure's result; 0 for a handle that names no window. */
 VX_EXPORT VxResult VxSendMessage(VxWindow window, uint16_t message, uint16_t wParam,
-                                 intptr_t lParam); /* 0 for no such window */
+                                 intptr_t lParam);
 
-/* Global memory blocks, addressed by 16-bit handles. */
-VX_EXPORT VxHandle VxGlobalAlloc(uint16_t flags, uint32_t bytes); /* 0 on failure */
-VX_EXPORT void *VxGlobalLock(VxHandle block);    /* NULL for a handle that names no live block */
-VX_EXPORT int VxGlobalUnlock(VxHandle block);    /* nonzero while the block stays locked */
-VX_EXPORT VxHandle VxGlobalFree(VxHandle block); /* 0 on success, the handle on failure */
-VX_EXPORT uint32_t VxGlobalSize(VxHandle block); /* 0 for a handle that names no live block */
+/* Global memory blocks, addressed by 16-bit handles (at most 65535 live blocks). A handle that
+   names no live block (0, never handed out, or freed) is refused by every call and never used.
+   Blocks never move: a block's address is the same for every lock. */
+/* A new unlocked block of exactly `bytes` bytes, zero-filled with GMEM_ZEROINIT, filled with 0xA5
+   without it; GMEM_MOVEABLE and GMEM_DDESHARE change nothing. 0 when bytes is 0 or above 16 MiB,
+   or no memory or handle is left. */
+VX_EXPORT VxHandle VxGlobalAlloc(uint16_t flags, uint32_t bytes);
+/* The block's address, its lock count raised by one; NULL for a handle that names no live block
+   (or when locking fails).
+   The address stays valid until the block is freed, which cannot happen while it is locked. */
+VX_EXPORT void *VxGlobalLock(VxHandle block);
+/* Lowers the lock count by one, never below 0. Nonzero while the block stays locked. */
+VX_EXPORT int VxGlobalUnlock(VxHandle block);
+/* Frees an unlocked block: 0 on success; a locked block stays and, like a handle that names no
+   live block, gives the handle back. */
+VX_EXPORT VxHandle VxGlobalFree(VxHandle block);
+/* The size asked for at allocation; 0 for a handle that names no live block. */
+VX_EXPORT uint32_t VxGlobalSize(VxHandle block);
 
-/* Message boxes. The library calls the handler where it would show a modal box; the handler's
-   result is the box's result. With no handler set (or NULL), "caption: text" goes to standard
-   error and the result is IDOK. */
+/* Message boxes. The library calls the handler where it would show a modal box, with the box's
+   owner window, zero-terminated text and caption (copies that live for the call) and type
+   (MB_OK); the handler's result is the box's result. With no handler set (or NULL), "caption:
+   text" and a line end go to standard error and the result is IDOK. The handler and user are kept
+   until the next call; a handler may set another one or show a box itself. */
 typedef int (*VxMessageBoxHandler)(void *user, VxWindow owner, const char *text,
                                    const char *caption, unsigned type);
 VX_EXPORT void VxSetMessageBoxHandler(VxMessageBoxHandler handler, void *user);
@@ -124,12 +453,22 @@ VX_EXPORT void VxSetMessageBoxHandler(VxMessageBoxHandler handler, void *user);
 enum { VX_FAULT_GLOBAL_ALLOC = 1, VX_FAULT_GLOBAL_LOCK = 2 };
 VX_EXPORT void VxFailAfter(int fault, int calls);
 
-/* ---- libvellixui.so -------------------------------------------------------------------------- */
+/* The library's version, VX_VERSION of the header it was built from ("0.1.0"), in a static text
+   that lives as long as the library. */
+VX_EXPORT const char *VxVersion(void);
+/* The same as VX_VERSION_NUMBER: major * 1000000 + minor * 1000 + patch. */
+VX_EXPORT uint32_t VxVersionNumber(void);
 
-/* Nonzero asks a running search to stop. */
+/* ==== libvellixui.so =============================================================================
+ * libvellixdb.so loads it (it finds it beside itself); a host that sets a quit handler links it
+ * too. */
+
+/* What FINDTEXT asks while it searches: nonzero stops the search. progress is the result text of
+   the note just passed ("MIN:Genesis 1:1-5"). Without a handler, 0. */
 VX_EXPORT uint16_t Should_I_Quit(const char *progress);
 typedef uint16_t (*VxQuitHandler)(void *user, const char *progress);
-/* Sets who answers Should_I_Quit; NULL: never stop. */
+/* Sets who answers Should_I_Quit, with user; NULL: never stop. The handler runs inside FINDTEXT:
+   see "Threads and re-entrancy" for what it may call. */
 VX_EXPORT void VxSetQuitHandler(VxQuitHandler handler, void *user);
 
 #ifdef __cplusplus

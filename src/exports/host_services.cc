@@ -1,5 +1,5 @@
 // Exported host services: windows and messages, global memory blocks, message boxes and fault
-// injection, each handed to the one stand-in that keeps its state.
+// injection, each handed to the one stand-in that keeps its state; and the library's version.
 #include "platform/fault_injection.h"
 #include "platform/global_memory.h"
 #include "platform/message_box.h"
@@ -38,5 +38,10 @@ VX_EXPORT void VxSetMessageBoxHandler(VxMessageBoxHandler handler, void *user) {
 }
 
 VX_EXPORT void VxFailAfter(int fault, int calls) { FailAfter(fault, calls); }
+
+// The header's version, as this library was built from it.
+VX_EXPORT const char *VxVersion(void) { return VX_VERSION; }
+
+VX_EXPORT uint32_t VxVersionNumber(void) { return VX_VERSION_NUMBER; }
 
 }  // extern "C"

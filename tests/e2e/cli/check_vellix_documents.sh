@@ -26,7 +26,8 @@ mapfile -t commands < <(run vellix --help | sed -n '/^Subcommands:/,/^$/p' | awk
 [ ${#commands[@]} -gt 0 ] || fail "vellix --help lists no command"
 
 actual=$(run vellix --version) || fail "vellix --version failed"
-[ "$actual" = "vellix $version" ] || fail "vellix --version printed '$actual', not 'vellix $version'"
+expected="vellix $version (libvellixdb $version)"
+[ "$actual" = "$expected" ] || fail "vellix --version printed '$actual', not '$expected'"
 
 page=$share/man/man1/vellix.1
 warnings=$(run env MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null) || fail "man -l $page failed"

@@ -1,0 +1,113 @@
+/* Compiled as C89 and as C++ with every warning an error: the public header must build in both,
+   and its records, its slot and the type of every export stay as the binary interface fixes them.
+   A changed width or argument order fails to compile here. */
+#include <stddef.h>
+#include <vellixdb/vellixdb.h>
+
+#define VX_CHECK(name, condition) typedef char name[(condition) ? 1 : -1]
+
+VX_CHECK(handleIs16Bit, sizeof(VxHandle) == 2);
+VX_CHECK(windowIs16Bit, sizeof(VxWindow) == 2);
+VX_CHECK(resultHoldsAPointer, sizeof(VxResult) == sizeof(void *));
+VX_CHECK(verseRefRecordIsThreeFields, sizeof(VerseRefRecord) == 6);
+VX_CHECK(noteQueryRecordIsFourFields, sizeof(NoteQueryRecord) == 8);
+VX_CHECK(noteQueryBookAtOffset2, offsetof(NoteQueryRecord, book) == 2);
+VX_CHECK(slotStateAtOffset2, offsetof(VxHostSlot, state) == 2);
+VX_CHECK(slotStateIsOneByte, sizeof(((VxHostSlot *)0)->state) == 1);
+VX_CHECK(findResultHoldsCodeAndReference, VX_FIND_RESULT_SIZE == 3 + 1 + VX_REF_TEXT_MAX + 1);
+VX_CHECK(versionNumberOfItsParts,
+         VX_VERSION_NUMBER ==
+             VX_VERSION_MAJOR * 1000000L + VX_VERSION_MINOR * 1000L + VX_VERSION_PATCH);
+
+/* Every export, each through a pointer of the type the interface fixes. */
+static uint16_t (*const numOfChapters)(uint16_t) = NUMOFCHAPTERS;
+static uint16_t (*const numOfVerses)(uint16_t, uint16_t) = NUMOFVERSES;
+static void (*const getBook)(char *, uint16_t, uint16_t) = GET_BOOK;
+static void (*const getRangeAbbrev)(char *, uint16_t, const char *) = GET_RANGE_ABBREV;
+static const char *(*const getRefText)(const VerseRefRecord *) = GETREFTEXT;
+static uint16_t (*const bookNum)(const char *) = BOOKNUM;
+static uint16_t (*const getRangeValues)(const char *, uint16_t *, uint16_t *, uint16_t *,
+                                        uint16_t *, uint16_t *) = GET_RANGE_VALUES;
+static uint16_t (*const initDatabase)(const char *, VxWindow) = INITDATABASE;
+static uint16_t (*const openFiles)(VxWindow) = OPENFILES;
+static uint16_t (*const closeFiles)(uint16_t) = CLOSEFILES;
+static uint16_t (*const closeFile)(void *) = CLOSE_FILE;
+static uint16_t (*const creatNoteFile)(char *) = CREATNOTEFILE;
+static VxHandle (*const getNote)(const char *, uint16_t *, uint16_t *) = GETNOTE;
+static uint16_t (*const saveNote)(const char *, const char *) = SAVENOTE;
+static uint16_t (*const deleteNote)(const char *) = DELETENOTE;
+static void (*const saveSummaryInfo)(const char *, VxHandle) = SAVESUMMARYINFO;
+static VxHandle (*const getSummary)(const char *) = GETSUMMARY;
+static uint16_t (*const isThereANote)(const NoteQueryRecord *, uint16_t) = ISTHEREANOTE;
+static VxHandle (*const getNoteList)(const NoteQueryRecord *) = GETNOTELIST;
+static VxHandle (*const getUserNoteSets)(void) = GETUSERNOTESETS;
+static int16_t (*const findText)(const char *, char *, uint16_t, uint16_t) = FINDTEXT;
+static int16_t (*const wep)(int16_t) = WEP;
+static VxWindow (*const createWindow)(VxWindowProc, void *) = VxCreateWindow;
+static void (*const destroyWindow)(VxWindow) = VxDestroyWindow;
+static VxResult (*const sendMessage)(VxWindow, uint16_t, uint16_t, intptr_t) = VxSendMessage;
+static VxHandle (*const globalAlloc)(uint16_t, uint32_t) = VxGlobalAlloc;
+static void *(*const globalLock)(VxHandle) = VxGlobalLock;
+static int (*const globalUnlock)(VxHandle) = VxGlobalUnlock;
+static VxHandle (*const globalFree)(VxHandle) = VxGlobalFree;
+static uint32_t (*const globalSize)(VxHandle) = VxGlobalSize;
+static void (*const setMessageBoxHandler)(VxMessageBoxHandler, void *) = VxSetMessageBoxHandler;
+static void (*const failAfter)(int, int) = VxFailAfter;
+static const char *(*const version)(void) = VxVersion;
+static uint32_t (*const versionNumber)(void) = VxVersionNumber;
+static uint16_t (*const shouldIQuit)(const char *) = Should_I_Quit;
+static void (*const setQuitHandler)(VxQuitHandler, void *) = VxSetQuitHandler;
+
+/* Uses each pointer and each enum, so no warning of an unused one hides a missing check. */
+int HeaderCheckAll(void);
+int HeaderCheckAll(void) {
+  const void *exports[36];
+  int modes[6];
+  int used = 0;
+  exports[0] = (const void *)&numOfChapters;
+  exports[1] = (const void *)&numOfVerses;
+  exports[2] = (const void *)&getBook;
+  exports[3] = (const void *)&getRangeAbbrev;
+  exports[4] = (const void *)&getRefText;
+  exports[5] = (const void *)&bookNum;
+  exports[6] = (const void *)&getRangeValues;
+  exports[7] = (const void *)&initDatabase;
+  exports[8] = (const void *)&openFiles;
+  exports[9] = (const void *)&closeFiles;
+  exports[10] = (const void *)&closeFile;
+  exports[11] = (const void *)&creatNoteFile;
+  exports[12] = (const void *)&getNote;
+  exports[13] = (const void *)&saveNote;
+  exports[14] = (const void *)&deleteNote;
+  exports[15] = (const void *)&saveSummaryInfo;
+  exports[16] = (const void *)&getSummary;
+  exports[17] = (const void *)&isThereANote;
+  exports[18] = (const void *)&getNoteList;
+  exports[19] = (const void *)&getUserNoteSets;
+  exports[20] = (const void *)&findText;
+  exports[21] = (const void *)&wep;
+  exports[22] = (const void *)&createWindow;
+  exports[23] = (const void *)&destroyWindow;
+  exports[24] = (const void *)&sendMessage;
+  exports[25] = (const void *)&globalAlloc;
+  exports[26] = (const void *)&globalLock;
+  exports[27] = (const void *)&globalUnlock;
+  exports[28] = (const void *)&globalFree;
+  exports[29] = (const void *)&globalSize;
+  exports[30] = (const void *)&setMessageBoxHandler;
+  exports[31] = (const void *)&failAfter;
+  exports[32] = (const void *)&version;
+  exports[33] = (const void *)&versionNumber;
+  exports[34] = (const void *)&shouldIQuit;
+  exports[35] = (const void *)&setQuitHandler;
+  modes[0] = VX_FIND_IN_NOTE;
+  modes[1] = VX_FIND_NEXT_IN_NOTE;
+  modes[2] = VX_FIND_IN_FILE;
+  modes[3] = VX_FIND_NEXT_IN_FILE;
+  modes[4] = VX_FIND_IN_ALL_FILES;
+  modes[5] = VX_FIND_NEXT_IN_ALL_FILES;
+  used = exports[35] != 0 && modes[5] == 6 && VX_FIND_NONE == -1 && VX_FIND_STOPPED == -2 &&
+         VX_DONE == 1 && VX_FAILED == 0 && VX_FILE_CLOSED == 0 && VX_EXACT_NOTES == 0 &&
+         VX_WITH_CHAPTER_AND_BOOK == 1 && VX_VERSION[0] != '\0';
+  return used;
+}
