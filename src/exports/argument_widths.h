@@ -4,10 +4,9 @@
 #include <cstdint>
 #include <string_view>
 
-namespace vellix {
+#include "common/low_byte.h"
 
-// Book, chapter, verse and width arguments count only their low 8 bits: 257 reads as 1.
-constexpr std::uint8_t LowByte(std::uint16_t value) { return static_cast<std::uint8_t>(value); }
+namespace vellix {
 
 // A caller's text; NULL reads as the empty text.
 inline std::string_view CallerText(const char *text) {

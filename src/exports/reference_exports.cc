@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "exports/argument_widths.h"
+#include "reftext/reference_width.h"
 #include "reftext/static_text_buffer.h"
 #include "reftext/verse_range.h"
 #include "scripture/versification.h"
@@ -13,8 +14,6 @@ namespace {
 
 // The text GETREFTEXT returns; it stays until the next call.
 StaticTextBuffer referenceText;
-
-constexpr std::uint8_t kReferenceTextWidth = 20;
 
 VerseRange ParsedRange(const char *ref) {
   VerseRange range;

@@ -32,7 +32,6 @@ struct SearchState {
   std::uint16_t lastPosition = 0;
   NoteKey currentKey = kSummaryKey;
   int readMode = 0;
-  std::uint16_t singleNoteFile = 0;  // kept as the search's record; modes 1 and 2 look it up anew
   std::uint16_t oneFilePosition = 0;
   std::uint16_t allFilesPosition = 0;
   std::string noteText;
@@ -95,22 +94,10 @@ std::uint16_t MatchFrom(std::string_view text, std::string_view search, std::uin
   return found == std::string_view::npos ? kNoPosition : static_cast<std::uint16_t>(start + found);
 }
 
-// Frees a block handed to the search when it goes, on every path.
-class BlockFreedAtEnd {
- public:
-  explicit BlockFreedAtEnd(VxHandle block) noexcept : block(block) {}
-  ~BlockFreedAtEnd() { TheGlobalMemory().Free(block); }
-  BlockFreedAtEnd(const BlockFreedAtEnd&) = delete;
-  BlockFreedAtEnd& operator=(const BlockFreedAtEnd&) = delete;
-
- private:
-  VxHandle block;
-};
-
 // Copies the zero-terminated text of the block into text and frees the block. False, the block
 // freed unread, when it cannot be locked.
 bool TakeBlockText(VxHandle block, std::string& text) {
-  const BlockFreedAtEnd freed(block);
+  const GlobalBlock freed(GlobalBlock::Adopt{}, block);
   const LockedBlock locked(block);
   if (!locked.ok()) return false;
   text.assign(locked.data(), ::strnlen(locked.data(), locked.size()));
@@ -153,8 +140,7 @@ std::int16_t SearchOneNote(SearchState& state, const SearchRequest& request,
   if (first) state.lastPosition = kNoPosition;
   NoteFileList& list = TheNoteFileList();
   const NoteFileList::Use use(list);
-  state.singleNoteFile = PositionOfCode(list, request.code);
-  NoteFileEntry* entry = EntryAt(list, state.singleNoteFile);
+  NoteFileEntry* entry = EntryAt(list, PositionOfCode(list, request.code));
   if (entry == nullptr) return kSearchNoMatch;
   NoteFile& file = entry->file;
   file.Activate();

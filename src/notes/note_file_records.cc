@@ -9,23 +9,6 @@
 #include "platform/global_block.h"
 
 namespace vellix {
-namespace {
-
-// Frees a block the caller received unless it is handed on.
-class BlockOwner {
- public:
-  explicit BlockOwner(VxHandle block) noexcept : block(block) {}
-  ~BlockOwner() {
-    if (block != 0) TheGlobalMemory().Free(block);
-  }
-  BlockOwner(const BlockOwner&) = delete;
-  BlockOwner& operator=(const BlockOwner&) = delete;
-
- private:
-  VxHandle block;
-};
-
-}  // namespace
 
 VxHandle NoteFile::GetTheNote(NoteKey key) {
   GlobalBlock block(kResultBlockFlags, kReadBlockSize);
@@ -100,7 +83,7 @@ bool NoteFile::NoteExists(NoteKey key) {
 std::uint16_t NoteFile::ReadSummaryFlag() {
   const VxHandle block = GetTheNote(kSummaryKey);
   if (block == 0) return 0;
-  BlockOwner owner(block);
+  const GlobalBlock owner(GlobalBlock::Adopt{}, block);
   LockedBlock locked(block);
   if (!locked.ok()) return 0;
   return SummaryFlagOfText(
@@ -111,7 +94,7 @@ void NoteFile::ReadSetCode(NoteFileCode& code) {
   code.Clear();
   const VxHandle block = GetTheNote(kSummaryKey);
   if (block == 0) return;
-  BlockOwner owner(block);
+  const GlobalBlock owner(GlobalBlock::Adopt{}, block);
   LockedBlock locked(block);
   if (!locked.ok()) return;
   const std::string_view text(locked.data(), ::strnlen(locked.data(), locked.size()));

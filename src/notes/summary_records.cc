@@ -10,6 +10,7 @@
 #include "notes/write_transaction.h"
 #include "platform/global_block.h"
 #include "reftext/note_key.h"
+#include "scripture/text_compare.h"
 
 namespace vellix {
 namespace {
@@ -45,9 +46,7 @@ std::uint16_t CreatNoteFile(char* fileName) {
   const TemporaryEntry entry(name);
   if (!entry.ok()) return 0;
   std::string upperCased = name;
-  for (char& c : upperCased) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : upperCased) c = UpperCase(c);
   if (fileName != nullptr) upperCased.copy(fileName, upperCased.size());
   return WriteSummary(entry.File(), DefaultSummaryText(upperCased)).ok() ? 1 : 0;
 }

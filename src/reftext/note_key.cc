@@ -1,6 +1,7 @@
 // Note keys from and to reference text, and the whole-book and whole-chapter tests.
 #include "reftext/note_key.h"
 
+#include "reftext/reference_width.h"
 #include "reftext/static_text_buffer.h"
 #include "reftext/verse_range.h"
 #include "scripture/versification.h"
@@ -10,8 +11,6 @@ namespace {
 
 // The text that NoteKeyToText returns; distinct from the buffer of single verse texts.
 StaticTextBuffer keyText;
-
-constexpr std::uint8_t kKeyTextWidth = 20;
 
 VerseRange Parsed(std::string_view ref) {
   VerseRange range;
@@ -39,7 +38,7 @@ const char* NoteKeyToText(NoteKey key) {
   low.Set(static_cast<std::uint16_t>(key & 0xFFFF));
   high.Set(static_cast<std::uint16_t>(key >> 16));
   const VerseRange range(low, high);
-  return keyText.Fill(range.ToText(kKeyTextWidth));
+  return keyText.Fill(range.ToText(kReferenceTextWidth));
 }
 
 VerseIndex RangeStartOfText(std::string_view ref) { return Parsed(ref).start.Value(); }
