@@ -1,4 +1,4 @@
-// The record operations: find, first, next, csave, remove, prepadd, add.
+// The record operations: find, first, next, after, csave, remove, prepadd, add.
 //
 // Every operation checks the file is open and its arguments can be meant, runs one prepared
 // statement, and resets it before returning. Reads copy min(size, stored length) bytes of data;
@@ -93,6 +93,20 @@ int IndexFile::next(int index, void* buffer, std::uint32_t size) noexcept {
     use.BindInteger(1, d.positionKey);
     if (index != kNoteIndex) use.BindInteger(2, d.positionRef);
     return ReadRow(d, use, "read the next entry", index, buffer, size, kIndexOk);
+  });
+}
+
+int IndexFile::after(int index, const void* key, std::uint32_t ref, void* buffer,
+                     std::uint32_t size) noexcept {
+  Database& d = *db;
+  return Guarded(d, [&] {
+    const int admitted = AdmitRead(d, "read the entry after a key", index, buffer, size);
+    if (admitted != kIndexOk) return admitted;
+    if (key == nullptr) return BadArgument(d, "read the entry after a key", index, "no key");
+    StatementUse use(d.open->statements.Of(index).after);
+    use.BindInteger(1, KeyOf(index, key));
+    if (index != kNoteIndex) use.BindInteger(2, ref);
+    return ReadRow(d, use, "read the entry after a key", index, buffer, size, kIndexOk);
   });
 }
 

@@ -6,8 +6,8 @@
 
 #include "common/low_byte.h"
 #include "lookup/note_file_walk.h"
-#include "lookup/range_table.h"
 #include "lookup/result_text_block.h"
+#include "notefile/range_table.h"
 #include "reftext/reference_width.h"
 #include "scripture/book_table.h"
 #include "scripture/versification.h"
@@ -33,15 +33,11 @@ void AppendEntry(std::string& list, std::string_view code, std::string_view text
   list += '*';
 }
 
-// Every entry of table under verse, first and then next until one is not under it; the calls run
-// one after another with nothing else on the file between them, since each next step continues
-// from the entry the previous call made current.
-void AppendRangeEntries(std::string& list, NoteFileEntry& entry, VerseIndex verse, int table) {
+// Every entry of table under verse, in the order they were added.
+void AppendRangeEntries(std::string& list, NoteFile& file, VerseIndex verse, int table) {
   std::array<char, kReferenceTextWidth + 1> text{};
-  for (int mode = kFindFirstEntry; FindRangeEntry(entry.file, verse, text, mode, table) == 1;
-       mode = kFindNextEntry) {
-    AppendEntry(list, entry.code.View(), text.data());
-  }
+  RangeEntryCursor entries(file, table, verse);
+  while (entries.Next(text) == 1) AppendEntry(list, file.Code().View(), text.data());
 }
 
 }  // namespace
@@ -59,12 +55,11 @@ std::string NoteListText(const NoteQuery& query) {
       TheBookTable().BookNameForWidth(query.book, kReferenceTextWidth);
   const bool listsChapterNotes = !IsOneChapterBookField(query.bookField);
 
-  ForEachNoteFile([&](NoteFileEntry& entry) {
-    NoteFile& file = entry.file;
-    const std::string_view code = entry.code.View();
+  ForEachNoteFile([&](NoteFile& file) {
+    const std::string_view code = file.Code().View();
     if (file.NoteExists(query.VerseKey())) AppendEntry(list, code, verseText);
-    AppendRangeEntries(list, entry, query.verse, RANGE_TABLE);
-    AppendRangeEntries(list, entry, query.chapterStart, WHOLE_CHAPTER_TABLE);
+    AppendRangeEntries(list, file, query.verse, RANGE_TABLE);
+    AppendRangeEntries(list, file, query.chapterStart, WHOLE_CHAPTER_TABLE);
     if (listsChapterNotes && file.NoteExists(query.ChapterKey())) {
       AppendEntry(list, code, chapterText);
     }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "notes/failure_report.h"
+#include "notefile/failure_report.h"
 #include "notes/note_file_list.h"
 #include "notes/note_file_names.h"
 #include "notes/note_set_configuration.h"

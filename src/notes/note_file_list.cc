@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "notes/failure_report.h"
+#include "notefile/failure_report.h"
 #include "notes/note_file_names.h"
 #include "notes/note_set_configuration.h"
 #include "platform/message_box.h"
@@ -25,12 +25,6 @@ void DestroyInPlace(std::unique_ptr<T>& owner) noexcept {
 }
 
 }  // namespace
-
-void NoteFileList::RegisterEntry(NoteFileEntry& entry) {
-  entry.file.Register();
-  ReadScope scope(entry.file.Index());
-  entry.file.ReadSetCode(entry.code);
-}
 
 std::uint16_t NoteFileList::OpenFiles(VxWindow host) {
   NoteSetConfiguration& configuration = TheNoteSetConfiguration();
@@ -63,16 +57,16 @@ std::uint16_t NoteFileList::OpenFiles(VxWindow host) {
       ReportFailure(built.message(), kErrorCaption, host);
       continue;
     }
-    std::unique_ptr<NoteFileEntry> entry;
+    std::unique_ptr<NoteFile> entry;
     try {
-      entry = std::make_unique<NoteFileEntry>(path, host);
+      entry = std::make_unique<NoteFile>(path, host);
     } catch (const std::bad_alloc&) {
       ReportFailure("Not enough memory to open this file. Please reduce the number of note file.",
                     path, host);
       break;
     }
     entries.push_back(std::move(entry));  // room was reserved: this does not throw
-    RegisterEntry(*entries.back());
+    entries.back()->Register();
   }
   return 1;
 }
@@ -88,38 +82,38 @@ std::uint16_t NoteFileList::CloseFiles() {
 }
 
 void NoteFileList::DestroyEntries() noexcept {
-  for (std::unique_ptr<NoteFileEntry>& entry : entries) DestroyInPlace(entry);
+  for (std::unique_ptr<NoteFile>& entry : entries) DestroyInPlace(entry);
   entries.clear();
   entries.shrink_to_fit();
 }
 
 std::uint16_t NoteFileList::CloseFile(const void* file) {
   const Use use(*this);  // the boxes below run the host's handler, which must not close the list
-  for (const std::unique_ptr<NoteFileEntry>& entry : entries) {
-    if (entry != nullptr && static_cast<const void*>(&entry->file) == file) {
-      return entry->file.CloseDatabase();
+  for (const std::unique_ptr<NoteFile>& entry : entries) {
+    if (entry != nullptr && static_cast<const void*>(entry.get()) == file) {
+      return entry->CloseDatabase();
     }
   }
-  if (spare != nullptr && static_cast<const void*>(&spare->file) == file) {
-    return spare->file.CloseDatabase();
+  if (spare != nullptr && static_cast<const void*>(spare.get()) == file) {
+    return spare->CloseDatabase();
   }
   return static_cast<std::uint16_t>(ShowMessageBox(0, "Invalid Pointer", "Close_File", MB_OK));
 }
 
-NoteFileEntry* NoteFileList::FindByCode(std::string_view code) noexcept {
-  for (const std::unique_ptr<NoteFileEntry>& entry : entries) {
-    if (entry != nullptr && !entry->code.empty() && entry->code.View() == code) {
+NoteFile* NoteFileList::FindByCode(std::string_view code) noexcept {
+  for (const std::unique_ptr<NoteFile>& entry : entries) {
+    if (entry != nullptr && !entry->Code().empty() && entry->Code().View() == code) {
       return entry.get();
     }
   }
   return nullptr;
 }
 
-NoteFileEntry* NoteFileList::MakeTemporary(std::string path, VxWindow host) {
+NoteFile* NoteFileList::MakeTemporary(std::string path, VxWindow host) {
   if (spare != nullptr) return nullptr;
-  spare = std::make_unique<NoteFileEntry>(std::move(path), host);
+  spare = std::make_unique<NoteFile>(std::move(path), host);
   try {
-    RegisterEntry(*spare);
+    spare->Register();
   } catch (...) {
     DestroyTemporary();
     throw;

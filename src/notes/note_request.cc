@@ -4,8 +4,7 @@
 #include <cerrno>
 #include <string>
 
-#include "notes/failure_report.h"
-#include "reftext/note_key.h"
+#include "notefile/failure_report.h"
 
 namespace vellix {
 
@@ -23,10 +22,6 @@ Status SplitNoteRequest(std::string_view request, NoteRequest& split) {
   split.code = request.substr(0, kRequestCodeLength);
   split.reference = request.substr(kRequestReferenceOffset);
   return Status::Ok();
-}
-
-bool NamesNoteRecord(std::string_view reference) {
-  return reference == kSummaryReference || NoteKeyFromText(reference) != kSummaryKey;
 }
 
 }  // namespace vellix

@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-#include "notes/failure_report.h"
+#include "notefile/failure_report.h"
 #include "notes/note_file_path.h"
 #include "platform/profile_file.h"
 

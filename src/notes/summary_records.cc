@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "notes/failure_report.h"
-#include "notes/summary_text.h"
+#include "notefile/failure_report.h"
+#include "notefile/note_file_scopes.h"
+#include "notefile/summary_text.h"
 #include "notes/temporary_entry.h"
-#include "notes/write_transaction.h"
 #include "platform/global_block.h"
 #include "reftext/note_key.h"
 #include "scripture/text_compare.h"
@@ -20,7 +20,7 @@ constexpr std::uint32_t kFallbackBlockSize = 50;
 Status WriteSummary(NoteFile& file, std::string_view text) {
   return InOneTransaction(file, kSummaryReference, [&] {
     bool isNew = false;
-    return file.PutNote(kSummaryReference, text, isNew);
+    return file.PutNote(Reference(kSummaryReference), text, isNew);
   });
 }
 
@@ -73,7 +73,7 @@ VxHandle GetSummary(std::string_view fileName) {
   if (!entry.ok()) return 0;
   VxHandle summary = 0;
   {
-    const ReadScope scope(entry.File().Index());
+    const NoteFileReadScope scope(entry.File());
     summary = entry.File().GetTheNote(kSummaryKey);
   }
   return summary != 0 ? summary : FallbackSummaryBlock();

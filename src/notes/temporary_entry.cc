@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "notes/failure_report.h"
+#include "notefile/failure_report.h"
 #include "notes/note_set_configuration.h"
 
 namespace vellix {

@@ -25,10 +25,13 @@ BookNumber BookOfValue(VerseIndex index) {
 
 }  // namespace
 
+NoteKey NoteKeyOf(const VerseRange& range) noexcept {
+  return NoteKeyOf(range.start.Value(), range.end.Value());
+}
+
 NoteKey NoteKeyFromText(std::string_view ref) {
   if (ref == kSummaryReference) return kSummaryKey;
-  const VerseRange range = Parsed(ref);
-  return (static_cast<NoteKey>(range.end.Value()) << 16) | range.start.Value();
+  return NoteKeyOf(Parsed(ref));
 }
 
 const char* NoteKeyToText(NoteKey key) {
@@ -45,9 +48,12 @@ VerseIndex RangeStartOfText(std::string_view ref) { return Parsed(ref).start.Val
 
 VerseIndex RangeEndOfText(std::string_view ref) { return Parsed(ref).end.Value(); }
 
-bool IsWholeBookText(std::string_view ref) {
+bool IsWholeBookText(std::string_view ref) { return IsWholeBooks(Parsed(ref)); }
+
+bool IsWholeChapterText(std::string_view ref) { return IsWholeChapter(Parsed(ref)); }
+
+bool IsWholeBooks(const VerseRange& range) noexcept {
   const Versification& v = TheVersification();
-  const VerseRange range = Parsed(ref);
   const BookNumber startBook = BookOfValue(range.start.Value());
   const BookNumber endBook = BookOfValue(range.end.Value());
   const VerseIndex lastOfEndBook = endBook == kNoBook ? kNoVerse : v.LastVerseOfBook(endBook);
@@ -55,9 +61,8 @@ bool IsWholeBookText(std::string_view ref) {
          range.end.Value() == lastOfEndBook;
 }
 
-bool IsWholeChapterText(std::string_view ref) {
+bool IsWholeChapter(const VerseRange& range) noexcept {
   const Versification& v = TheVersification();
-  const VerseRange range = Parsed(ref);
   const BookNumber startBook = BookOfValue(range.start.Value());
   const BookNumber endBook = BookOfValue(range.end.Value());
   const ChapterNumber startChapter = v.ChapterOf(range.start.Value(), startBook);

@@ -1,9 +1,9 @@
 // The host protocol of a NoteFile: registration, activation, opening and closing its database.
-#include "notes/note_file.h"
+#include "notefile/note_file.h"
 
 #include <utility>
 
-#include "notes/failure_report.h"
+#include "notefile/failure_report.h"
 #include "platform/message_box.h"
 #include "platform/window_table.h"
 
@@ -20,8 +20,7 @@ intptr_t AsMessageParameter(const void* pointer) { return reinterpret_cast<intpt
 
 }  // namespace
 
-NoteFile::NoteFile(std::string path, VxWindow host) noexcept
-    : path(std::move(path)), hostWindow(host) {}
+NoteFile::NoteFile(std::string path, VxWindow host) : path(std::move(path)), hostWindow(host) {}
 
 NoteFile::~NoteFile() {
   if (registered) TheWindows().Send(hostWindow, MSG_RELEASE_FILE, 0, AsMessageParameter(hostSlot));
@@ -33,8 +32,8 @@ void NoteFile::Register() {
   hostSlot = reinterpret_cast<const void*>(slot);
   registered = true;
   Activate();
-  ReadScope scope(fileBlock);
-  summaryFlag = ReadSummaryFlag();
+  const ReadScope scope(fileBlock);
+  ReadSummary();
 }
 
 std::uint8_t NoteFile::HostSlotState() const noexcept {

@@ -1,5 +1,5 @@
 // Failure boxes of the notes calls.
-#include "notes/failure_report.h"
+#include "notefile/failure_report.h"
 
 #include "platform/message_box.h"
 

@@ -1,9 +1,9 @@
 // Reading and building summary texts.
-#include "notes/summary_text.h"
+#include "notefile/summary_text.h"
 
 #include <cerrno>
 
-#include "notes/failure_report.h"
+#include "notefile/failure_report.h"
 #include "scripture/number_reading.h"
 
 namespace vellix {
