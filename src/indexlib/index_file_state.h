@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/out_of_memory.h"
 #include "common/status.h"
 #include "indexlib/index_file.h"
 #include "indexlib/index_statements.h"
@@ -73,16 +74,14 @@ struct IndexFile::Database {
   void Close() noexcept;
 };
 
-// Runs body, which returns a result; an exception (memory ran out building a message) becomes
-// kIndexFailed, so none leaves an operation.
+// Runs body, which returns a result; memory that runs out building a message becomes
+// kIndexFailed, so no exception leaves an operation.
 template <typename Body>
 int Guarded(IndexFile::Database& d, Body body) noexcept {
-  try {
-    return body();
-  } catch (...) {
+  return CatchOutOfMemory(body, [&] {
     d.lastError = Status::Error(-1, std::string());
-    return kIndexFailed;
-  }
+    return static_cast<int>(kIndexFailed);
+  });
 }
 
 }  // namespace vellix

@@ -5,6 +5,7 @@
 // itself after some failures (a full disk, an I/O error); it then runs in autocommit again, and
 // every later statement would commit on its own. Admit() sees that and fails every operation until
 // the scope ends, so a call never commits half of its writes.
+#include "common/out_of_memory.h"
 #include "indexlib/index_file.h"
 #include "indexlib/index_file_state.h"
 
@@ -16,31 +17,23 @@ using Transaction = Database::Transaction;
 
 // "<before> <path><after>"
 Status Refused(Database& d, int code, const char* before, const char* after) {
-  try {
-    return Status::Error(code, std::string(before) + " " + d.path + after);
-  } catch (...) {
-    return Status::Error(code, std::string());
-  }
+  return CatchOutOfMemory(
+      [&] { return Status::Error(code, std::string(before) + " " + d.path + after); },
+      [&] { return Status::Error(code, std::string()); });
 }
 
 // Keeps failed as the file's lastError; its code alone when memory runs out for the message.
 void Remember(Database& d, const Status& failed) noexcept {
-  try {
-    d.lastError = failed;
-  } catch (...) {
-    d.lastError = Status::Error(failed.code(), std::string());
-  }
+  CatchOutOfMemory([&] { d.lastError = failed; },
+                   [&] { d.lastError = Status::Error(failed.code(), std::string()); });
 }
 
 // Runs one of the transaction statements; SQLITE_DONE on success.
 int Run(Statement& statement) noexcept { return StatementUse(statement).Step(); }
 
 Status RunFailed(Database& d, int code, std::string_view doing) {
-  try {
-    return d.open->connection.Failure(code, doing);
-  } catch (...) {
-    return Status::Error(code, std::string());
-  }
+  return CatchOutOfMemory([&] { return d.open->connection.Failure(code, doing); },
+                          [&] { return Status::Error(code, std::string()); });
 }
 
 }  // namespace

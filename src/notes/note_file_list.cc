@@ -1,8 +1,7 @@
 // Opening, closing and finding the registered note files.
 #include "notes/note_file_list.h"
 
-#include <new>
-
+#include "common/out_of_memory.h"
 #include "notefile/failure_report.h"
 #include "notes/note_file_names.h"
 #include "notes/note_set_configuration.h"
@@ -36,13 +35,9 @@ std::uint16_t NoteFileList::OpenFiles(VxWindow host) {
   const Use use(*this);
   DestroyEntries();
 
-  std::string list;
-  try {
-    list = configuration.ReadNotesToView();
-  } catch (const std::bad_alloc&) {
-    ReportFailure("Memory Allocation Error in OpenFiles", kErrorCaption, host);
-    return 0;
-  }
+  // Memory that runs out reading the list is the export's to report ("Memory Allocation Error in
+  // OpenFiles", owner host), like any other.
+  const std::string list = configuration.ReadNotesToView();
   if (list.empty()) return 0;
   if (Status folder = configuration.CheckFolder(); !folder.ok()) {
     ReportFailure(folder.message(), kErrorCaption, host);
@@ -57,10 +52,10 @@ std::uint16_t NoteFileList::OpenFiles(VxWindow host) {
       ReportFailure(built.message(), kErrorCaption, host);
       continue;
     }
-    std::unique_ptr<NoteFile> entry;
-    try {
-      entry = std::make_unique<NoteFile>(path, host);
-    } catch (const std::bad_alloc&) {
+    std::unique_ptr<NoteFile> entry =
+        CatchOutOfMemory([&] { return std::make_unique<NoteFile>(path, host); },
+                         [] { return std::unique_ptr<NoteFile>(); });
+    if (entry == nullptr) {
       ReportFailure("Not enough memory to open this file. Please reduce the number of note file.",
                     path, host);
       break;
@@ -112,12 +107,16 @@ NoteFile* NoteFileList::FindByCode(std::string_view code) noexcept {
 NoteFile* NoteFileList::MakeTemporary(std::string path, VxWindow host) {
   if (spare != nullptr) return nullptr;
   spare = std::make_unique<NoteFile>(std::move(path), host);
-  try {
-    spare->Register();
-  } catch (...) {
-    DestroyTemporary();
-    throw;
-  }
+  // When memory runs out while the entry registers, it goes again and the export reports it.
+  struct UndoUnlessRegistered {
+    NoteFileList& list;
+    bool registered = false;
+    ~UndoUnlessRegistered() {
+      if (!registered) list.DestroyTemporary();
+    }
+  } undo{*this};
+  spare->Register();
+  undo.registered = true;
   return spare.get();
 }
 
