@@ -74,12 +74,28 @@ struct IndexFile::Database {
   void Close() noexcept;
 };
 
+// The code of a failing index result: kIndexNotFound kNotFound, kIndexNotOpen kNotOpen,
+// kIndexBadArgument and kIndexEntryExists kRefused, kIndexFailed (and any other) kFileFailed.
+constexpr StatusCode CodeOfResult(int result) noexcept {
+  switch (result) {
+    case kIndexNotFound:
+      return StatusCode::kNotFound;
+    case kIndexNotOpen:
+      return StatusCode::kNotOpen;
+    case kIndexBadArgument:
+    case kIndexEntryExists:
+      return StatusCode::kRefused;
+    default:
+      return StatusCode::kFileFailed;
+  }
+}
+
 // Runs body, which returns a result; memory that runs out building a message becomes
 // kIndexFailed, so no exception leaves an operation.
 template <typename Body>
 int Guarded(IndexFile::Database& d, Body body) noexcept {
   return CatchOutOfMemory(body, [&] {
-    d.lastError = Status::Error(-1, std::string());
+    d.lastError = Status::Error(StatusCode::kOutOfMemory, -1, std::string());
     return static_cast<int>(kIndexFailed);
   });
 }

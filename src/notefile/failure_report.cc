@@ -5,9 +5,15 @@
 
 namespace vellix {
 
-Status ReportFailure(std::string_view text, std::string_view caption, VxWindow owner) {
+Status ReportFailure(StatusCode code, std::string_view text, std::string_view caption,
+                     VxWindow owner) {
   ShowMessageBox(owner, text, caption, MB_OK);
-  return Status::Error(-1, std::string(text));
+  return Status::Error(code, std::string(text));
+}
+
+Status ReportFailure(const Status& failure, std::string_view caption, VxWindow owner) {
+  ShowMessageBox(owner, failure.message(), caption, MB_OK);
+  return failure;
 }
 
 std::string QuotedForMessage(std::string_view text) {

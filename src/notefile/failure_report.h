@@ -1,6 +1,7 @@
-// How the notes calls report a failure: a modal box with an OK button, shown where the failure
-// happens, and a Status with the same text for the caller, which then ends its transaction and
-// its result without showing anything more.
+// How the note-file, notes and lookup layers report a failure: a modal box with an OK button,
+// shown where the failure happens (the order of the boxes of one call is behaviour hosts see), and
+// a Status with the same text for the caller, which then ends its transaction and its result
+// without showing anything more. These two functions are the only way those layers show a box.
 #pragma once
 
 #include <string>
@@ -11,8 +12,12 @@
 
 namespace vellix {
 
-// Shows text in a box with the caption and owner window (0: none) and returns the failure.
-Status ReportFailure(std::string_view text, std::string_view caption, VxWindow owner = 0);
+// Shows text in a box with the caption and owner window (0: none) and returns the failure, of the
+// code given.
+Status ReportFailure(StatusCode code, std::string_view text, std::string_view caption,
+                     VxWindow owner = 0);
+// Shows the failure's message in the same way and returns the failure as it was.
+Status ReportFailure(const Status& failure, std::string_view caption, VxWindow owner = 0);
 
 // The caption of every failure that names no file and no reference.
 inline constexpr std::string_view kErrorCaption = "Error";

@@ -56,7 +56,7 @@ void NoteFile::OpenDatabase() {
   IndexFile::setup(kSetupParameter);
   if (fileBlock.open(path, kOpenMode, kOpenParameter, indexes) == kIndexOk) return;
   if (fileBlock.create(path, kOpenMode, kCreateParameter, indexes) != kIndexOk) {
-    ReportFailure("DB Open error!", path);
+    ReportFailure(fileBlock.lastError().kind(), "DB Open error!", path);
   }
   fileBlock.newsetup(1, 2);
   fileBlock.newsetup(2, 3);

@@ -13,13 +13,13 @@ namespace vellix {
 VxHandle NoteFile::GetTheNote(NoteKey key) {
   GlobalBlock block(kResultBlockFlags, kReadBlockSize);
   if (!block.ok()) {
-    ReportFailure("GlobalAlloc Error in GetTheNote", kErrorCaption);
+    ReportFailure(StatusCode::kOutOfMemory, "GlobalAlloc Error in GetTheNote", kErrorCaption);
     return 0;
   }
   {
     LockedBlock locked(block.handle());
     if (!locked.ok()) {
-      ReportFailure("GlobalLock Error in GetTheNote", kErrorCaption);
+      ReportFailure(StatusCode::kOutOfMemory, "GlobalLock Error in GetTheNote", kErrorCaption);
       return block.Release();
     }
     const auto keyBytes = KeyBytes(key);
@@ -29,7 +29,8 @@ VxHandle NoteFile::GetTheNote(NoteKey key) {
       // damaged page) is reported, so it does not pass for a missing note; a missing note, or a
       // file that is not open (reported when its open failed), is not.
       if (found == kIndexFailed) {
-        ReportFailure("The note could not be read: " + fileBlock.lastError().message(),
+        ReportFailure(fileBlock.lastError().kind(),
+                      "The note could not be read: " + fileBlock.lastError().message(),
                       kErrorCaption);
       }
       return 0;
@@ -50,6 +51,7 @@ Status NoteFile::PutNote(const Reference& reference, std::string_view text, bool
   isNew = false;
   if (text.size() > kMaxNoteLength) {
     return ReportFailure(
+        StatusCode::kTooLong,
         "The note is too long: a note holds at most 29999 characters. It was not saved.",
         reference.Text());
   }
@@ -59,7 +61,8 @@ Status NoteFile::PutNote(const Reference& reference, std::string_view text, bool
   const std::string stored(text);  // the index library stores the terminating zero too
   if (fileBlock.csave(kNoteIndex, keyBytes.data(), 0, stored.c_str(),
                       static_cast<std::uint32_t>(stored.size() + 1)) != kIndexOk) {
-    return ReportFailure("Save Note Error: csave Failed", reference.Text());
+    return ReportFailure(fileBlock.lastError().kind(), "Save Note Error: csave Failed",
+                         reference.Text());
   }
   return Status::Ok();
 }
@@ -71,6 +74,7 @@ Status NoteFile::RemoveNote(const Reference& reference, bool& removed) {
   // A missing note, or a file that could not be opened (already reported), is no failure here.
   if (removed || result == kIndexNotFound || result == kIndexNotOpen) return Status::Ok();
   return ReportFailure(
+      fileBlock.lastError().kind(),
       "Delete Note Error: the note could not be deleted: " + fileBlock.lastError().message(),
       reference.Text());
 }
@@ -90,7 +94,7 @@ void NoteFile::ReadSummary() {
   if (!locked.ok()) return;
   const std::string_view text(locked.data(), ::strnlen(locked.data(), locked.size()));
   summaryFlag = SummaryFlagOfText(text);
-  if (Status read = SetCodeOfText(text, code); !read.ok()) ReportFailure(read.message(), path);
+  if (Status read = SetCodeOfText(text, code); !read.ok()) ReportFailure(read, path);
 }
 
 }  // namespace vellix

@@ -37,13 +37,15 @@ template <typename Writes>
 Status InOneTransaction(NoteFile& file, std::string_view caption, Writes writes) {
   WriteScope scope(file.Index());
   if (!scope.ok() && file.IsOpen()) {
-    return ReportFailure("The note file could not be changed: " + scope.status().message(),
+    return ReportFailure(scope.status().kind(),
+                         "The note file could not be changed: " + scope.status().message(),
                          caption);
   }
   if (Status written = writes(); !written.ok()) return written;
-  if (!scope.ok()) return Status::Error(-1, "The note file is not open.");
+  if (!scope.ok()) return Status::Error(StatusCode::kNotOpen, "The note file is not open.");
   if (Status committed = scope.Commit(); !committed.ok()) {
     return ReportFailure(
+        committed.kind(),
         "The change could not be committed to the note file: " + committed.message(), caption);
   }
   return Status::Ok();

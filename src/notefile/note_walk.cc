@@ -22,14 +22,14 @@ FoundNote FindFirst(NoteFile& file, NoteWalk walk, NoteKey& key) {
   IndexFile& index = file.Index();
   GlobalBlock block(kResultBlockFlags, kReadBlockSize);
   if (!block.ok()) {
-    ReportFailure("GlobalAlloc Error in FindFirst", kErrorCaption);
+    ReportFailure(StatusCode::kOutOfMemory, "GlobalAlloc Error in FindFirst", kErrorCaption);
     StoreCurrentKey(index, key);
     return {};
   }
   {
     const LockedBlock locked(block.handle());
     if (!locked.ok()) {
-      ReportFailure("GlobalLock Error in FindFirst", kErrorCaption);
+      ReportFailure(StatusCode::kOutOfMemory, "GlobalLock Error in FindFirst", kErrorCaption);
       StoreCurrentKey(index, key);
       return {block.Release(), false};
     }

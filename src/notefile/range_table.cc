@@ -20,7 +20,7 @@ Status AddEntry(IndexFile& index, int table, VerseIndex verse, NoteKey key,
   const auto data = KeyBytes(key);
   if (index.add(table, keyBytes.data(), index.currentRef(), data.data(), kEntryDataSize) !=
       kIndexOk) {
-    return ReportFailure(failure, kErrorCaption);
+    return ReportFailure(index.lastError().kind(), failure, kErrorCaption);
   }
   return Status::Ok();
 }
@@ -37,19 +37,21 @@ Status DeleteEntriesUnder(IndexFile& index, int table, VerseIndex verse, NoteKey
   const auto keyBytes = KeyBytes(verse);
   unsigned char data[kEntryDataSize] = {};
   const int found = index.find(table, keyBytes.data(), 0, data, kEntryDataSize);
-  if (found == kIndexFailed) return ReportFailure(firstFailure, kErrorCaption);
+  if (found == kIndexFailed)
+    return ReportFailure(index.lastError().kind(), firstFailure, kErrorCaption);
   if (found != kIndexFoundKey) return Status::Ok();
   if (NoteKeyValue(data) == key &&
       index.remove(table, keyBytes.data(), index.currentRef()) != kIndexOk) {
-    return ReportFailure(firstFailure, kErrorCaption);
+    return ReportFailure(index.lastError().kind(), firstFailure, kErrorCaption);
   }
   while (CurrentKeyIs(index, verse)) {
     const int step = index.next(table, data, kEntryDataSize);
-    if (step == kIndexFailed) return ReportFailure(laterFailure, kErrorCaption);
+    if (step == kIndexFailed)
+      return ReportFailure(index.lastError().kind(), laterFailure, kErrorCaption);
     if (step != kIndexOk) return Status::Ok();
     if (CurrentKeyIs(index, verse) && NoteKeyValue(data) == key &&
         index.remove(table, keyBytes.data(), index.currentRef()) != kIndexOk) {
-      return ReportFailure(laterFailure, kErrorCaption);
+      return ReportFailure(index.lastError().kind(), laterFailure, kErrorCaption);
     }
   }
   return Status::Ok();

@@ -29,7 +29,7 @@ std::uint16_t NoteFileList::OpenFiles(VxWindow host) {
   NoteSetConfiguration& configuration = TheNoteSetConfiguration();
   configuration.SetSavedHostWindow(host);
   if (InUse()) {
-    ReportFailure(kNestedOpenClose, kErrorCaption, host);
+    ReportFailure(StatusCode::kRefused, kNestedOpenClose, kErrorCaption, host);
     return 0;
   }
   const Use use(*this);
@@ -40,7 +40,7 @@ std::uint16_t NoteFileList::OpenFiles(VxWindow host) {
   const std::string list = configuration.ReadNotesToView();
   if (list.empty()) return 0;
   if (Status folder = configuration.CheckFolder(); !folder.ok()) {
-    ReportFailure(folder.message(), kErrorCaption, host);
+    ReportFailure(folder, kErrorCaption, host);
     return 0;
   }
 
@@ -49,14 +49,15 @@ std::uint16_t NoteFileList::OpenFiles(VxWindow host) {
   for (const std::string_view name : names) {
     std::string path;
     if (Status built = configuration.NoteFilePath(name, path); !built.ok()) {
-      ReportFailure(built.message(), kErrorCaption, host);
+      ReportFailure(built, kErrorCaption, host);
       continue;
     }
     std::unique_ptr<NoteFile> entry =
         CatchOutOfMemory([&] { return std::make_unique<NoteFile>(path, host); },
                          [] { return std::unique_ptr<NoteFile>(); });
     if (entry == nullptr) {
-      ReportFailure("Not enough memory to open this file. Please reduce the number of note file.",
+      ReportFailure(StatusCode::kOutOfMemory,
+                    "Not enough memory to open this file. Please reduce the number of note file.",
                     path, host);
       break;
     }
@@ -68,7 +69,7 @@ std::uint16_t NoteFileList::OpenFiles(VxWindow host) {
 
 std::uint16_t NoteFileList::CloseFiles() {
   if (InUse()) {
-    ReportFailure(kNestedOpenClose, kErrorCaption);
+    ReportFailure(StatusCode::kRefused, kNestedOpenClose, kErrorCaption);
     return 0;
   }
   const Use use(*this);

@@ -14,7 +14,7 @@ namespace {
 // The open file the request's code names, or nullptr; a request that cannot be split is reported.
 NoteFile* FileOfRequest(std::string_view request, NoteRequest& split) {
   if (Status splitted = SplitNoteRequest(request, split); !splitted.ok()) {
-    ReportFailure(splitted.message(), kErrorCaption);
+    ReportFailure(splitted, kErrorCaption);
     return nullptr;
   }
   return TheNoteFileList().FindByCode(split.code);
@@ -45,7 +45,8 @@ std::uint16_t SaveNote(std::string_view request, std::string_view text) {
   if (file == nullptr) return 0;
   const Reference reference(split.reference);
   if (!reference.NamesNoteRecord()) {
-    ReportFailure("The reference " + QuotedForMessage(reference.Text()) +
+    ReportFailure(StatusCode::kRefused,
+                  "The reference " + QuotedForMessage(reference.Text()) +
                       " names no passage; the note was not saved.",
                   kErrorCaption);
     return 0;

@@ -31,7 +31,7 @@ VxHandle FallbackSummaryBlock() {
   {
     LockedBlock locked(block.handle());
     if (!locked.ok()) {
-      ReportFailure("GlobalLock Error in GetSummary", kErrorCaption);
+      ReportFailure(StatusCode::kOutOfMemory, "GlobalLock Error in GetSummary", kErrorCaption);
       return 0;
     }
     kFallbackSummary.copy(locked.data(), kFallbackSummary.size());
@@ -56,12 +56,14 @@ void SaveSummaryInfo(std::string_view fileName, VxHandle text) {
   if (!entry.ok()) return;
   const LockedBlock locked(text);
   if (!locked.ok()) {
-    ReportFailure("GlobalLock Error in SaveSummaryInfo: Could not lock hMem", kErrorCaption);
+    ReportFailure(StatusCode::kRefused, "GlobalLock Error in SaveSummaryInfo: Could not lock hMem",
+                  kErrorCaption);
     return;
   }
   const std::size_t length = ::strnlen(locked.data(), locked.size());
   if (length == locked.size()) {
-    ReportFailure("The summary text has no terminating zero within its block; it was not saved.",
+    ReportFailure(StatusCode::kRefused,
+                  "The summary text has no terminating zero within its block; it was not saved.",
                   kErrorCaption);
     return;
   }

@@ -12,12 +12,13 @@ TemporaryEntry::TemporaryEntry(std::string_view fileName) {
   const NoteSetConfiguration& configuration = TheNoteSetConfiguration();
   std::string path;
   if (Status built = configuration.NoteFilePath(fileName, path); !built.ok()) {
-    ReportFailure(built.message(), kErrorCaption);
+    ReportFailure(built, kErrorCaption);
     return;
   }
   entry = TheNoteFileList().MakeTemporary(path, configuration.SavedHostWindow());
   if (entry == nullptr) {
-    ReportFailure("The note file " + QuotedForMessage(fileName) +
+    ReportFailure(StatusCode::kRefused,
+                  "The note file " + QuotedForMessage(fileName) +
                       " cannot be used while another call that names a note file by its name is "
                       "running.",
                   kErrorCaption);
