@@ -141,7 +141,7 @@ std::int16_t SearchOneNote(SearchState& state, const SearchRequest& request,
   if (first) state.lastPosition = kNoPosition;
   NoteFileList& list = TheNoteFileList();
   const NoteFileList::Use use(list);
-  NoteFile* file = FileAt(list, PositionOfCode(list, request.code));
+  NoteFile* file = list.FindByCode(request.code);
   if (file == nullptr) return kSearchNoMatch;
   file->Activate();
   if (!request.fits) return kSearchNoMatch;
