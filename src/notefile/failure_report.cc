@@ -11,6 +11,10 @@ Status ReportFailure(StatusCode code, std::string_view text, std::string_view ca
   return Status::Error(code, std::string(text));
 }
 
+std::uint16_t AnswerOfFailureBox(std::string_view text, std::string_view caption) {
+  return static_cast<std::uint16_t>(ShowMessageBox(0, text, caption, MB_OK));
+}
+
 Status ReportFailure(const Status& failure, std::string_view caption, VxWindow owner) {
   ShowMessageBox(owner, failure.message(), caption, MB_OK);
   return failure;

@@ -1,9 +1,10 @@
 // How the note-file, notes and lookup layers report a failure: a modal box with an OK button,
 // shown where the failure happens (the order of the boxes of one call is behaviour hosts see), and
 // a Status with the same text for the caller, which then ends its transaction and its result
-// without showing anything more. These two functions are the only way those layers show a box.
+// without showing anything more. The functions here are the only way those layers show a box.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,10 @@ Status ReportFailure(StatusCode code, std::string_view text, std::string_view ca
                      VxWindow owner = 0);
 // Shows the failure's message in the same way and returns the failure as it was.
 Status ReportFailure(const Status& failure, std::string_view caption, VxWindow owner = 0);
+
+// Shows text in a box with the caption and no owner and returns the host's answer, for CLOSE_FILE,
+// whose result is that answer.
+std::uint16_t AnswerOfFailureBox(std::string_view text, std::string_view caption);
 
 // The caption of every failure that names no file and no reference.
 inline constexpr std::string_view kErrorCaption = "Error";

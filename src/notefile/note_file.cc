@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "notefile/failure_report.h"
-#include "platform/message_box.h"
 #include "platform/window_table.h"
 
 namespace vellix {
@@ -63,9 +62,7 @@ void NoteFile::OpenDatabase() {
 }
 
 std::uint16_t NoteFile::CloseDatabase() {
-  const auto box = [this](std::string_view text) {
-    return static_cast<std::uint16_t>(ShowMessageBox(0, text, path, MB_OK));
-  };
+  const auto box = [this](std::string_view text) { return AnswerOfFailureBox(text, path); };
   if (HostSlotState() != ST_Open) return box("State != ST_Open!");
   if (fileBlock.status() != 'O') return box("status != O error!");
   if (fileBlock.mclose() == kIndexOk) return 0;

@@ -35,8 +35,8 @@ inline constexpr std::size_t kHostSlotStateOffset = 2;
 // slot always reads "not open".
 //
 // The address of a NoteFile is its identity towards the host and CLOSE_FILE; the registry owns it
-// and it never moves. One caller thread; the record operations expect a
-// file their caller has activated and, for the writers, a transaction their caller owns.
+// and it never moves. One caller thread; the record operations expect a file their caller has
+// activated and, for the writers, a transaction their caller owns.
 class NoteFile {
  public:
   // Keeps the path and the host window; sends nothing yet, so the registry can make the file

@@ -5,7 +5,6 @@
 #include "notefile/failure_report.h"
 #include "notes/note_file_names.h"
 #include "notes/note_set_configuration.h"
-#include "platform/message_box.h"
 
 namespace vellix {
 namespace {
@@ -93,7 +92,7 @@ std::uint16_t NoteFileList::CloseFile(const void* file) {
   if (spare != nullptr && static_cast<const void*>(spare.get()) == file) {
     return spare->CloseDatabase();
   }
-  return static_cast<std::uint16_t>(ShowMessageBox(0, "Invalid Pointer", "Close_File", MB_OK));
+  return AnswerOfFailureBox("Invalid Pointer", "Close_File");
 }
 
 NoteFile* NoteFileList::FindByCode(std::string_view code) noexcept {
