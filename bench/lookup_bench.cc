@@ -28,10 +28,10 @@
 #include "bench_host.h"
 #include "indexlib/index_file.h"
 #include "lookup/note_query.h"
-#include "lookup/range_entry_plan.h"
-#include "lookup/range_table.h"
-#include "notes/note_file.h"
+#include "notefile/note_file.h"
+#include "notefile/range_table.h"
 #include "reftext/note_key.h"
+#include "reftext/reference.h"
 #include "reftext/verse_range.h"
 #include "scripture/versification.h"
 #include "vellixdb/vellixdb.h"
@@ -99,10 +99,13 @@ void WriteNoteFile(const std::string& path, const std::string& code,
   file.Register();
   WriteScope scope(file.Index());
   bool isNew = false;
-  if (!file.PutNote(kSummaryReference, "^^~" + code + "~@@<0<>0>", isNew).ok()) Fail(path);
+  if (!file.PutNote(Reference(kSummaryReference), "^^~" + code + "~@@<0<>0>", isNew).ok()) {
+    Fail(path);
+  }
   for (const Note& note : notes) {
-    if (!file.PutNote(note.reference, note.text, isNew).ok()) Fail(note.reference);
-    if (isNew && NeedsRangeEntries(note.reference) && !SaveRange(file, note.reference).ok()) {
+    const Reference reference(note.reference);
+    if (!file.PutNote(reference, note.text, isNew).ok()) Fail(note.reference);
+    if (isNew && reference.NeedsRangeEntries() && !SaveRange(file, reference).ok()) {
       Fail(note.reference);
     }
   }

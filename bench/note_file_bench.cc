@@ -17,11 +17,12 @@
 
 #include "bench_host.h"
 #include "indexlib/index_file.h"
-#include "lookup/range_entry_plan.h"
-#include "lookup/range_table.h"
-#include "notes/key_bytes.h"
-#include "notes/note_file.h"
+#include "indexlib/index_key.h"
+#include "notefile/note_file.h"
+#include "notefile/range_entry_plan.h"
+#include "notefile/range_table.h"
 #include "reftext/note_key.h"
+#include "reftext/reference.h"
 #include "scripture/versification.h"
 #include "vellixdb/vellixdb.h"
 
@@ -79,8 +80,8 @@ class FloorFile {
 
   // One transaction that writes (or deletes) the note row of reference and its range rows.
   void Transaction(const std::string& reference, bool write) {
-    const RangeEntryPlan plan = PlanRangeEntries(reference);
-    const auto key = NoteKeyBytes(plan.key);
+    const RangeEntryPlan plan = PlanRangeEntries(Reference(reference));
+    const auto key = KeyBytes(plan.key);
     Step(begin);
     sqlite3_bind_int64(write ? insertNote : deleteNote, 1, plan.key);
     if (write) sqlite3_bind_blob(insertNote, 2, kNoteText.c_str(), kNoteText.size() + 1, nullptr);
@@ -165,7 +166,7 @@ class NoteBench {
     file.Register();
     WriteScope scope(file.Index());
     bool isNew = false;
-    if (!file.PutNote("Summary", "^^~BEN~@@<0<>0>", isNew).ok()) std::abort();
+    if (!file.PutNote(Reference("Summary"), "^^~BEN~@@<0<>0>", isNew).ok()) std::abort();
     const Versification& v = TheVersification();
     for (int i = 0; i < kPrefilledNotes; ++i) {
       const auto verse = static_cast<VerseIndex>(1 + 3 * i);
@@ -173,8 +174,8 @@ class NoteBench {
       const VerseTriple at = v.Decode(verse);
       const bool range = i % 10 == 0 && at.verse < v.VersesInChapter(at.book, at.chapter);
       if (range) reference += "-" + std::to_string(at.verse + 1);
-      if (!file.PutNote(reference, kNoteText, isNew).ok()) std::abort();
-      if (range && !SaveRange(file, reference).ok()) std::abort();
+      if (!file.PutNote(Reference(reference), kNoteText, isNew).ok()) std::abort();
+      if (range && !SaveRange(file, Reference(reference)).ok()) std::abort();
     }
     if (!scope.Commit().ok()) std::abort();
   }

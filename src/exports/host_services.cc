@@ -1,5 +1,6 @@
 // Exported host services: windows and messages, global memory blocks, message boxes and fault
-// injection, each handed to the one stand-in that keeps its state; and the library's version.
+// injection, each handed to the one stand-in that keeps its state; the library's version and its
+// exit procedure.
 #include "platform/fault_injection.h"
 #include "platform/global_memory.h"
 #include "platform/message_box.h"
@@ -9,6 +10,11 @@
 using namespace vellix;
 
 extern "C" {
+
+// The scripture tables are built when the library is loaded and destroyed when it is unloaded, by
+// the C++ runtime (scripture/scripture_tables.cc), and so is the text search's state with the note
+// text it holds (lookup/text_search.cc); WEP does nothing of its own.
+VX_EXPORT int16_t WEP(int16_t /*exitType*/) { return 1; }
 
 VX_EXPORT VxWindow VxCreateWindow(VxWindowProc proc, void *user) {
   return TheWindows().Create(proc, user);

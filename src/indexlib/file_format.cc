@@ -52,7 +52,7 @@ std::int32_t BigEndian32(const unsigned char* bytes) {
 }
 
 Status NotNoteFile(const std::string& path, const std::string& why) {
-  return Status::Error(EINVAL, path + " is not a note file: " + why);
+  return Status::Error(StatusCode::kFileFailed, EINVAL, path + " is not a note file: " + why);
 }
 
 Status CheckIdentity(const std::string& path, std::int64_t applicationId,
@@ -61,9 +61,10 @@ Status CheckIdentity(const std::string& path, std::int64_t applicationId,
     return NotNoteFile(path, "another program's database, or a damaged file");
   }
   if (schemaVersion > kNoteFileSchemaVersion) {
-    return Status::Error(EINVAL, path + " was written by a newer version (schema " +
-                                     std::to_string(schemaVersion) + "; this one reads " +
-                                     std::to_string(kNoteFileSchemaVersion) + ")");
+    return Status::Error(StatusCode::kFileFailed, EINVAL,
+                         path + " was written by a newer version (schema " +
+                             std::to_string(schemaVersion) + "; this one reads " +
+                             std::to_string(kNoteFileSchemaVersion) + ")");
   }
   if (schemaVersion < kNoteFileSchemaVersion) {
     return NotNoteFile(path, "its schema version " + std::to_string(schemaVersion) +

@@ -87,7 +87,7 @@ int IndexFile::Database::Fail(int result, Status why) {
 }
 
 int IndexFile::Database::Fail(int result, std::string what) {
-  return Fail(result, Status::Error(result, std::move(what)));
+  return Fail(result, Status::Error(CodeOfResult(result), result, std::move(what)));
 }
 
 int IndexFile::Database::SqliteFailed(int code, std::string_view doing) {
@@ -131,7 +131,7 @@ int IndexFile::open(const std::string& path, int, int,
     if (admitted != kIndexOk) return admitted;
     Status header = CheckNoteFileHeader(path);
     if (!header.ok()) {
-      const bool missing = header.code() == ENOENT || header.code() == ENOTDIR;
+      const bool missing = header.kind() == StatusCode::kNotFound;
       return d.Fail(missing ? kIndexNotFound : kIndexFailed, std::move(header));
     }
     auto file = std::make_unique<OpenNoteFile>();

@@ -91,6 +91,12 @@ class IndexFile {
   // The entry after the current one of this index; kIndexNotFound at the end, or when nothing
   // of this index is current.
   int next(int index, void* buffer, std::uint32_t size) noexcept;
+  // The entry after (*key, ref) of the index (for index 1 after *key; ref is not used), whatever is
+  // current, copied as find copies; it becomes current. kIndexNotFound at the end. A reader that
+  // keeps its own position passes it here, so other reads of the file between its steps do not
+  // move it.
+  int after(int index, const void* key, std::uint32_t ref, void* buffer,
+            std::uint32_t size) noexcept;
   // Index 1 only: stores length bytes of data under *key, replacing a record of the same key.
   int csave(int index, const void* key, std::uint32_t ref, const void* data,
             std::uint32_t length) noexcept;

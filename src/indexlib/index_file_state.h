@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/out_of_memory.h"
 #include "common/status.h"
 #include "indexlib/index_file.h"
 #include "indexlib/index_statements.h"
@@ -73,16 +74,30 @@ struct IndexFile::Database {
   void Close() noexcept;
 };
 
-// Runs body, which returns a result; an exception (memory ran out building a message) becomes
-// kIndexFailed, so none leaves an operation.
+// The code of a failing index result: kIndexNotFound kNotFound, kIndexNotOpen kNotOpen,
+// kIndexBadArgument and kIndexEntryExists kRefused, kIndexFailed (and any other) kFileFailed.
+constexpr StatusCode CodeOfResult(int result) noexcept {
+  switch (result) {
+    case kIndexNotFound:
+      return StatusCode::kNotFound;
+    case kIndexNotOpen:
+      return StatusCode::kNotOpen;
+    case kIndexBadArgument:
+    case kIndexEntryExists:
+      return StatusCode::kRefused;
+    default:
+      return StatusCode::kFileFailed;
+  }
+}
+
+// Runs body, which returns a result; memory that runs out building a message becomes
+// kIndexFailed, so no exception leaves an operation.
 template <typename Body>
 int Guarded(IndexFile::Database& d, Body body) noexcept {
-  try {
-    return body();
-  } catch (...) {
-    d.lastError = Status::Error(-1, std::string());
-    return kIndexFailed;
-  }
+  return CatchOutOfMemory(body, [&] {
+    d.lastError = Status::Error(StatusCode::kOutOfMemory, -1, std::string());
+    return static_cast<int>(kIndexFailed);
+  });
 }
 
 }  // namespace vellix

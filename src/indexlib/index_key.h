@@ -1,6 +1,9 @@
-// How the key bytes callers hand over become the integers the tables store, and back.
+// The one key encoding: how the key bytes callers hand over become the integers the tables store,
+// and back.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 
 namespace vellix {
@@ -19,13 +22,17 @@ inline std::uint16_t VerseKeyValue(const void* key) noexcept {
   return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
 }
 
-// Writes the low 32 bits of value into out[0..3], little-endian; for a verse key the upper two
-// bytes are then 0.
+// The low 32 bits of value, little-endian: the bytes a caller hands over for a note key, a verse
+// key (the upper two bytes then 0) or an entry's 4 data bytes.
+inline std::array<unsigned char, 4> KeyBytes(std::uint32_t value) noexcept {
+  return {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
+          static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
+}
+
+// KeyBytes(value) into out[0..3].
 inline void StoreKeyBytes(std::uint32_t value, unsigned char (&out)[4]) noexcept {
-  out[0] = static_cast<unsigned char>(value);
-  out[1] = static_cast<unsigned char>(value >> 8);
-  out[2] = static_cast<unsigned char>(value >> 16);
-  out[3] = static_cast<unsigned char>(value >> 24);
+  const std::array<unsigned char, 4> bytes = KeyBytes(value);
+  std::copy(bytes.begin(), bytes.end(), out);
 }
 
 }  // namespace vellix

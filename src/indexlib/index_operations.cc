@@ -1,4 +1,4 @@
-// The record operations: find, first, next, csave, remove, prepadd, add.
+// The record operations: find, first, next, after, csave, remove, prepadd, add.
 //
 // Every operation checks the file is open and its arguments can be meant, runs one prepared
 // statement, and resets it before returning. Reads copy min(size, stored length) bytes of data;
@@ -53,6 +53,16 @@ int ReadRow(Database& d, StatementUse& use, const char* operation, int index, vo
   return d.Succeed(hit);
 }
 
+// The entry after (key, ref) of the index (after key alone in index 1) becomes current and is
+// copied.
+int ReadAfter(Database& d, const char* operation, int index, std::int64_t key, std::int64_t ref,
+              void* buffer, std::uint32_t size) {
+  StatementUse use(d.open->statements.Of(index).after);
+  use.BindInteger(1, key);
+  if (index != kNoteIndex) use.BindInteger(2, ref);
+  return ReadRow(d, use, operation, index, buffer, size, kIndexOk);
+}
+
 }  // namespace
 
 int IndexFile::find(int index, const void* key, std::uint32_t, void* buffer,
@@ -89,10 +99,18 @@ int IndexFile::next(int index, void* buffer, std::uint32_t size) noexcept {
                                         ": no entry of the index is current");
     }
     // Seeking afresh from the position steps over a current entry deleted meanwhile exactly.
-    StatementUse use(d.open->statements.Of(index).after);
-    use.BindInteger(1, d.positionKey);
-    if (index != kNoteIndex) use.BindInteger(2, d.positionRef);
-    return ReadRow(d, use, "read the next entry", index, buffer, size, kIndexOk);
+    return ReadAfter(d, "read the next entry", index, d.positionKey, d.positionRef, buffer, size);
+  });
+}
+
+int IndexFile::after(int index, const void* key, std::uint32_t ref, void* buffer,
+                     std::uint32_t size) noexcept {
+  Database& d = *db;
+  return Guarded(d, [&] {
+    const int admitted = AdmitRead(d, "read the entry after a key", index, buffer, size);
+    if (admitted != kIndexOk) return admitted;
+    if (key == nullptr) return BadArgument(d, "read the entry after a key", index, "no key");
+    return ReadAfter(d, "read the entry after a key", index, KeyOf(index, key), ref, buffer, size);
   });
 }
 

@@ -22,7 +22,7 @@ Status SqliteFailure(sqlite3* db, int code, std::string_view doing, const std::s
   // The connection's message is the more precise one, but only while it describes this code.
   const bool fromConnection = db != nullptr && sqlite3_extended_errcode(db) == code;
   message += fromConnection ? sqlite3_errmsg(db) : sqlite3_errstr(code);
-  return Status::Error(code, std::move(message));
+  return Status::Error(CodeOfSqlite(code), code, std::move(message));
 }
 
 SqliteConnection::~SqliteConnection() {
@@ -33,7 +33,8 @@ SqliteConnection::~SqliteConnection() {
 Status SqliteConnection::Open(const std::string& path, int busyTimeoutMillis) {
   filePath = path;
   if (path.find('\0') != std::string::npos) {
-    return Status::Error(SQLITE_MISUSE, "cannot open " + path + ": the path holds a zero byte");
+    return Status::Error(StatusCode::kRefused, SQLITE_MISUSE,
+                         "cannot open " + path + ": the path holds a zero byte");
   }
   // No SQLITE_OPEN_CREATE: a missing file stays missing. NOMUTEX: one caller thread per file.
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
@@ -56,8 +57,9 @@ Status SqliteConnection::ApplySettings() {
     if (code != SQLITE_ROW) return Failure(code, "set the journal mode of");
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(mode.get(), 0));
     if (text == nullptr || std::string_view(text) != "delete") {
-      return Status::Error(SQLITE_ERROR, "cannot set the journal mode of " + filePath +
-                                             ": it stays " + (text ? text : "unknown"));
+      return Status::Error(
+          StatusCode::kFileFailed, SQLITE_ERROR,
+          "cannot set the journal mode of " + filePath + ": it stays " + (text ? text : "unknown"));
     }
   }
   return Exec("PRAGMA synchronous=FULL", "set the synchronous level of");

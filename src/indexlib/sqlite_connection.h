@@ -12,6 +12,30 @@
 
 namespace vellix {
 
+// The code of an SQLite result code (primary or extended): SQLITE_BUSY and SQLITE_LOCKED kBusy,
+// SQLITE_READONLY kReadOnly, SQLITE_FULL kNoSpace, SQLITE_NOMEM kOutOfMemory, SQLITE_TOOBIG
+// kTooLong, SQLITE_MISUSE kRefused, any other kFileFailed (SQLITE_CANTOPEN too: a missing file is
+// found before SQLite sees the path).
+constexpr StatusCode CodeOfSqlite(int code) noexcept {
+  switch (code & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return StatusCode::kBusy;
+    case SQLITE_READONLY:
+      return StatusCode::kReadOnly;
+    case SQLITE_FULL:
+      return StatusCode::kNoSpace;
+    case SQLITE_NOMEM:
+      return StatusCode::kOutOfMemory;
+    case SQLITE_TOOBIG:
+      return StatusCode::kTooLong;
+    case SQLITE_MISUSE:
+      return StatusCode::kRefused;
+    default:
+      return StatusCode::kFileFailed;
+  }
+}
+
 // A failure of SQLite: the code is SQLite's extended result code, the message names what was
 // being done, the file, and SQLite's own text ("cannot write to /n/abc.vxn: database or disk is
 // full"). db may be null; the text then comes from the code alone.

@@ -5,6 +5,7 @@
 // itself after some failures (a full disk, an I/O error); it then runs in autocommit again, and
 // every later statement would commit on its own. Admit() sees that and fails every operation until
 // the scope ends, so a call never commits half of its writes.
+#include "common/out_of_memory.h"
 #include "indexlib/index_file.h"
 #include "indexlib/index_file_state.h"
 
@@ -15,32 +16,25 @@ using Database = IndexFile::Database;
 using Transaction = Database::Transaction;
 
 // "<before> <path><after>"
-Status Refused(Database& d, int code, const char* before, const char* after) {
-  try {
-    return Status::Error(code, std::string(before) + " " + d.path + after);
-  } catch (...) {
-    return Status::Error(code, std::string());
-  }
+Status Refused(Database& d, StatusCode code, int cause, const char* before, const char* after) {
+  return CatchOutOfMemory(
+      [&] { return Status::Error(code, cause, std::string(before) + " " + d.path + after); },
+      [&] { return Status::Error(code, cause, std::string()); });
 }
 
 // Keeps failed as the file's lastError; its code alone when memory runs out for the message.
 void Remember(Database& d, const Status& failed) noexcept {
-  try {
-    d.lastError = failed;
-  } catch (...) {
-    d.lastError = Status::Error(failed.code(), std::string());
-  }
+  CatchOutOfMemory(
+      [&] { d.lastError = failed; },
+      [&] { d.lastError = Status::Error(failed.kind(), failed.code(), std::string()); });
 }
 
 // Runs one of the transaction statements; SQLITE_DONE on success.
 int Run(Statement& statement) noexcept { return StatementUse(statement).Step(); }
 
 Status RunFailed(Database& d, int code, std::string_view doing) {
-  try {
-    return d.open->connection.Failure(code, doing);
-  } catch (...) {
-    return Status::Error(code, std::string());
-  }
+  return CatchOutOfMemory([&] { return d.open->connection.Failure(code, doing); },
+                          [&] { return Status::Error(CodeOfSqlite(code), code, std::string()); });
 }
 
 }  // namespace
@@ -49,18 +43,19 @@ Status IndexFile::BeginWrite() noexcept {
   Database& d = *db;
   Status failed;
   if (d.open == nullptr) {
-    failed = Refused(d, kIndexNotOpen, "cannot begin a write transaction on", ": it is not open");
+    failed = Refused(d, StatusCode::kNotOpen, kIndexNotOpen, "cannot begin a write transaction on",
+                     ": it is not open");
   } else if (d.transaction != Transaction::kNone || !d.open->connection.AutoCommit()) {
-    failed = Refused(d, kIndexFailed, "cannot begin a write transaction on",
+    failed = Refused(d, StatusCode::kRefused, kIndexFailed, "cannot begin a write transaction on",
                      ": another transaction is open");
   } else if (d.open->connection.ReadOnly()) {
     // SQLite would begin, and then fail each write; the call learns it before its first one.
-    failed = Refused(d, SQLITE_READONLY, "cannot write to",
+    failed = Refused(d, StatusCode::kReadOnly, SQLITE_READONLY, "cannot write to",
                      ": the file is read-only (a read-only file system, say)");
   } else if (!d.open->connection.JournalFolderWritable()) {
     // The same for a writable file in a folder that is not: the first write would fail to make
     // the journal, saying only "unable to open database file".
-    failed = Refused(d, SQLITE_CANTOPEN, "cannot write to",
+    failed = Refused(d, StatusCode::kReadOnly, SQLITE_CANTOPEN, "cannot write to",
                      ": its folder is read-only, so the journal that keeps a change all or "
                      "nothing cannot be made beside it");
   } else {
@@ -79,14 +74,15 @@ Status IndexFile::BeginWrite() noexcept {
 Status IndexFile::CommitWrite() noexcept {
   Database& d = *db;
   if (d.transaction != Transaction::kWrite) {
-    return Refused(d, kIndexFailed, "cannot commit to", ": no write transaction is open");
+    return Refused(d, StatusCode::kRefused, kIndexFailed, "cannot commit to",
+                   ": no write transaction is open");
   }
   // The transaction ends here whatever happens.
   const bool broken = d.writeBroken || d.open == nullptr || d.open->connection.AutoCommit();
   d.transaction = Transaction::kNone;
   d.writeBroken = false;
   if (broken) {
-    Status failed = Refused(d, kIndexFailed, "cannot commit to",
+    Status failed = Refused(d, StatusCode::kFileFailed, kIndexFailed, "cannot commit to",
                             ": the write transaction was rolled back after a failure, so nothing "
                             "of it was written");
     Remember(d, failed);
@@ -114,10 +110,11 @@ void IndexFile::RollbackWrite() noexcept {
 Status IndexFile::BeginRead() noexcept {
   Database& d = *db;
   if (d.open == nullptr)
-    return Refused(d, kIndexNotOpen, "cannot begin a read transaction on", ": it is not open");
+    return Refused(d, StatusCode::kNotOpen, kIndexNotOpen, "cannot begin a read transaction on",
+                   ": it is not open");
   // Inside another transaction the lookups simply run in that one.
   if (d.transaction != Transaction::kNone || !d.open->connection.AutoCommit()) {
-    return Refused(d, kIndexFailed, "cannot begin a read transaction on",
+    return Refused(d, StatusCode::kRefused, kIndexFailed, "cannot begin a read transaction on",
                    ": another transaction is open");
   }
   const int code = Run(d.open->statements.beginRead);
@@ -144,7 +141,9 @@ WriteScope::~WriteScope() {
 
 Status WriteScope::Commit() noexcept {
   if (!began.ok()) return began;
-  if (finished) return Status::Error(kIndexFailed, "the write transaction has ended already");
+  if (finished)
+    return Status::Error(StatusCode::kRefused, kIndexFailed,
+                         "the write transaction has ended already");
   finished = true;
   return file.CommitWrite();
 }

@@ -4,15 +4,15 @@
 
 #include <cstddef>
 
-#include "indexlib/index_file.h"
+#include "notefile/note_file_scopes.h"
 #include "notes/note_file_list.h"
 
 namespace vellix {
 
-// Calls visit(entry) for every registered note file in NoteFileList order until a visit returns
+// Calls visit(file) for every registered note file in NoteFileList order until a visit returns
 // true; returns whether one did. Before each visit the file is activated (the host receives
 // MSG_ACTIVATE_FILE and the database is opened when the host's slot says it is closed), and then a
-// ReadScope is begun on it, after the activation, since the host may close files while it handles
+// read scope is begun on it, after the activation, since the host may close files while it handles
 // the message; the scope ends with the visit. The registry is held in use for the walk, so no
 // entry goes away under it; a position whose entry is being destroyed is passed over.
 template <typename Visit>
@@ -20,11 +20,11 @@ bool ForEachNoteFile(Visit visit) {
   NoteFileList& list = TheNoteFileList();
   const NoteFileList::Use use(list);
   for (std::size_t position = 0; position < list.Count(); ++position) {
-    NoteFileEntry* entry = list.At(position);
-    if (entry == nullptr) continue;
-    entry->file.Activate();
-    const ReadScope scope(entry->file.Index());
-    if (visit(*entry)) return true;
+    NoteFile* file = list.At(position);
+    if (file == nullptr) continue;
+    file->Activate();
+    const NoteFileReadScope scope(*file);
+    if (visit(*file)) return true;
   }
   return false;
 }

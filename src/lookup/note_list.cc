@@ -4,24 +4,27 @@
 #include <array>
 #include <string_view>
 
+#include "common/low_byte.h"
 #include "lookup/note_file_walk.h"
-#include "lookup/range_table.h"
 #include "lookup/result_text_block.h"
+#include "notefile/range_table.h"
+#include "reftext/reference_width.h"
 #include "scripture/book_table.h"
 #include "scripture/versification.h"
 
 namespace vellix {
 namespace {
 
-constexpr std::uint8_t kListTextWidth = 20;
-
-// The books of one chapter, by the whole 16-bit book field: Obadiah, Philemon, 2 and 3 John, Jude.
+// A book of one chapter, read from the whole 16-bit book field: a field above 255 names none,
+// although its low byte names the verse that is asked about.
 bool IsOneChapterBookField(std::uint16_t bookField) {
-  return bookField == 31 || bookField == 57 || bookField == 63 || bookField == 64 ||
-         bookField == 65;
+  return bookField == LowByte(bookField) &&
+         TheVersification().ChaptersInBook(LowByte(bookField)) == 1;
 }
 
-std::string_view AtMostListWidth(std::string_view text) { return text.substr(0, kListTextWidth); }
+std::string_view AtMostListWidth(std::string_view text) {
+  return text.substr(0, kReferenceTextWidth);
+}
 
 void AppendEntry(std::string& list, std::string_view code, std::string_view text) {
   list.append(code);
@@ -30,15 +33,11 @@ void AppendEntry(std::string& list, std::string_view code, std::string_view text
   list += '*';
 }
 
-// Every entry of table under verse, first and then next until one is not under it; the calls run
-// one after another with nothing else on the file between them, since each next step continues
-// from the entry the previous call made current.
-void AppendRangeEntries(std::string& list, NoteFileEntry& entry, VerseIndex verse, int table) {
-  std::array<char, kListTextWidth + 1> text{};
-  for (int mode = kFindFirstEntry; FindRangeEntry(entry.file, verse, text, mode, table) == 1;
-       mode = kFindNextEntry) {
-    AppendEntry(list, entry.code.View(), text.data());
-  }
+// Every entry of table under verse, in the order they were added.
+void AppendRangeEntries(std::string& list, NoteFile& file, VerseIndex verse, int table) {
+  std::array<char, kReferenceTextWidth + 1> text{};
+  RangeEntryCursor entries(file, table, verse);
+  while (entries.Next(text) == 1) AppendEntry(list, file.Code().View(), text.data());
 }
 
 }  // namespace
@@ -47,19 +46,20 @@ std::string NoteListText(const NoteQuery& query) {
   std::string list;
   if (query.verse == kNoVerse) return list;
   const Versification& v = TheVersification();
-  const InlineString verseText = v.ReferenceTextForWidth(query.verse, kListTextWidth);
-  const InlineString chapterReference = v.ReferenceTextForWidth(query.chapterStart, kListTextWidth);
+  const InlineString verseText = v.ReferenceTextForWidth(query.verse, kReferenceTextWidth);
+  const InlineString chapterReference =
+      v.ReferenceTextForWidth(query.chapterStart, kReferenceTextWidth);
   const std::string_view chapterText =
       chapterReference.View().substr(0, chapterReference.View().find(':'));
-  const std::string_view bookText = TheBookTable().BookNameForWidth(query.book, kListTextWidth);
+  const std::string_view bookText =
+      TheBookTable().BookNameForWidth(query.book, kReferenceTextWidth);
   const bool listsChapterNotes = !IsOneChapterBookField(query.bookField);
 
-  ForEachNoteFile([&](NoteFileEntry& entry) {
-    NoteFile& file = entry.file;
-    const std::string_view code = entry.code.View();
+  ForEachNoteFile([&](NoteFile& file) {
+    const std::string_view code = file.Code().View();
     if (file.NoteExists(query.VerseKey())) AppendEntry(list, code, verseText);
-    AppendRangeEntries(list, entry, query.verse, RANGE_TABLE);
-    AppendRangeEntries(list, entry, query.chapterStart, WHOLE_CHAPTER_TABLE);
+    AppendRangeEntries(list, file, query.verse, RANGE_TABLE);
+    AppendRangeEntries(list, file, query.chapterStart, WHOLE_CHAPTER_TABLE);
     if (listsChapterNotes && file.NoteExists(query.ChapterKey())) {
       AppendEntry(list, code, chapterText);
     }

@@ -5,15 +5,14 @@
 
 #include "lookup/note_file_walk.h"
 #include "lookup/note_query.h"
-#include "lookup/range_table.h"
+#include "notefile/range_table.h"
 
 namespace vellix {
 namespace {
 
 // Whether any open file holds a note under exactly this key.
 std::uint16_t AnyFileHolds(NoteKey key) {
-  return ForEachNoteFile([key](NoteFileEntry& entry) { return entry.file.NoteExists(key); }) ? 1
-                                                                                             : 0;
+  return ForEachNoteFile([key](NoteFile& file) { return file.NoteExists(key); }) ? 1 : 0;
 }
 
 }  // namespace
@@ -32,12 +31,10 @@ std::uint16_t IsThereANote(const NoteQueryRecord* ref, std::uint16_t flag) {
   if (query.verse == kNoVerse) return 0;
   // The covering note's text is not needed: an empty buffer receives nothing.
   const std::span<char> noText;
-  const bool found = ForEachNoteFile([&](NoteFileEntry& entry) {
-    NoteFile& file = entry.file;
+  const bool found = ForEachNoteFile([&](NoteFile& file) {
     return file.NoteExists(query.VerseKey()) ||
-           FindRangeEntry(file, query.verse, noText, kFindFirstEntry, RANGE_TABLE) == 1 ||
-           FindRangeEntry(file, query.chapterStart, noText, kFindFirstEntry, WHOLE_CHAPTER_TABLE) ==
-               1 ||
+           RangeEntryCursor(file, RANGE_TABLE, query.verse).Next(noText) == 1 ||
+           RangeEntryCursor(file, WHOLE_CHAPTER_TABLE, query.chapterStart).Next(noText) == 1 ||
            (flag != 0 && (file.NoteExists(query.ChapterKey()) || file.NoteExists(query.BookKey())));
   });
   return found ? 1 : 0;

@@ -1,16 +1,10 @@
 // Reading a NoteQueryRecord.
 #include "lookup/note_query.h"
 
+#include "common/low_byte.h"
 #include "scripture/versification.h"
 
 namespace vellix {
-namespace {
-
-constexpr std::uint8_t LowByte(std::uint16_t value) noexcept {
-  return static_cast<std::uint8_t>(value);
-}
-
-}  // namespace
 
 NoteQuery ReadNoteQuery(const NoteQueryRecord* record) noexcept {
   NoteQuery query;

@@ -35,9 +35,4 @@ struct NoteQuery {
 // The query of the caller's record; a NULL record names nothing.
 NoteQuery ReadNoteQuery(const NoteQueryRecord* record) noexcept;
 
-// The key of the passage first to last.
-constexpr NoteKey NoteKeyOf(VerseIndex first, VerseIndex last) noexcept {
-  return static_cast<NoteKey>(last) << 16 | first;
-}
-
 }  // namespace vellix

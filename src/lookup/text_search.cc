@@ -7,12 +7,13 @@
 #include <optional>
 #include <string>
 
-#include "indexlib/index_file.h"
-#include "lookup/find_first.h"
+#include "notefile/note_file_scopes.h"
+#include "notefile/note_walk.h"
 #include "notes/note_file_list.h"
 #include "notes/note_request.h"
 #include "platform/global_block.h"
 #include "reftext/note_key.h"
+#include "reftext/reference.h"
 #include "scripture/text_compare.h"
 #include "vellixdb/vellixdb.h"
 
@@ -31,8 +32,7 @@ constexpr unsigned kPollEveryInAllFiles = 10;
 struct SearchState {
   std::uint16_t lastPosition = 0;
   NoteKey currentKey = kSummaryKey;
-  int readMode = 0;
-  std::uint16_t singleNoteFile = 0;  // kept as the search's record; modes 1 and 2 look it up anew
+  NoteWalk walk = NoteWalk::kNoteAfter;
   std::uint16_t oneFilePosition = 0;
   std::uint16_t allFilesPosition = 0;
   std::string noteText;
@@ -95,22 +95,10 @@ std::uint16_t MatchFrom(std::string_view text, std::string_view search, std::uin
   return found == std::string_view::npos ? kNoPosition : static_cast<std::uint16_t>(start + found);
 }
 
-// Frees a block handed to the search when it goes, on every path.
-class BlockFreedAtEnd {
- public:
-  explicit BlockFreedAtEnd(VxHandle block) noexcept : block(block) {}
-  ~BlockFreedAtEnd() { TheGlobalMemory().Free(block); }
-  BlockFreedAtEnd(const BlockFreedAtEnd&) = delete;
-  BlockFreedAtEnd& operator=(const BlockFreedAtEnd&) = delete;
-
- private:
-  VxHandle block;
-};
-
 // Copies the zero-terminated text of the block into text and frees the block. False, the block
 // freed unread, when it cannot be locked.
 bool TakeBlockText(VxHandle block, std::string& text) {
-  const BlockFreedAtEnd freed(block);
+  const GlobalBlock freed(GlobalBlock::Adopt{}, block);
   const LockedBlock locked(block);
   if (!locked.ok()) return false;
   text.assign(locked.data(), ::strnlen(locked.data(), locked.size()));
@@ -134,7 +122,7 @@ void WriteResult(char* noteRef, const std::string& text) {
 
 // The registry position of the first open file whose code is code; kNoPosition when none has it.
 std::uint16_t PositionOfCode(NoteFileList& list, std::string_view code) {
-  const NoteFileEntry* found = list.FindByCode(code);
+  const NoteFile* found = list.FindByCode(code);
   if (found == nullptr) return kNoPosition;
   for (std::size_t position = 0; position < list.Count() && position < kNoPosition; ++position) {
     if (list.At(position) == found) return static_cast<std::uint16_t>(position);
@@ -143,7 +131,7 @@ std::uint16_t PositionOfCode(NoteFileList& list, std::string_view code) {
 }
 
 // The open file at a stored position, or nullptr when the position names none now.
-NoteFileEntry* EntryAt(NoteFileList& list, std::uint16_t position) {
+NoteFile* FileAt(NoteFileList& list, std::uint16_t position) {
   return position < list.Count() ? list.At(position) : nullptr;
 }
 
@@ -153,16 +141,16 @@ std::int16_t SearchOneNote(SearchState& state, const SearchRequest& request,
   if (first) state.lastPosition = kNoPosition;
   NoteFileList& list = TheNoteFileList();
   const NoteFileList::Use use(list);
-  state.singleNoteFile = PositionOfCode(list, request.code);
-  NoteFileEntry* entry = EntryAt(list, state.singleNoteFile);
-  if (entry == nullptr) return kSearchNoMatch;
-  NoteFile& file = entry->file;
-  file.Activate();
-  if (!request.fits || !NamesNoteRecord(request.reference)) return kSearchNoMatch;
+  NoteFile* file = list.FindByCode(request.code);
+  if (file == nullptr) return kSearchNoMatch;
+  file->Activate();
+  if (!request.fits) return kSearchNoMatch;
+  const Reference reference(request.reference);
+  if (!reference.NamesNoteRecord()) return kSearchNoMatch;
   VxHandle block = 0;
   {
-    const ReadScope scope(file.Index());
-    block = file.GetTheNote(request.reference, nullptr);
+    const NoteFileReadScope scope(*file);
+    block = file->GetTheNote(reference, nullptr);
   }
   if (block == 0 || !TakeBlockText(block, state.noteText)) return kSearchNoMatch;
   // From the position after the last one; after none (0xFFFF) that is 0.
@@ -179,44 +167,44 @@ std::int16_t SearchNoteByNote(SearchState& state, const SearchRequest& request,
   const NoteFileList::Use use(list);
   std::uint16_t& position = allFiles ? state.allFilesPosition : state.oneFilePosition;
   const unsigned pollEvery = allFiles ? kPollEveryInAllFiles : kPollEveryInOneFile;
-  NoteFileEntry* entry = EntryAt(list, position);
-  if (entry == nullptr) return kSearchNoMatch;
-  entry->file.Activate();
+  NoteFile* file = FileAt(list, position);
+  if (file == nullptr) return kSearchNoMatch;
+  file->Activate();
   // Each file's reads run inside one read transaction, begun after its activation and ended
   // before the host is asked whether to stop, so no lock on the file is held while the host has
   // control.
-  std::optional<ReadScope> scope(std::in_place, entry->file.Index());
+  std::optional<NoteFileReadScope> scope(std::in_place, *file);
   unsigned misses = 0;
   while (true) {
-    const FoundNote found = FindFirst(entry->file, state.readMode, state.currentKey);
+    const FoundNote found = FindFirst(*file, state.walk, state.currentKey);
     // A block FindFirst could not lock holds zeros, not a note: it is freed unread.
     if (found.block != 0 && !found.read) TheGlobalMemory().Free(found.block);
     if (!found.read || !TakeBlockText(found.block, state.noteText)) {
       if (!allFiles) return kSearchNoMatch;
       scope.reset();
       position = static_cast<std::uint16_t>(position + 1);
-      state.readMode = kReadFirstNote;
-      entry = EntryAt(list, position);
-      if (entry == nullptr) return kSearchNoMatch;
-      entry->file.Activate();
-      scope.emplace(entry->file.Index());
+      state.walk = NoteWalk::kFirstNote;
+      file = FileAt(list, position);
+      if (file == nullptr) return kSearchNoMatch;
+      file->Activate();
+      scope.emplace(*file);
       continue;
     }
-    state.readMode = kReadNoteAfter;
+    state.walk = NoteWalk::kNoteAfter;
     state.lastPosition = MatchFrom(state.noteText, search, 0, caseMode);
     if (state.lastPosition != kNoPosition && state.currentKey != kSummaryKey) {
       WriteResult(noteRef,
-                  ResultText(allFiles ? entry->code.View() : request.code, state.currentKey));
+                  ResultText(allFiles ? file->Code().View() : request.code, state.currentKey));
       return AsResult(state.lastPosition);
     }
     if (++misses % pollEvery == 0) {
-      const std::string progress = ResultText(entry->code.View(), state.currentKey);
+      const std::string progress = ResultText(file->Code().View(), state.currentKey);
       scope.reset();
       if (Should_I_Quit(progress.c_str()) != 0) return kSearchStopped;
       // The host runs its own code while it answers, and may close files meanwhile; a file it
       // closed is used again as at any other use, after its activation.
-      if (!entry->file.Index().isOpen()) entry->file.Activate();
-      scope.emplace(entry->file.Index());
+      if (!file->IsOpen()) file->Activate();
+      scope.emplace(*file);
     }
   }
 }
@@ -227,7 +215,7 @@ std::int16_t FindText(std::string_view search, char* noteRef, std::uint16_t mode
                       std::uint16_t matchCase) {
   SearchState& state = searchState;
   const SearchRequest request(noteRef);
-  state.readMode = kReadNoteAfter;
+  state.walk = NoteWalk::kNoteAfter;
   if (mode < 1 || mode > 6) return AsResult(state.lastPosition);
   const CaseModeOfCall caseMode(matchCase != 0 ? CaseMode::kMatchCase : CaseMode::kIgnoreCase);
   switch (mode) {
@@ -238,13 +226,13 @@ std::int16_t FindText(std::string_view search, char* noteRef, std::uint16_t mode
       NoteFileList& list = TheNoteFileList();
       state.oneFilePosition = PositionOfCode(list, request.code);
       state.lastPosition = 0;
-      state.readMode = kReadFirstNote;
+      state.walk = NoteWalk::kFirstNote;
       break;
     }
     case 5:
       state.allFilesPosition = 0;
       state.lastPosition = 0;
-      state.readMode = kReadFirstNote;
+      state.walk = NoteWalk::kFirstNote;
       break;
     default:
       break;

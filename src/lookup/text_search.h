@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "reftext/reference_width.h"
+
 namespace vellix {
 
 // FINDTEXT's results besides a position.
@@ -12,12 +14,13 @@ inline constexpr std::int16_t kSearchNoMatch = -1;
 inline constexpr std::int16_t kSearchStopped = -2;
 
 // The size of a search result text with its terminating zero: a code of 3 characters, ":", and a
-// note's reference text of at most 20 characters. A hit writes at most this many bytes to noteRef.
-inline constexpr std::size_t kSearchResultSize = 25;
+// note's reference text of at most kReferenceTextWidth characters. A hit writes at most this many
+// bytes to noteRef.
+inline constexpr std::size_t kSearchResultSize = 3 + 1 + kReferenceTextWidth + 1;
 
 // How it works: one module-wide state (last position, current key, read mode, the positions in the
-// NoteFileList of the single-note file, the one-file search and the all-files search, and the text
-// of the note searched last) lives from load to unload and is shared by all six modes. Files are
+// NoteFileList of the one-file search and the all-files search, and the text of the note searched
+// last) lives from load to unload and is shared by all six modes. Files are
 // remembered by their position in the registry, never by address, and every position is checked
 // against the registry of the moment before it is used: a position that names no open file ends
 // the search with kSearchNoMatch.

@@ -8,9 +8,9 @@ namespace vellix {
 
 std::string UserNoteSetsText() {
   std::string list;
-  ForEachNoteFile([&list](NoteFileEntry& entry) {
-    if (entry.file.SummaryFlag() == 0) {
-      list.append(entry.code.View());
+  ForEachNoteFile([&list](NoteFile& file) {
+    if (file.SummaryFlag() == 0) {
+      list.append(file.Code().View());
       list += '*';
     }
     return false;

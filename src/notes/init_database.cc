@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "notes/failure_report.h"
+#include "notefile/failure_report.h"
 #include "notes/note_file_list.h"
 #include "notes/note_file_names.h"
 #include "notes/note_set_configuration.h"
@@ -17,13 +17,13 @@ namespace vellix {
 std::uint16_t InitDatabase(std::string_view configPath, VxWindow host) {
   NoteSetConfiguration& configuration = TheNoteSetConfiguration();
   if (Status loaded = configuration.Load(configPath, host); !loaded.ok()) {
-    ReportFailure(loaded.message(), kErrorCaption);
+    ReportFailure(loaded, kErrorCaption);
     return 0;
   }
   const std::string list = configuration.ReadNotesToView();
   if (list.empty()) return 0;
   if (Status folder = configuration.CheckFolder(); !folder.ok()) {
-    ReportFailure(folder.message(), kErrorCaption);
+    ReportFailure(folder, kErrorCaption);
     return 0;
   }
 
@@ -32,7 +32,7 @@ std::uint16_t InitDatabase(std::string_view configPath, VxWindow host) {
   for (const std::string_view name : SplitNoteFileNames(list)) {
     std::string path;
     if (Status built = configuration.NoteFilePath(name, path); !built.ok()) {
-      ReportFailure(built.message(), kErrorCaption);
+      ReportFailure(built, kErrorCaption);
       kept.push_back(name);
     } else if (FileExists(path)) {
       kept.push_back(name);
@@ -40,7 +40,8 @@ std::uint16_t InitDatabase(std::string_view configPath, VxWindow host) {
     }
   }
   if (Status written = configuration.WriteNotesToView(JoinNoteFileNames(kept)); !written.ok()) {
-    ReportFailure("The list of note files could not be written to the configuration file: " +
+    ReportFailure(written.kind(),
+                  "The list of note files could not be written to the configuration file: " +
                       written.message(),
                   kErrorCaption);
   }

@@ -1,12 +1,10 @@
 // Opening, closing and finding the registered note files.
 #include "notes/note_file_list.h"
 
-#include <new>
-
-#include "notes/failure_report.h"
+#include "common/out_of_memory.h"
+#include "notefile/failure_report.h"
 #include "notes/note_file_names.h"
 #include "notes/note_set_configuration.h"
-#include "platform/message_box.h"
 
 namespace vellix {
 namespace {
@@ -26,32 +24,22 @@ void DestroyInPlace(std::unique_ptr<T>& owner) noexcept {
 
 }  // namespace
 
-void NoteFileList::RegisterEntry(NoteFileEntry& entry) {
-  entry.file.Register();
-  ReadScope scope(entry.file.Index());
-  entry.file.ReadSetCode(entry.code);
-}
-
 std::uint16_t NoteFileList::OpenFiles(VxWindow host) {
   NoteSetConfiguration& configuration = TheNoteSetConfiguration();
   configuration.SetSavedHostWindow(host);
   if (InUse()) {
-    ReportFailure(kNestedOpenClose, kErrorCaption, host);
+    ReportFailure(StatusCode::kRefused, kNestedOpenClose, kErrorCaption, host);
     return 0;
   }
   const Use use(*this);
   DestroyEntries();
 
-  std::string list;
-  try {
-    list = configuration.ReadNotesToView();
-  } catch (const std::bad_alloc&) {
-    ReportFailure("Memory Allocation Error in OpenFiles", kErrorCaption, host);
-    return 0;
-  }
+  // Memory that runs out reading the list is the export's to report ("Memory Allocation Error in
+  // OpenFiles", owner host), like any other.
+  const std::string list = configuration.ReadNotesToView();
   if (list.empty()) return 0;
   if (Status folder = configuration.CheckFolder(); !folder.ok()) {
-    ReportFailure(folder.message(), kErrorCaption, host);
+    ReportFailure(folder, kErrorCaption, host);
     return 0;
   }
 
@@ -60,26 +48,27 @@ std::uint16_t NoteFileList::OpenFiles(VxWindow host) {
   for (const std::string_view name : names) {
     std::string path;
     if (Status built = configuration.NoteFilePath(name, path); !built.ok()) {
-      ReportFailure(built.message(), kErrorCaption, host);
+      ReportFailure(built, kErrorCaption, host);
       continue;
     }
-    std::unique_ptr<NoteFileEntry> entry;
-    try {
-      entry = std::make_unique<NoteFileEntry>(path, host);
-    } catch (const std::bad_alloc&) {
-      ReportFailure("Not enough memory to open this file. Please reduce the number of note file.",
+    std::unique_ptr<NoteFile> entry =
+        CatchOutOfMemory([&] { return std::make_unique<NoteFile>(path, host); },
+                         [] { return std::unique_ptr<NoteFile>(); });
+    if (entry == nullptr) {
+      ReportFailure(StatusCode::kOutOfMemory,
+                    "Not enough memory to open this file. Please reduce the number of note file.",
                     path, host);
       break;
     }
     entries.push_back(std::move(entry));  // room was reserved: this does not throw
-    RegisterEntry(*entries.back());
+    entries.back()->Register();
   }
   return 1;
 }
 
 std::uint16_t NoteFileList::CloseFiles() {
   if (InUse()) {
-    ReportFailure(kNestedOpenClose, kErrorCaption);
+    ReportFailure(StatusCode::kRefused, kNestedOpenClose, kErrorCaption);
     return 0;
   }
   const Use use(*this);
@@ -88,42 +77,46 @@ std::uint16_t NoteFileList::CloseFiles() {
 }
 
 void NoteFileList::DestroyEntries() noexcept {
-  for (std::unique_ptr<NoteFileEntry>& entry : entries) DestroyInPlace(entry);
+  for (std::unique_ptr<NoteFile>& entry : entries) DestroyInPlace(entry);
   entries.clear();
   entries.shrink_to_fit();
 }
 
 std::uint16_t NoteFileList::CloseFile(const void* file) {
   const Use use(*this);  // the boxes below run the host's handler, which must not close the list
-  for (const std::unique_ptr<NoteFileEntry>& entry : entries) {
-    if (entry != nullptr && static_cast<const void*>(&entry->file) == file) {
-      return entry->file.CloseDatabase();
+  for (const std::unique_ptr<NoteFile>& entry : entries) {
+    if (entry != nullptr && static_cast<const void*>(entry.get()) == file) {
+      return entry->CloseDatabase();
     }
   }
-  if (spare != nullptr && static_cast<const void*>(&spare->file) == file) {
-    return spare->file.CloseDatabase();
+  if (spare != nullptr && static_cast<const void*>(spare.get()) == file) {
+    return spare->CloseDatabase();
   }
-  return static_cast<std::uint16_t>(ShowMessageBox(0, "Invalid Pointer", "Close_File", MB_OK));
+  return AnswerOfFailureBox("Invalid Pointer", "Close_File");
 }
 
-NoteFileEntry* NoteFileList::FindByCode(std::string_view code) noexcept {
-  for (const std::unique_ptr<NoteFileEntry>& entry : entries) {
-    if (entry != nullptr && !entry->code.empty() && entry->code.View() == code) {
+NoteFile* NoteFileList::FindByCode(std::string_view code) noexcept {
+  for (const std::unique_ptr<NoteFile>& entry : entries) {
+    if (entry != nullptr && !entry->Code().empty() && entry->Code().View() == code) {
       return entry.get();
     }
   }
   return nullptr;
 }
 
-NoteFileEntry* NoteFileList::MakeTemporary(std::string path, VxWindow host) {
+NoteFile* NoteFileList::MakeTemporary(std::string path, VxWindow host) {
   if (spare != nullptr) return nullptr;
-  spare = std::make_unique<NoteFileEntry>(std::move(path), host);
-  try {
-    RegisterEntry(*spare);
-  } catch (...) {
-    DestroyTemporary();
-    throw;
-  }
+  spare = std::make_unique<NoteFile>(std::move(path), host);
+  // When memory runs out while the entry registers, it goes again and the export reports it.
+  struct UndoUnlessRegistered {
+    NoteFileList& list;
+    bool registered = false;
+    ~UndoUnlessRegistered() {
+      if (!registered) list.DestroyTemporary();
+    }
+  } undo{*this};
+  spare->Register();
+  undo.registered = true;
   return spare.get();
 }
 

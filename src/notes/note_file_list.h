@@ -9,21 +9,13 @@
 #include <string_view>
 #include <vector>
 
-#include "notes/note_file.h"
-#include "notes/note_file_code.h"
+#include "notefile/note_file.h"
 #include "vellixdb/vellixdb.h"
 
 namespace vellix {
 
-// One open note file. The address of `file` is the file's identity towards the host.
-struct NoteFileEntry {
-  NoteFileEntry(std::string path, VxWindow host) noexcept : file(std::move(path), host) {}
-
-  NoteFileCode code;
-  NoteFile file;
-};
-
-// How it works: entries are made, stored, then registered with the host, so an entry is reachable
+// How it works: each entry is one NoteFile, whose address is its identity towards the host. Entries
+// are made, stored, then registered with the host, so an entry is reachable
 // (by CLOSE_FILE) from before the host first hears of it until its destruction has finished: it
 // is destroyed in place, while its position still points at it, and only then is the position
 // cleared. Nothing of the registry moves or changes size while a host message is being handled,
@@ -57,22 +49,22 @@ class NoteFileList {
   // CLOSEFILES: each entry in order is destroyed (the host receives MSG_RELEASE_FILE), then the
   // registry is empty. 1; 0 when refused while a call holds entries.
   std::uint16_t CloseFiles();
-  // CLOSE_FILE: closes the database of the entry whose `file` is at this address, the spare slot
+  // CLOSE_FILE: closes the database of the entry at this address, the spare slot
   // included, and returns CloseDatabase's result. A pointer that names no entry is never used: the
   // box "Invalid Pointer" (caption "Close_File") is shown and its result returned.
   std::uint16_t CloseFile(const void* file);
 
   // The first entry, in list order, whose code equals code exactly (case included); nullptr when
   // none does. An entry without a code is never found.
-  NoteFileEntry* FindByCode(std::string_view code) noexcept;
+  NoteFile* FindByCode(std::string_view code) noexcept;
   // The registered entries in list order; an entry being destroyed reads as nullptr.
   std::size_t Count() const noexcept { return entries.size(); }
-  NoteFileEntry* At(std::size_t position) noexcept { return entries[position].get(); }
+  NoteFile* At(std::size_t position) noexcept { return entries[position].get(); }
 
   // The temporary entry of one call, registered and with its code read, in the spare slot;
   // nullptr when the slot is taken (a call made from inside another's host message). Throws
   // std::bad_alloc when the entry cannot be allocated, leaving the slot empty.
-  NoteFileEntry* MakeTemporary(std::string path, VxWindow host);
+  NoteFile* MakeTemporary(std::string path, VxWindow host);
   // Destroys the temporary entry (the host receives MSG_RELEASE_FILE) and empties the slot.
   void DestroyTemporary() noexcept;
 
@@ -80,10 +72,9 @@ class NoteFileList {
 
  private:
   void DestroyEntries() noexcept;
-  static void RegisterEntry(NoteFileEntry& entry);
 
-  std::vector<std::unique_ptr<NoteFileEntry>> entries;
-  std::unique_ptr<NoteFileEntry> spare;
+  std::vector<std::unique_ptr<NoteFile>> entries;
+  std::unique_ptr<NoteFile> spare;
   int users = 0;
 };
 

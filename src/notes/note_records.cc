@@ -1,13 +1,12 @@
 // Reading, saving and deleting notes by request.
 #include "notes/note_records.h"
 
-#include "lookup/range_entry_plan.h"
-#include "lookup/range_table.h"
-#include "notes/failure_report.h"
+#include "notefile/failure_report.h"
+#include "notefile/note_file_scopes.h"
+#include "notefile/range_table.h"
 #include "notes/note_file_list.h"
 #include "notes/note_request.h"
-#include "notes/write_transaction.h"
-#include "reftext/note_key.h"
+#include "reftext/reference.h"
 
 namespace vellix {
 namespace {
@@ -15,11 +14,10 @@ namespace {
 // The open file the request's code names, or nullptr; a request that cannot be split is reported.
 NoteFile* FileOfRequest(std::string_view request, NoteRequest& split) {
   if (Status splitted = SplitNoteRequest(request, split); !splitted.ok()) {
-    ReportFailure(splitted.message(), kErrorCaption);
+    ReportFailure(splitted, kErrorCaption);
     return nullptr;
   }
-  NoteFileEntry* entry = TheNoteFileList().FindByCode(split.code);
-  return entry == nullptr ? nullptr : &entry->file;
+  return TheNoteFileList().FindByCode(split.code);
 }
 
 }  // namespace
@@ -31,12 +29,13 @@ VxHandle GetNote(std::string_view request, std::uint16_t* zeroOut, std::uint16_t
   if (file == nullptr) return 0;
   file->Activate();
   if (flagOut != nullptr) *flagOut = file->SummaryFlag();
-  if (!NamesNoteRecord(split.reference)) {
+  const Reference reference(split.reference);
+  if (!reference.NamesNoteRecord()) {
     if (zeroOut != nullptr) *zeroOut = 0;
     return 0;
   }
-  const ReadScope scope(file->Index());
-  return file->GetTheNote(split.reference, zeroOut);
+  const NoteFileReadScope scope(*file);
+  return file->GetTheNote(reference, zeroOut);
 }
 
 std::uint16_t SaveNote(std::string_view request, std::string_view text) {
@@ -44,18 +43,19 @@ std::uint16_t SaveNote(std::string_view request, std::string_view text) {
   NoteRequest split;
   NoteFile* file = FileOfRequest(request, split);
   if (file == nullptr) return 0;
-  const std::string_view reference = split.reference;
-  if (!NamesNoteRecord(reference)) {
-    ReportFailure("The reference " + QuotedForMessage(reference) +
+  const Reference reference(split.reference);
+  if (!reference.NamesNoteRecord()) {
+    ReportFailure(StatusCode::kRefused,
+                  "The reference " + QuotedForMessage(reference.Text()) +
                       " names no passage; the note was not saved.",
                   kErrorCaption);
     return 0;
   }
   file->Activate();
-  const Status saved = InOneTransaction(*file, reference, [&] {
+  const Status saved = InOneTransaction(*file, reference.Text(), [&] {
     bool isNew = false;
     if (Status put = file->PutNote(reference, text, isNew); !put.ok()) return put;
-    if (isNew && NeedsRangeEntries(reference)) return SaveRange(*file, reference);
+    if (isNew && reference.NeedsRangeEntries()) return SaveRange(*file, reference);
     return Status::Ok();
   });
   return saved.ok() ? 1 : 0;
@@ -66,11 +66,11 @@ std::uint16_t DeleteNote(std::string_view request) {
   NoteRequest split;
   NoteFile* file = FileOfRequest(request, split);
   if (file == nullptr) return 0;
-  const std::string_view reference = split.reference;
-  if (!NamesNoteRecord(reference)) return 0;
+  const Reference reference(split.reference);
+  if (!reference.NamesNoteRecord()) return 0;
   file->Activate();
   bool removed = false;
-  const Status deleted = InOneTransaction(*file, reference, [&] {
+  const Status deleted = InOneTransaction(*file, reference.Text(), [&] {
     if (Status ranges = DeleteRange(*file, reference); !ranges.ok()) return ranges;
     return file->RemoveNote(reference, removed);
   });

@@ -14,7 +14,8 @@ inline constexpr std::size_t kMaxRequestLength = 149;
 inline constexpr std::size_t kRequestCodeLength = 3;
 inline constexpr std::size_t kRequestReferenceOffset = 4;
 
-// Views into the request: characters 0 to 2 and everything from character 4.
+// Views into the request: characters 0 to 2 and everything from character 4. The reference is
+// parsed once, into a Reference, by the call that splits the request.
 struct NoteRequest {
   std::string_view code;
   std::string_view reference;
@@ -23,9 +24,5 @@ struct NoteRequest {
 // Splits the request. Refused, with a message saying why, when it has fewer than 4 characters (it
 // then names no reference) or more than 149.
 Status SplitNoteRequest(std::string_view request, NoteRequest& split);
-
-// Whether the reference addresses a note record: "Summary" exactly, or text that names a passage.
-// Any other text has the summary record's key 0, and must not read, replace or delete it.
-bool NamesNoteRecord(std::string_view reference);
 
 }  // namespace vellix

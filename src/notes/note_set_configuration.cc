@@ -1,9 +1,7 @@
 // Reading the configuration file of the notes half.
 #include "notes/note_set_configuration.h"
 
-#include <cerrno>
-
-#include "notes/failure_report.h"
+#include "notefile/failure_report.h"
 #include "notes/note_file_path.h"
 #include "platform/profile_file.h"
 
@@ -20,9 +18,9 @@ Status NoteSetConfiguration::Load(std::string_view configPath, VxWindow host) {
   iniPath.clear();
   notesDir.clear();
   if (configPath.size() >= kConfigPathCapacity) {
-    return Status::Error(ENAMETOOLONG, "The path of the configuration file " +
-                                           QuotedForMessage(configPath) +
-                                           " is longer than 128 characters.");
+    return Status::Error(StatusCode::kTooLong, "The path of the configuration file " +
+                                                   QuotedForMessage(configPath) +
+                                                   " is longer than 128 characters.");
   }
   iniPath = configPath;
   // One byte more than the folder's field holds tells a folder that fits from one that does not;

@@ -39,7 +39,6 @@ class NoteSetConfiguration {
 
   VxWindow SavedHostWindow() const noexcept { return savedHostWindow; }
   void SetSavedHostWindow(VxWindow host) noexcept { savedHostWindow = host; }
-  const std::string& NotesDir() const noexcept { return notesDir; }
 
  private:
   std::string iniPath;

@@ -4,12 +4,13 @@
 #include <cstring>
 #include <string>
 
-#include "notes/failure_report.h"
-#include "notes/summary_text.h"
+#include "notefile/failure_report.h"
+#include "notefile/note_file_scopes.h"
+#include "notefile/summary_text.h"
 #include "notes/temporary_entry.h"
-#include "notes/write_transaction.h"
 #include "platform/global_block.h"
 #include "reftext/note_key.h"
+#include "scripture/text_compare.h"
 
 namespace vellix {
 namespace {
@@ -19,7 +20,7 @@ constexpr std::uint32_t kFallbackBlockSize = 50;
 Status WriteSummary(NoteFile& file, std::string_view text) {
   return InOneTransaction(file, kSummaryReference, [&] {
     bool isNew = false;
-    return file.PutNote(kSummaryReference, text, isNew);
+    return file.PutNote(Reference(kSummaryReference), text, isNew);
   });
 }
 
@@ -30,7 +31,7 @@ VxHandle FallbackSummaryBlock() {
   {
     LockedBlock locked(block.handle());
     if (!locked.ok()) {
-      ReportFailure("GlobalLock Error in GetSummary", kErrorCaption);
+      ReportFailure(StatusCode::kOutOfMemory, "GlobalLock Error in GetSummary", kErrorCaption);
       return 0;
     }
     kFallbackSummary.copy(locked.data(), kFallbackSummary.size());
@@ -45,9 +46,7 @@ std::uint16_t CreatNoteFile(char* fileName) {
   const TemporaryEntry entry(name);
   if (!entry.ok()) return 0;
   std::string upperCased = name;
-  for (char& c : upperCased) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : upperCased) c = UpperCase(c);
   if (fileName != nullptr) upperCased.copy(fileName, upperCased.size());
   return WriteSummary(entry.File(), DefaultSummaryText(upperCased)).ok() ? 1 : 0;
 }
@@ -57,12 +56,14 @@ void SaveSummaryInfo(std::string_view fileName, VxHandle text) {
   if (!entry.ok()) return;
   const LockedBlock locked(text);
   if (!locked.ok()) {
-    ReportFailure("GlobalLock Error in SaveSummaryInfo: Could not lock hMem", kErrorCaption);
+    ReportFailure(StatusCode::kRefused, "GlobalLock Error in SaveSummaryInfo: Could not lock hMem",
+                  kErrorCaption);
     return;
   }
   const std::size_t length = ::strnlen(locked.data(), locked.size());
   if (length == locked.size()) {
-    ReportFailure("The summary text has no terminating zero within its block; it was not saved.",
+    ReportFailure(StatusCode::kRefused,
+                  "The summary text has no terminating zero within its block; it was not saved.",
                   kErrorCaption);
     return;
   }
@@ -74,7 +75,7 @@ VxHandle GetSummary(std::string_view fileName) {
   if (!entry.ok()) return 0;
   VxHandle summary = 0;
   {
-    const ReadScope scope(entry.File().Index());
+    const NoteFileReadScope scope(entry.File());
     summary = entry.File().GetTheNote(kSummaryKey);
   }
   return summary != 0 ? summary : FallbackSummaryBlock();

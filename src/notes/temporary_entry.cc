@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "notes/failure_report.h"
+#include "notefile/failure_report.h"
 #include "notes/note_set_configuration.h"
 
 namespace vellix {
@@ -12,12 +12,13 @@ TemporaryEntry::TemporaryEntry(std::string_view fileName) {
   const NoteSetConfiguration& configuration = TheNoteSetConfiguration();
   std::string path;
   if (Status built = configuration.NoteFilePath(fileName, path); !built.ok()) {
-    ReportFailure(built.message(), kErrorCaption);
+    ReportFailure(built, kErrorCaption);
     return;
   }
   entry = TheNoteFileList().MakeTemporary(path, configuration.SavedHostWindow());
   if (entry == nullptr) {
-    ReportFailure("The note file " + QuotedForMessage(fileName) +
+    ReportFailure(StatusCode::kRefused,
+                  "The note file " + QuotedForMessage(fileName) +
                       " cannot be used while another call that names a note file by its name is "
                       "running.",
                   kErrorCaption);

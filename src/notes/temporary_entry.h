@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "notes/note_file.h"
+#include "notefile/note_file.h"
 #include "notes/note_file_list.h"
 
 namespace vellix {
@@ -24,10 +24,10 @@ class TemporaryEntry {
   TemporaryEntry& operator=(const TemporaryEntry&) = delete;
 
   bool ok() const noexcept { return entry != nullptr; }
-  NoteFile& File() const noexcept { return entry->file; }
+  NoteFile& File() const noexcept { return *entry; }
 
  private:
-  NoteFileEntry* entry = nullptr;
+  NoteFile* entry = nullptr;
 };
 
 }  // namespace vellix

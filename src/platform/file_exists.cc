@@ -3,20 +3,21 @@
 
 #include <sys/stat.h>
 
-#include <exception>
 #include <string>
+
+#include "common/out_of_memory.h"
 
 namespace vellix {
 
 bool FileExists(std::string_view path) noexcept {
   if (path.empty() || path.find('\0') != std::string_view::npos) return false;
-  try {
-    const std::string terminated(path);
-    struct stat status;
-    return ::stat(terminated.c_str(), &status) == 0;
-  } catch (const std::exception&) {
-    return false;
-  }
+  return CatchOutOfMemory(
+      [&] {
+        const std::string terminated(path);
+        struct stat status;
+        return ::stat(terminated.c_str(), &status) == 0;
+      },
+      [] { return false; });
 }
 
 }  // namespace vellix

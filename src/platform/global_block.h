@@ -8,7 +8,8 @@
 
 namespace vellix {
 
-// Allocates a block and frees it on every path unless Release() hands it on. ok() is false when
+// Owns a block: allocates one (or adopts one, below) and frees it on every path unless Release()
+// hands it on. ok() is false when
 // the allocation failed (the fault point included); handle() is then 0.
 class GlobalBlock {
  public:
@@ -18,6 +19,11 @@ class GlobalBlock {
   ~GlobalBlock() {
     if (block != 0) table.Free(block);
   }
+  // Takes over a block that is allocated already (one a call returned); a handle of 0 takes over
+  // nothing.
+  struct Adopt {};
+  GlobalBlock(Adopt, VxHandle block, GlobalMemoryTable& table = TheGlobalMemory()) noexcept
+      : table(table), block(block) {}
   GlobalBlock(const GlobalBlock&) = delete;
   GlobalBlock& operator=(const GlobalBlock&) = delete;
 

@@ -3,10 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <new>
 #include <unordered_map>
 #include <utility>
 
+#include "common/out_of_memory.h"
 #include "platform/handle_allocator.h"
 
 namespace vellix {
@@ -23,13 +23,15 @@ class HandleTable {
   std::uint16_t Insert(T value) noexcept {
     const std::uint16_t handle = handles.Acquire();
     if (handle == 0) return 0;
-    try {
-      entries.emplace(handle, std::move(value));
-    } catch (const std::bad_alloc&) {
-      handles.Release(handle);
-      return 0;
-    }
-    return handle;
+    return CatchOutOfMemory(
+        [&] {
+          entries.emplace(handle, std::move(value));
+          return handle;
+        },
+        [&] {
+          handles.Release(handle);
+          return std::uint16_t{0};
+        });
   }
 
   // The entry of a live handle; nullptr for any other handle. The pointer stays valid until that

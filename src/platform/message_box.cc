@@ -2,8 +2,9 @@
 #include "platform/message_box.h"
 
 #include <cstdio>
-#include <new>
 #include <string>
+
+#include "common/out_of_memory.h"
 
 namespace vellix {
 namespace {
@@ -39,15 +40,17 @@ int ShowMessageBox(VxWindow owner, std::string_view text, std::string_view capti
     PrintToStandardError(text, caption);
     return IDOK;
   }
-  try {
-    const std::string textCopy(text);
-    const std::string captionCopy(caption);
-    return current.handler(current.user, owner, textCopy.c_str(), captionCopy.c_str(), type);
-  } catch (const std::bad_alloc&) {
-    // Without room for the copies the host cannot be asked; the box still reaches the user.
-    PrintToStandardError(text, caption);
-    return IDOK;
-  }
+  return CatchOutOfMemory(
+      [&] {
+        const std::string textCopy(text);
+        const std::string captionCopy(caption);
+        return current.handler(current.user, owner, textCopy.c_str(), captionCopy.c_str(), type);
+      },
+      [&] {
+        // Without room for the copies the host cannot be asked; the box still reaches the user.
+        PrintToStandardError(text, caption);
+        return static_cast<int>(IDOK);
+      });
 }
 
 }  // namespace vellix

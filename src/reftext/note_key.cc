@@ -1,6 +1,7 @@
 // Note keys from and to reference text, and the whole-book and whole-chapter tests.
 #include "reftext/note_key.h"
 
+#include "reftext/reference_width.h"
 #include "reftext/static_text_buffer.h"
 #include "reftext/verse_range.h"
 #include "scripture/versification.h"
@@ -10,8 +11,6 @@ namespace {
 
 // The text that NoteKeyToText returns; distinct from the buffer of single verse texts.
 StaticTextBuffer keyText;
-
-constexpr std::uint8_t kKeyTextWidth = 20;
 
 VerseRange Parsed(std::string_view ref) {
   VerseRange range;
@@ -26,10 +25,13 @@ BookNumber BookOfValue(VerseIndex index) {
 
 }  // namespace
 
+NoteKey NoteKeyOf(const VerseRange& range) noexcept {
+  return NoteKeyOf(range.start.Value(), range.end.Value());
+}
+
 NoteKey NoteKeyFromText(std::string_view ref) {
   if (ref == kSummaryReference) return kSummaryKey;
-  const VerseRange range = Parsed(ref);
-  return (static_cast<NoteKey>(range.end.Value()) << 16) | range.start.Value();
+  return NoteKeyOf(Parsed(ref));
 }
 
 const char* NoteKeyToText(NoteKey key) {
@@ -39,16 +41,19 @@ const char* NoteKeyToText(NoteKey key) {
   low.Set(static_cast<std::uint16_t>(key & 0xFFFF));
   high.Set(static_cast<std::uint16_t>(key >> 16));
   const VerseRange range(low, high);
-  return keyText.Fill(range.ToText(kKeyTextWidth));
+  return keyText.Fill(range.ToText(kReferenceTextWidth));
 }
 
 VerseIndex RangeStartOfText(std::string_view ref) { return Parsed(ref).start.Value(); }
 
 VerseIndex RangeEndOfText(std::string_view ref) { return Parsed(ref).end.Value(); }
 
-bool IsWholeBookText(std::string_view ref) {
+bool IsWholeBookText(std::string_view ref) { return IsWholeBooks(Parsed(ref)); }
+
+bool IsWholeChapterText(std::string_view ref) { return IsWholeChapter(Parsed(ref)); }
+
+bool IsWholeBooks(const VerseRange& range) noexcept {
   const Versification& v = TheVersification();
-  const VerseRange range = Parsed(ref);
   const BookNumber startBook = BookOfValue(range.start.Value());
   const BookNumber endBook = BookOfValue(range.end.Value());
   const VerseIndex lastOfEndBook = endBook == kNoBook ? kNoVerse : v.LastVerseOfBook(endBook);
@@ -56,9 +61,8 @@ bool IsWholeBookText(std::string_view ref) {
          range.end.Value() == lastOfEndBook;
 }
 
-bool IsWholeChapterText(std::string_view ref) {
+bool IsWholeChapter(const VerseRange& range) noexcept {
   const Versification& v = TheVersification();
-  const VerseRange range = Parsed(ref);
   const BookNumber startBook = BookOfValue(range.start.Value());
   const BookNumber endBook = BookOfValue(range.end.Value());
   const ChapterNumber startChapter = v.ChapterOf(range.start.Value(), startBook);

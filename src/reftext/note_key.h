@@ -9,12 +9,21 @@
 
 namespace vellix {
 
+class VerseRange;
+
 // Low 16 bits: the first VerseIndex of the passage; high 16 bits: the last. 0 is the key of the
 // summary record, and also what a reference that names no passage gives.
 using NoteKey = std::uint32_t;
 
 inline constexpr NoteKey kSummaryKey = 0;
 inline constexpr std::string_view kSummaryReference = "Summary";
+
+// The key of the passage first to last.
+constexpr std::uint32_t NoteKeyOf(VerseIndex first, VerseIndex last) noexcept {
+  return static_cast<std::uint32_t>(last) << 16 | first;
+}
+// The key of a parsed range; 0 for the empty range.
+NoteKey NoteKeyOf(const VerseRange& range) noexcept;
 
 // "Summary" exactly (case included) gives 0; otherwise the key of the parsed range, 0 when the text
 // names no passage.
@@ -29,8 +38,10 @@ VerseIndex RangeEndOfText(std::string_view ref);
 // From the first verse of a book to the last verse of a book (the same or a later one). True also
 // for a text that names no passage.
 bool IsWholeBookText(std::string_view ref);
+bool IsWholeBooks(const VerseRange& range) noexcept;
 // From the first verse of a chapter to the last verse of a chapter of the same number (the books
 // are not compared). True also for a text that names no passage.
 bool IsWholeChapterText(std::string_view ref);
+bool IsWholeChapter(const VerseRange& range) noexcept;
 
 }  // namespace vellix

@@ -5,14 +5,16 @@
 #include <cstddef>
 #include <string_view>
 
+#include "reftext/reference_width.h"
+
 namespace vellix {
 
-// Each Fill zeroes all 50 bytes and copies at most 20 characters, so the buffer always holds a
-// terminated text of at most 20 characters. The text stays until the next Fill.
+// Each Fill zeroes all 50 bytes and copies at most kReferenceTextWidth (20) characters, so the
+// buffer always holds a terminated reference text. The text stays until the next Fill.
 class StaticTextBuffer {
  public:
   static constexpr std::size_t kSize = 50;
-  static constexpr std::size_t kMaxCharacters = 20;
+  static constexpr std::size_t kMaxCharacters = kReferenceTextWidth;
 
   const char* Fill(std::string_view text) {
     std::fill(std::begin(bytes), std::end(bytes), '\0');

@@ -40,11 +40,7 @@ constexpr std::array<std::string_view, kBookCount> kPackedNames = {
     "|Jude           |Jude   |Jude", "|Revelation     |Rev    |Rev ",
 };
 
-bool IsTableBook(BookNumber book) { return book >= kLowestBook && book <= kHighestBook; }
-
 }  // namespace
-
-std::string_view PackedBookName(BookNumber book) { return kPackedNames[book - 1u]; }
 
 BookTable::BookTable() {
   for (int b = 0; b < kBookCount; ++b) {
@@ -54,11 +50,11 @@ BookTable::BookTable() {
 }
 
 std::string_view BookTable::BookName(BookNumber book, std::uint8_t form) const {
-  return IsTableBook(book) ? Record(book).Form(form) : std::string_view();
+  return IsBookNumber(book) ? Record(book).Form(form) : std::string_view();
 }
 
 std::string_view BookTable::BookNameForWidth(BookNumber book, std::uint8_t width) const {
-  return IsTableBook(book) ? Record(book).FormForWidth(width) : std::string_view();
+  return IsBookNumber(book) ? Record(book).FormForWidth(width) : std::string_view();
 }
 
 BookNumber BookTable::BookFromName(std::string_view text) const noexcept {

@@ -38,8 +38,4 @@ class BookTable {
 // The library's one book table, built at load before the Versification.
 const BookTable& TheBookTable() noexcept;
 
-// The packed name text of a book 1..66: "|" full name padded to 15, "|" abbreviation padded to 7,
-// "|" short form padded to 4.
-std::string_view PackedBookName(BookNumber book);
-
 }  // namespace vellix

@@ -1,15 +1,11 @@
 // The virtual operations of the book and verse value objects.
 #include "scripture/reference_value.h"
 
+#include "common/low_byte.h"
 #include "scripture/book_table.h"
 #include "scripture/versification.h"
 
 namespace vellix {
-namespace {
-
-BookNumber LowByte(std::uint16_t v) { return static_cast<BookNumber>(v & 0xFF); }
-
-}  // namespace
 
 InlineString ReferenceValue::Text() const { return InlineString(); }
 bool ReferenceValue::IsValid() const { return true; }

@@ -21,6 +21,11 @@ inline constexpr ChapterNumber kNoChapter = 0;
 inline constexpr VerseIndex kNoVerse = 0;
 
 inline constexpr int kBookCount = 66;
+
+// Whether a book number names one of the 66 books.
+constexpr bool IsBookNumber(BookNumber book) noexcept {
+  return book >= kLowestBook && book <= kHighestBook;
+}
 inline constexpr int kChapterCount = 1189;
 
 }  // namespace vellix

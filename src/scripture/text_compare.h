@@ -21,6 +21,11 @@ constexpr char FoldCase(char c) noexcept {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// a-z to A-Z; every other byte unchanged.
+constexpr char UpperCase(char c) noexcept {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 // Whether the two texts are equal under the current case mode.
 bool TextEquals(std::string_view a, std::string_view b) noexcept;
 // The position of the first occurrence of `needle` in `haystack` under the current case mode, or

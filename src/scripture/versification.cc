@@ -32,9 +32,7 @@ Versification::Versification() noexcept {
   tablesSummed = true;
 }
 
-bool Versification::IsValidBook(BookNumber book) const noexcept {
-  return book >= kLowestBook && book <= kHighestBook;
-}
+bool Versification::IsValidBook(BookNumber book) const noexcept { return IsBookNumber(book); }
 
 bool Versification::IsValidVerse(VerseIndex index) const noexcept {
   return index >= 1 && index <= LastVerse();

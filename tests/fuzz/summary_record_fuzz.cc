@@ -19,8 +19,8 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
-#include "notes/note_file_code.h"
-#include "notes/summary_text.h"
+#include "notefile/note_file_code.h"
+#include "notefile/summary_text.h"
 
 namespace vellix {
 namespace {

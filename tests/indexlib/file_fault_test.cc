@@ -165,6 +165,7 @@ TEST(FullDiskTest, FillingTheDiskLeavesTheCommittedTransactionsAndCreatesNothing
   ASSERT_EQ(file.create(path, 'S', 1, kNoteFileIndexes), kIndexOk) << file.lastError().message();
   CommittedWrites writes(file, NoteFileContents());
   std::string failure;  // what the first failure said
+  StatusCode failureKind = StatusCode::kOk;
   for (std::uint32_t number = 1; failure.empty() && number < 100; ++number) {
     WriteScope scope(file);
     ASSERT_TRUE(scope.ok()) << scope.status().message();
@@ -172,6 +173,7 @@ TEST(FullDiskTest, FillingTheDiskLeavesTheCommittedTransactionsAndCreatesNothing
     for (std::uint32_t note = 0; note < 4; ++note) {
       if (!writes.Save(number * 10 + note, std::string(6000, 'n')) && failure.empty()) {
         failure = file.lastError().message();
+        failureKind = file.lastError().kind();
       }
     }
     writes.Add(static_cast<std::uint16_t>(number), number);
@@ -180,10 +182,12 @@ TEST(FullDiskTest, FillingTheDiskLeavesTheCommittedTransactionsAndCreatesNothing
       writes.Committed();
     } else if (failure.empty()) {
       failure = committed.message();
+      failureKind = committed.kind();
     }
   }
   const bool full = failure.find("full") != std::string::npos;
   ASSERT_TRUE(full) << failure;
+  EXPECT_EQ(failureKind, StatusCode::kNoSpace);
   EXPECT_GT(writes.Contents().notes.size(), 4u) << "some transactions committed before";
   ASSERT_EQ(file.mclose(), kIndexOk);
   ExpectSoundWith(path, writes.Contents());

@@ -116,7 +116,9 @@ TEST(FileRefusalTest, FilesNotOursAreRefusedAndLeftAsTheyWere) {
     EXPECT_EQ(file.status(), 0);
     EXPECT_NE(file.lastError().message().find(path), std::string::npos)
         << file.lastError().message();
+    EXPECT_EQ(file.lastError().kind(), StatusCode::kFileFailed);
     EXPECT_EQ(file.find(kNoteIndex, NoteKeyBytes(0).data(), 0, nullptr, 0), kIndexNotOpen);
+    EXPECT_EQ(file.lastError().kind(), StatusCode::kNotOpen);
     EXPECT_EQ(file.create(path, 'S', 1, kNoteFileIndexes), kIndexFailed);
     EXPECT_EQ(file.csave(kNoteIndex, NoteKeyBytes(0).data(), 0, "x", 2), kIndexNotOpen);
     EXPECT_TRUE(ReadFile(path) == before) << "the file is left byte for byte";
@@ -154,6 +156,7 @@ TEST(FileRefusalTest, ReadOnlyFolderAndFile) {
   EXPECT_EQ(file.create(folder.Path("new.vxn"), 'S', 1, kNoteFileIndexes), kIndexFailed);
   EXPECT_NE(file.lastError().message().find("Read-only file system"), std::string::npos)
       << file.lastError().message();
+  EXPECT_EQ(file.lastError().kind(), StatusCode::kReadOnly);
 
   // The notes of a read-only file can be read; every write fails and says why.
   ASSERT_EQ(file.open(path, 'S', 2, kNoteFileIndexes), kIndexOk) << file.lastError().message();
@@ -163,6 +166,7 @@ TEST(FileRefusalTest, ReadOnlyFolderAndFile) {
   EXPECT_EQ(file.csave(kNoteIndex, NoteKeyBytes(1).data(), 0, "x", 2), kIndexFailed);
   EXPECT_NE(file.lastError().message().find("readonly"), std::string::npos)
       << file.lastError().message();
+  EXPECT_EQ(file.lastError().kind(), StatusCode::kReadOnly);
   EXPECT_EQ(file.remove(kNoteIndex, NoteKeyBytes(0x00050001).data(), 0), kIndexFailed);
   {
     WriteScope scope(file);

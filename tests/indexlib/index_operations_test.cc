@@ -14,7 +14,7 @@
 namespace vellix {
 namespace {
 
-enum class Op { kFind, kFirst, kNext, kCsave, kRemove, kPrepadd, kAdd, kClose };
+enum class Op { kFind, kFirst, kNext, kAfter, kCsave, kRemove, kPrepadd, kAdd, kClose };
 
 constexpr std::uint32_t kCurrent = 0xC0C0C0C0;   // as ref: the file's currentRef() at that step
 constexpr std::uint32_t kNoBuffer = 0xFFFFFFFF;  // as size: a null buffer with size 0
@@ -82,6 +82,9 @@ void RunStep(IndexFile& file, const Step& s, const std::string& where) {
       break;
     case Op::kNext:
       result = file.next(s.index, out, size);
+      break;
+    case Op::kAfter:
+      result = file.after(s.index, key, ref, out, size);
       break;
     case Op::kCsave:
       result = file.csave(s.index, key, 0, data, length);
@@ -157,6 +160,15 @@ const Case kCases[] = {
       {Op::kNext, 2, 0, 0, "", 4, kIndexOk, "cccc", 7, 3},
       {Op::kNext, 2, 0, 0, "", 4, kIndexOk, "dddd", 65535, 4},
       {Op::kNext, 2, 0, 0, "", 4, kIndexNotFound, "....", 65535, 4}}},
+    {"after reads past the entry given, whatever is current, and makes its row current",
+     {{Op::kFind, 3, 32, 0, "", 4, kIndexFoundKey, "eeee", 32, 5},
+      {Op::kAfter, 2, 5, 1, "", 4, kIndexOk, "bbbb", 5, 2},
+      {Op::kAfter, 2, 5, 2, "", 4, kIndexOk, "cccc", 7, 3},
+      {Op::kAfter, 2, 6, 0, "", 4, kIndexOk, "cccc", 7, 3},
+      {Op::kAfter, 2, 65535, 4, "", 4, kIndexNotFound, "....", 7, 3},
+      {Op::kAfter, 1, 0x00020001, 0, "", 4, kIndexOk, "mid\0"s, 0x80000000, 0},
+      {Op::kAfter, 4, 5, 0, "", 4, kIndexBadArgument},
+      {.op = Op::kAfter, .index = 2, .size = 4, .result = kIndexBadArgument, .nullKey = true}}},
     {"first of a range table",
      {{Op::kFirst, 2, 0, 0, "", 4, kIndexOk, "aaaa", 5, 1},
       {Op::kFirst, 3, 0, 0, "", kNoBuffer, kIndexOk, std::nullopt, 32, 5}}},

@@ -150,6 +150,7 @@ TEST_F(TransactionTest, FileLockedByAnotherProcessFailsClearlyAfterTheBusyTimeou
       EXPECT_EQ(opened, kIndexFailed);
       EXPECT_NE(other.lastError().message().find("locked"), std::string::npos)
           << other.lastError().message();
+      EXPECT_EQ(other.lastError().kind(), StatusCode::kBusy);
     } else {
       ASSERT_EQ(opened, kIndexOk) << other.lastError().message();
       EXPECT_EQ(other.find(kNoteIndex, NoteKeyBytes(1).data(), 0, nullptr, 0), kIndexOk)
@@ -163,9 +164,11 @@ TEST_F(TransactionTest, FileLockedByAnotherProcessFailsClearlyAfterTheBusyTimeou
         const Status committed = scope.Commit();
         EXPECT_FALSE(committed.ok());
         EXPECT_NE(committed.message().find("locked"), std::string::npos) << committed.message();
+        EXPECT_EQ(committed.kind(), StatusCode::kBusy);
       } else {
         EXPECT_FALSE(scope.Commit().ok());
         EXPECT_NE(failed.message().find("locked"), std::string::npos) << failed.message();
+        EXPECT_EQ(failed.kind(), StatusCode::kBusy);
         EXPECT_NE(failed.message().find(path), std::string::npos);
         EXPECT_EQ(other.csave(kNoteIndex, NoteKeyBytes(2).data(), 0, "two", 4), kIndexFailed);
       }

@@ -273,6 +273,8 @@ TEST_F(NoteSetTest, FilesClosedDuringActivationServeEveryCall) {
   }
   EXPECT_EQ(mostOpen, 1u);
   EXPECT_TRUE(boxes.boxes.empty());
+  // The files are closed after the test, when mostOpen is gone.
+  host.onMessage = nullptr;
 }
 
 TEST_F(NoteSetTest, AHostThatKeepsNoSlotsIsServed) {

@@ -1,52 +1,36 @@
-// The record operations of a NoteFile on its note index, and the reads of its summary record.
+// The record operations of a NoteFile on its note index, and the read of its summary record.
 #include <cstring>
 #include <string>
 
-#include "notes/failure_report.h"
-#include "notes/key_bytes.h"
-#include "notes/note_file.h"
-#include "notes/summary_text.h"
+#include "indexlib/index_key.h"
+#include "notefile/failure_report.h"
+#include "notefile/note_file.h"
+#include "notefile/summary_text.h"
 #include "platform/global_block.h"
 
 namespace vellix {
-namespace {
-
-// Frees a block the caller received unless it is handed on.
-class BlockOwner {
- public:
-  explicit BlockOwner(VxHandle block) noexcept : block(block) {}
-  ~BlockOwner() {
-    if (block != 0) TheGlobalMemory().Free(block);
-  }
-  BlockOwner(const BlockOwner&) = delete;
-  BlockOwner& operator=(const BlockOwner&) = delete;
-
- private:
-  VxHandle block;
-};
-
-}  // namespace
 
 VxHandle NoteFile::GetTheNote(NoteKey key) {
   GlobalBlock block(kResultBlockFlags, kReadBlockSize);
   if (!block.ok()) {
-    ReportFailure("GlobalAlloc Error in GetTheNote", kErrorCaption);
+    ReportFailure(StatusCode::kOutOfMemory, "GlobalAlloc Error in GetTheNote", kErrorCaption);
     return 0;
   }
   {
     LockedBlock locked(block.handle());
     if (!locked.ok()) {
-      ReportFailure("GlobalLock Error in GetTheNote", kErrorCaption);
+      ReportFailure(StatusCode::kOutOfMemory, "GlobalLock Error in GetTheNote", kErrorCaption);
       return block.Release();
     }
-    const auto keyBytes = NoteKeyBytes(key);
+    const auto keyBytes = KeyBytes(key);
     const int found = fileBlock.find(kNoteIndex, keyBytes.data(), 0, locked.data(), kReadBlockSize);
     if (found != kIndexOk) {
       // A file that fails the read (another process keeps it locked past the busy timeout, a
       // damaged page) is reported, so it does not pass for a missing note; a missing note, or a
       // file that is not open (reported when its open failed), is not.
       if (found == kIndexFailed) {
-        ReportFailure("The note could not be read: " + fileBlock.lastError().message(),
+        ReportFailure(fileBlock.lastError().kind(),
+                      "The note could not be read: " + fileBlock.lastError().message(),
                       kErrorCaption);
       }
       return 0;
@@ -58,64 +42,59 @@ VxHandle NoteFile::GetTheNote(NoteKey key) {
   return block.Release();
 }
 
-VxHandle NoteFile::GetTheNote(std::string_view reference, std::uint16_t* out) {
+VxHandle NoteFile::GetTheNote(const Reference& reference, std::uint16_t* out) {
   if (out != nullptr) *out = 0;
-  return GetTheNote(NoteKeyFromText(reference));
+  return GetTheNote(reference.Key());
 }
 
-Status NoteFile::PutNote(std::string_view reference, std::string_view text, bool& isNew) {
+Status NoteFile::PutNote(const Reference& reference, std::string_view text, bool& isNew) {
   isNew = false;
   if (text.size() > kMaxNoteLength) {
     return ReportFailure(
+        StatusCode::kTooLong,
         "The note is too long: a note holds at most 29999 characters. It was not saved.",
-        reference);
+        reference.Text());
   }
-  const NoteKey key = NoteKeyFromText(reference);
+  const NoteKey key = reference.Key();
   isNew = !NoteExists(key);
-  const auto keyBytes = NoteKeyBytes(key);
+  const auto keyBytes = KeyBytes(key);
   const std::string stored(text);  // the index library stores the terminating zero too
   if (fileBlock.csave(kNoteIndex, keyBytes.data(), 0, stored.c_str(),
                       static_cast<std::uint32_t>(stored.size() + 1)) != kIndexOk) {
-    return ReportFailure("Save Note Error: csave Failed", reference);
+    return ReportFailure(fileBlock.lastError().kind(), "Save Note Error: csave Failed",
+                         reference.Text());
   }
   return Status::Ok();
 }
 
-Status NoteFile::RemoveNote(std::string_view reference, bool& removed) {
-  const auto keyBytes = NoteKeyBytes(NoteKeyFromText(reference));
+Status NoteFile::RemoveNote(const Reference& reference, bool& removed) {
+  const auto keyBytes = KeyBytes(reference.Key());
   const int result = fileBlock.remove(kNoteIndex, keyBytes.data(), 0);
   removed = result == kIndexOk;
   // A missing note, or a file that could not be opened (already reported), is no failure here.
   if (removed || result == kIndexNotFound || result == kIndexNotOpen) return Status::Ok();
   return ReportFailure(
+      fileBlock.lastError().kind(),
       "Delete Note Error: the note could not be deleted: " + fileBlock.lastError().message(),
-      reference);
+      reference.Text());
 }
 
 bool NoteFile::NoteExists(NoteKey key) {
-  const auto keyBytes = NoteKeyBytes(key);
+  const auto keyBytes = KeyBytes(key);
   return fileBlock.find(kNoteIndex, keyBytes.data(), 0, nullptr, 0) == kIndexOk;
 }
 
-std::uint16_t NoteFile::ReadSummaryFlag() {
-  const VxHandle block = GetTheNote(kSummaryKey);
-  if (block == 0) return 0;
-  BlockOwner owner(block);
-  LockedBlock locked(block);
-  if (!locked.ok()) return 0;
-  return SummaryFlagOfText(
-      std::string_view(locked.data(), ::strnlen(locked.data(), locked.size())));
-}
-
-void NoteFile::ReadSetCode(NoteFileCode& code) {
+void NoteFile::ReadSummary() {
+  summaryFlag = 0;
   code.Clear();
   const VxHandle block = GetTheNote(kSummaryKey);
   if (block == 0) return;
-  BlockOwner owner(block);
-  LockedBlock locked(block);
+  const GlobalBlock owner(GlobalBlock::Adopt{}, block);
+  const LockedBlock locked(block);
   if (!locked.ok()) return;
   const std::string_view text(locked.data(), ::strnlen(locked.data(), locked.size()));
-  if (Status read = SetCodeOfText(text, code); !read.ok()) ReportFailure(read.message(), path);
+  summaryFlag = SummaryFlagOfText(text);
+  if (Status read = SetCodeOfText(text, code); !read.ok()) ReportFailure(read, path);
 }
 
 }  // namespace vellix

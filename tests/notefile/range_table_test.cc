@@ -1,5 +1,5 @@
-// SaveRange, DeleteRange and FindRangeEntry on a real note file.
-#include "lookup/range_table.h"
+// SaveRange, DeleteRange and RangeEntryCursor on a real note file.
+#include "notefile/range_table.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "notes/note_file.h"
+#include "notefile/note_file.h"
 #include "platform/message_box.h"
 #include "support/scratch_folder.h"
 
@@ -26,22 +26,20 @@ class RangeTableTest : public ::testing::Test {
 
   void Save(const std::string& reference) {
     WriteScope scope(file.Index());
-    ASSERT_TRUE(SaveRange(file, reference).ok()) << reference;
+    ASSERT_TRUE(SaveRange(file, Reference(reference)).ok()) << reference;
     ASSERT_TRUE(scope.Commit().ok());
   }
   void Delete(const std::string& reference) {
     WriteScope scope(file.Index());
-    ASSERT_TRUE(DeleteRange(file, reference).ok()) << reference;
+    ASSERT_TRUE(DeleteRange(file, Reference(reference)).ok()) << reference;
     ASSERT_TRUE(scope.Commit().ok());
   }
-  // The reference texts FindRangeEntry gives under verse, first and then next until it stops.
+  // The reference texts a cursor gives under verse until it stops.
   std::vector<std::string> Under(VerseIndex verse, int table) {
     std::vector<std::string> found;
     std::array<char, 21> text{};
-    for (int mode = kFindFirstEntry; FindRangeEntry(file, verse, text, mode, table) == 1;
-         mode = kFindNextEntry) {
-      found.emplace_back(text.data());
-    }
+    RangeEntryCursor entries(file, table, verse);
+    while (entries.Next(text) == 1) found.emplace_back(text.data());
     return found;
   }
 
@@ -77,26 +75,58 @@ TEST_F(RangeTableTest, EntriesUnderAVerseAreFoundInTheOrderTheyWereAdded) {
   EXPECT_TRUE(boxes.empty());
 }
 
+TEST_F(RangeTableTest, ACursorKeepsItsPlaceWhateverElseReadsTheFile) {
+  Save("Gen 1:29-3:2");
+  Save("Gen 1:30-31");
+  Save("Gen 1:31-2:3");
+  RangeEntryCursor first(file, RANGE_TABLE, 31);
+  RangeEntryCursor second(file, RANGE_TABLE, 30);
+  std::array<char, 21> text{};
+  std::vector<std::string> firstFound, secondFound;
+  const auto step = [&](RangeEntryCursor& cursor, std::vector<std::string>& found) {
+    if (cursor.Next(text) == 1) found.emplace_back(text.data());
+    // Any other read of the file between two steps moves the file's current entry.
+    RangeEntryCursor(file, WHOLE_CHAPTER_TABLE, 32).Next(std::span<char>());
+  };
+  for (int round = 0; round < 4; ++round) {
+    step(first, firstFound);
+    step(second, secondFound);
+  }
+  EXPECT_EQ(firstFound,
+            (std::vector<std::string>{"Genesis 1:29-3:2", "Genesis 1:30-31", "Genesis 1:31-2:3"}));
+  EXPECT_EQ(secondFound, (std::vector<std::string>{"Genesis 1:29-3:2", "Genesis 1:30-31"}));
+
+  // The entry a cursor read last may go; the next step gives the entry after it.
+  RangeEntryCursor third(file, RANGE_TABLE, 31);
+  ASSERT_EQ(third.Next(text), 1);
+  EXPECT_STREQ(text.data(), "Genesis 1:29-3:2");
+  Delete("Gen 1:29-3:2");
+  ASSERT_EQ(third.Next(text), 1);
+  EXPECT_STREQ(text.data(), "Genesis 1:30-31");
+  EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(RangeTableTest, TheTextIsCutToTheCallersBufferAndLeftAloneWithoutAnEntry) {
   Save("Gen 1:29-3:2");
   std::array<char, 8> small;
   small.fill('#');
-  EXPECT_EQ(FindRangeEntry(file, 29, small, kFindFirstEntry, RANGE_TABLE), 1);
+  EXPECT_EQ(RangeEntryCursor(file, RANGE_TABLE, 29).Next(small), 1);
   EXPECT_STREQ(small.data(), "Genesis");
   small.fill('#');
-  EXPECT_EQ(FindRangeEntry(file, 28, small, kFindFirstEntry, RANGE_TABLE), 0);
+  EXPECT_EQ(RangeEntryCursor(file, RANGE_TABLE, 28).Next(small), 0);
   EXPECT_EQ(small[0], '#');
-  EXPECT_EQ(FindRangeEntry(file, 29, std::span<char>(), kFindFirstEntry, RANGE_TABLE), 1);
+  EXPECT_EQ(RangeEntryCursor(file, RANGE_TABLE, 29).Next(std::span<char>()), 1);
 }
 
 TEST_F(RangeTableTest, AFailedAddIsReported) {
   ASSERT_EQ(file.Index().mclose(), kIndexOk);
-  EXPECT_FALSE(SaveRange(file, "Gen 1:1-5").ok());
-  EXPECT_FALSE(SaveRange(file, "Gen 1:31-2:1").ok());
+  EXPECT_FALSE(SaveRange(file, Reference("Gen 1:1-5")).ok());
+  EXPECT_FALSE(SaveRange(file, Reference("Gen 1:31-2:1")).ok());
   EXPECT_EQ(boxes, (std::vector<std::string>{"Error: Save Range Error: Add Range Failed",
                                              "Error: Save Range Error: Add Range Failed"}));
   boxes.clear();
-  EXPECT_TRUE(DeleteRange(file, "Gen 1:1-5").ok()) << "a file that is not open holds nothing";
+  EXPECT_TRUE(DeleteRange(file, Reference("Gen 1:1-5")).ok())
+      << "a file that is not open holds nothing";
   EXPECT_TRUE(boxes.empty());
 }
 

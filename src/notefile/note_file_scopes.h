@@ -1,4 +1,5 @@
-// One exported call that writes is one transaction on its note file.
+// The read and write scopes of one exported call on one note file: every call that writes is one
+// transaction, and a call's lookups on a file run inside one read transaction.
 #pragma once
 
 #include <string>
@@ -6,10 +7,24 @@
 
 #include "common/status.h"
 #include "indexlib/index_file.h"
-#include "notes/failure_report.h"
-#include "notes/note_file.h"
+#include "notefile/failure_report.h"
+#include "notefile/note_file.h"
 
 namespace vellix {
+
+// One call's lookups on file inside one deferred transaction, begun here, after the caller has
+// activated the file (the host may close files while it handles MSG_ACTIVATE_FILE), and ended when
+// the scope goes. On a file that is not open, or inside another scope of the file, it does nothing
+// and the lookups run as they would without it.
+class NoteFileReadScope {
+ public:
+  explicit NoteFileReadScope(NoteFile& file) noexcept : scope(file.Index()) {}
+  NoteFileReadScope(const NoteFileReadScope&) = delete;
+  NoteFileReadScope& operator=(const NoteFileReadScope&) = delete;
+
+ private:
+  ReadScope scope;
+};
 
 // Runs writes (returning a Status) inside one transaction on file, which the caller has activated:
 // the transaction begins here, after the activation, since the host may close files while it
@@ -21,14 +36,16 @@ namespace vellix {
 template <typename Writes>
 Status InOneTransaction(NoteFile& file, std::string_view caption, Writes writes) {
   WriteScope scope(file.Index());
-  if (!scope.ok() && file.Index().isOpen()) {
-    return ReportFailure("The note file could not be changed: " + scope.status().message(),
+  if (!scope.ok() && file.IsOpen()) {
+    return ReportFailure(scope.status().kind(),
+                         "The note file could not be changed: " + scope.status().message(),
                          caption);
   }
   if (Status written = writes(); !written.ok()) return written;
-  if (!scope.ok()) return Status::Error(-1, "The note file is not open.");
+  if (!scope.ok()) return Status::Error(StatusCode::kNotOpen, "The note file is not open.");
   if (Status committed = scope.Commit(); !committed.ok()) {
     return ReportFailure(
+        committed.kind(),
         "The change could not be committed to the note file: " + committed.message(), caption);
   }
   return Status::Ok();

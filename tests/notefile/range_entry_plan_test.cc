@@ -1,5 +1,5 @@
 // The range entries a reference needs.
-#include "lookup/range_entry_plan.h"
+#include "notefile/range_entry_plan.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,7 @@ TEST(RangeEntryPlanTest, PiecesOfAReference) {
       {"", {}, {}, {}},
   };
   for (const Case& c : cases) {
-    const RangeEntryPlan plan = PlanRangeEntries(c.reference);
+    const RangeEntryPlan plan = PlanRangeEntries(Reference(c.reference));
     EXPECT_EQ(plan.key, NoteKeyFromText(c.reference)) << c.reference;
     EXPECT_EQ(plan.startVerses, c.start) << c.reference;
     EXPECT_EQ(plan.endVerses, c.end) << c.reference;
@@ -56,14 +56,14 @@ TEST(RangeEntryPlanTest, PiecesOfAReference) {
 
 TEST(RangeEntryPlanTest, WholeChaptersBetweenRunAcrossBooksAndStopAtTheEnd) {
   EXPECT_EQ(WholeChapters({32, 56}), std::vector<VerseIndex>{32});
-  EXPECT_EQ(WholeChapters(PlanRangeEntries("Gen 49:1-Exod 2:3").middle),
+  EXPECT_EQ(WholeChapters(PlanRangeEntries(Reference("Gen 49:1-Exod 2:3")).middle),
             (std::vector<VerseIndex>{V(1, 50, 1), V(2, 1, 1)}));
-  EXPECT_EQ(WholeChapters(PlanRangeEntries("Mal 3:1-Matt 2:1").middle),
+  EXPECT_EQ(WholeChapters(PlanRangeEntries(Reference("Mal 3:1-Matt 2:1")).middle),
             (std::vector<VerseIndex>{V(39, 4, 1), V(40, 1, 1)}));
-  EXPECT_EQ(WholeChapters(PlanRangeEntries("Rev 20:1-22:21").middle),
+  EXPECT_EQ(WholeChapters(PlanRangeEntries(Reference("Rev 20:1-22:21")).middle),
             std::vector<VerseIndex>{V(66, 21, 1)});
   EXPECT_EQ(WholeChapters({V(66, 22, 1), 31103}), std::vector<VerseIndex>{V(66, 22, 1)});
-  EXPECT_EQ(WholeChapters(PlanRangeEntries("Gen 1:29-50:1").middle).size(), 48u);
+  EXPECT_EQ(WholeChapters(PlanRangeEntries(Reference("Gen 1:29-50:1")).middle).size(), 48u);
   EXPECT_TRUE(WholeChapters({}).empty());
   EXPECT_EQ(FirstVerseOfNextChapter(31103), kNoVerse);
   EXPECT_EQ(FirstVerseOfNextChapter(0), kNoVerse);
@@ -71,11 +71,11 @@ TEST(RangeEntryPlanTest, WholeChaptersBetweenRunAcrossBooksAndStopAtTheEnd) {
 
 TEST(RangeEntryPlanTest, OnlyRangesOfSeveralVersesThatAreNotWholeChaptersOrBooksNeedEntries) {
   for (const char* reference : {"Gen 1:1-2", "Gen 1:29-3:2", "Gen 1:1-50:25", "Gen 2:1-3:24"}) {
-    EXPECT_TRUE(NeedsRangeEntries(reference)) << reference;
+    EXPECT_TRUE(Reference(reference).NeedsRangeEntries()) << reference;
   }
   for (const char* reference : {"Gen 1:1", "Gen 2", "Gen", "Gen 1:1-Exod 40:38", "Summary",
                                 "Gen 2:1-Exod 2:25", "nonsense", ""}) {
-    EXPECT_FALSE(NeedsRangeEntries(reference)) << reference;
+    EXPECT_FALSE(Reference(reference).NeedsRangeEntries()) << reference;
   }
 }
 

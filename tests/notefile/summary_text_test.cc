@@ -1,5 +1,5 @@
 // Reading the code and the flag from summary texts, and the default summary of a new file.
-#include "notes/summary_text.h"
+#include "notefile/summary_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
-// NoteFile: one registered note file. It holds the index library's file block, the file's path and
-// its link to the host window, opens the database when the host's slot says it is not open, and
-// carries the record operations on the note index (index 1).
+// NoteFile: one registered note file. It holds the index library's file block, the file's path, its
+// link to the host window and the code and summaryFlag its summary record gives, opens the database
+// when the host's slot says it is not open, and carries the record operations on the note index
+// (index 1). The note-file layer (src/notefile/) is the only code that uses the index library.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +10,9 @@
 
 #include "common/status.h"
 #include "indexlib/index_file.h"
-#include "notes/note_file_code.h"
+#include "notefile/note_file_code.h"
 #include "reftext/note_key.h"
+#include "reftext/reference.h"
 #include "vellixdb/vellixdb.h"
 
 namespace vellix {
@@ -32,20 +34,23 @@ inline constexpr std::size_t kHostSlotStateOffset = 2;
 // block closes it when it goes. A host that answers MSG_REGISTER_FILE with 0 gets a file whose
 // slot always reads "not open".
 //
-// The address of a NoteFile is its identity towards the host and CLOSE_FILE; it lives inside a
-// NoteFileEntry of the registry and never moves. One caller thread; the record operations expect a
-// file their caller has activated and, for the writers, a transaction their caller owns.
+// The address of a NoteFile is its identity towards the host and CLOSE_FILE; the registry owns it
+// and it never moves. One caller thread; the record operations expect a file their caller has
+// activated and, for the writers, a transaction their caller owns.
 class NoteFile {
  public:
-  // Keeps the path and the host window; sends nothing yet, so the registry can make the entry
-  // reachable before the host first hears of it.
-  NoteFile(std::string path, VxWindow host) noexcept;
+  // Keeps the path and the host window; sends nothing yet, so the registry can make the file
+  // reachable before the host first hears of it. Throws std::bad_alloc when the file block cannot
+  // be allocated.
+  NoteFile(std::string path, VxWindow host);
   ~NoteFile();
   NoteFile(const NoteFile&) = delete;
   NoteFile& operator=(const NoteFile&) = delete;
 
-  // MSG_REGISTER_FILE, then Activate (which opens or creates the database), then summaryFlag from
-  // the summary record. Called once, right after construction.
+  // MSG_REGISTER_FILE, then Activate (which opens or creates the database), then summaryFlag and
+  // the code from the summary record, read once in one read transaction: 0 and no code without
+  // one (or when it cannot be read). A code field longer than 4 characters leaves the code empty
+  // and is reported (caption the path). Called once, right after construction.
   void Register();
   // See above. Reports "DB Open error!" (caption the path) when the database can be neither opened
   // nor created; the operations that follow then fail as on any file that is not open.
@@ -61,36 +66,40 @@ class NoteFile {
   // locked is returned holding only zeros ("GlobalLock Error in GetTheNote"). The block always
   // ends in a zero byte. Boxes have the caption "Error".
   VxHandle GetTheNote(NoteKey key);
-  // As above for the key of the reference text; *out (when not NULL) is set to 0.
-  VxHandle GetTheNote(std::string_view reference, std::uint16_t* out);
+  // As above for the reference's key; *out (when not NULL) is set to 0.
+  VxHandle GetTheNote(const Reference& reference, std::uint16_t* out);
   // Stores text under the reference's key, replacing a note of the same key; isNew tells whether
   // there was none. Refused before anything is written when the text is longer than 29999
   // characters; "Save Note Error: csave Failed" when the write fails. Both boxes have the reference
   // text as caption, and the error is returned.
-  Status PutNote(std::string_view reference, std::string_view text, bool& isNew);
+  Status PutNote(const Reference& reference, std::string_view text, bool& isNew);
   // Deletes the note under the reference's key; removed tells whether there was one. A failure of
   // the file (not a missing note) is reported with the reference text as caption and returned.
-  Status RemoveNote(std::string_view reference, bool& removed);
+  Status RemoveNote(const Reference& reference, bool& removed);
   // Whether the note index holds a record under key.
   bool NoteExists(NoteKey key);
 
-  // summaryFlag as read from the summary record: 0 without one (or when it cannot be read).
-  std::uint16_t ReadSummaryFlag();
-  // The note-file code from the summary record; empty without one. A code field longer than 4
-  // characters leaves it empty and is reported (caption the path).
-  void ReadSetCode(NoteFileCode& code);
-
-  IndexFile& Index() noexcept { return fileBlock; }
   const std::string& Path() const noexcept { return path; }
+  // The code requests and lists name the file by; empty until registered, or without one.
+  const NoteFileCode& Code() const noexcept { return code; }
   std::uint16_t SummaryFlag() const noexcept { return summaryFlag; }
   // Byte 2 of the host's slot; 0 when the host gave no slot.
   std::uint8_t HostSlotState() const noexcept;
+  // Whether the database is open now (the host may close it while it has control).
+  bool IsOpen() const noexcept { return fileBlock.isOpen(); }
+
+  // The file block, for the note-file layer's own pieces (scopes, range tables, the note walk) and
+  // their tests; the layers above use the operations of this class.
+  IndexFile& Index() noexcept { return fileBlock; }
 
  private:
   void OpenDatabase();
+  // Reads the summary record once into summaryFlag and code.
+  void ReadSummary();
 
   IndexFile fileBlock;
   std::string path;
+  NoteFileCode code;
   std::uint16_t summaryFlag = 0;
   IndexDescriptor indexes[4] = {
       {kNoteIndex, 5, 0}, {kRangeTableIndex, 10, 0}, {kWholeChapterIndex, 10, 0}, {0, 0, 0}};

@@ -1,10 +1,9 @@
 // The host protocol of a NoteFile: registration, activation, opening and closing its database.
-#include "notes/note_file.h"
+#include "notefile/note_file.h"
 
 #include <utility>
 
-#include "notes/failure_report.h"
-#include "platform/message_box.h"
+#include "notefile/failure_report.h"
 #include "platform/window_table.h"
 
 namespace vellix {
@@ -20,8 +19,7 @@ intptr_t AsMessageParameter(const void* pointer) { return reinterpret_cast<intpt
 
 }  // namespace
 
-NoteFile::NoteFile(std::string path, VxWindow host) noexcept
-    : path(std::move(path)), hostWindow(host) {}
+NoteFile::NoteFile(std::string path, VxWindow host) : path(std::move(path)), hostWindow(host) {}
 
 NoteFile::~NoteFile() {
   if (registered) TheWindows().Send(hostWindow, MSG_RELEASE_FILE, 0, AsMessageParameter(hostSlot));
@@ -33,8 +31,8 @@ void NoteFile::Register() {
   hostSlot = reinterpret_cast<const void*>(slot);
   registered = true;
   Activate();
-  ReadScope scope(fileBlock);
-  summaryFlag = ReadSummaryFlag();
+  const ReadScope scope(fileBlock);
+  ReadSummary();
 }
 
 std::uint8_t NoteFile::HostSlotState() const noexcept {
@@ -57,16 +55,14 @@ void NoteFile::OpenDatabase() {
   IndexFile::setup(kSetupParameter);
   if (fileBlock.open(path, kOpenMode, kOpenParameter, indexes) == kIndexOk) return;
   if (fileBlock.create(path, kOpenMode, kCreateParameter, indexes) != kIndexOk) {
-    ReportFailure("DB Open error!", path);
+    ReportFailure(fileBlock.lastError().kind(), "DB Open error!", path);
   }
   fileBlock.newsetup(1, 2);
   fileBlock.newsetup(2, 3);
 }
 
 std::uint16_t NoteFile::CloseDatabase() {
-  const auto box = [this](std::string_view text) {
-    return static_cast<std::uint16_t>(ShowMessageBox(0, text, path, MB_OK));
-  };
+  const auto box = [this](std::string_view text) { return AnswerOfFailureBox(text, path); };
   if (HostSlotState() != ST_Open) return box("State != ST_Open!");
   if (fileBlock.status() != 'O') return box("status != O error!");
   if (fileBlock.mclose() == kIndexOk) return 0;

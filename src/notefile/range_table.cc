@@ -1,12 +1,12 @@
 // Writing, deleting and reading range-table entries.
-#include "lookup/range_table.h"
+#include "notefile/range_table.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "lookup/range_entry_plan.h"
-#include "notes/failure_report.h"
-#include "notes/key_bytes.h"
+#include "indexlib/index_key.h"
+#include "notefile/failure_report.h"
+#include "notefile/range_entry_plan.h"
 
 namespace vellix {
 namespace {
@@ -16,40 +16,42 @@ constexpr std::uint32_t kEntryDataSize = 4;
 Status AddEntry(IndexFile& index, int table, VerseIndex verse, NoteKey key,
                 std::string_view failure) {
   index.prepadd();
-  const auto keyBytes = VerseKeyBytes(verse);
-  const auto data = NoteKeyBytes(key);
+  const auto keyBytes = KeyBytes(verse);
+  const auto data = KeyBytes(key);
   if (index.add(table, keyBytes.data(), index.currentRef(), data.data(), kEntryDataSize) !=
       kIndexOk) {
-    return ReportFailure(failure, kErrorCaption);
+    return ReportFailure(index.lastError().kind(), failure, kErrorCaption);
   }
   return Status::Ok();
 }
 
 bool CurrentKeyIs(const IndexFile& index, VerseIndex verse) {
   const void* key = index.currentKey();
-  return key != nullptr && VerseOfKeyBytes(key) == verse;
+  return key != nullptr && VerseKeyValue(key) == verse;
 }
 
 // Deletes the entries under verse whose data is key. firstFailure reports a failure at the first
 // entry under the verse, laterFailure one at a later entry.
 Status DeleteEntriesUnder(IndexFile& index, int table, VerseIndex verse, NoteKey key,
                           std::string_view firstFailure, std::string_view laterFailure) {
-  const auto keyBytes = VerseKeyBytes(verse);
+  const auto keyBytes = KeyBytes(verse);
   unsigned char data[kEntryDataSize] = {};
   const int found = index.find(table, keyBytes.data(), 0, data, kEntryDataSize);
-  if (found == kIndexFailed) return ReportFailure(firstFailure, kErrorCaption);
+  if (found == kIndexFailed)
+    return ReportFailure(index.lastError().kind(), firstFailure, kErrorCaption);
   if (found != kIndexFoundKey) return Status::Ok();
-  if (NoteKeyOfBytes(data) == key &&
+  if (NoteKeyValue(data) == key &&
       index.remove(table, keyBytes.data(), index.currentRef()) != kIndexOk) {
-    return ReportFailure(firstFailure, kErrorCaption);
+    return ReportFailure(index.lastError().kind(), firstFailure, kErrorCaption);
   }
   while (CurrentKeyIs(index, verse)) {
     const int step = index.next(table, data, kEntryDataSize);
-    if (step == kIndexFailed) return ReportFailure(laterFailure, kErrorCaption);
+    if (step == kIndexFailed)
+      return ReportFailure(index.lastError().kind(), laterFailure, kErrorCaption);
     if (step != kIndexOk) return Status::Ok();
-    if (CurrentKeyIs(index, verse) && NoteKeyOfBytes(data) == key &&
+    if (CurrentKeyIs(index, verse) && NoteKeyValue(data) == key &&
         index.remove(table, keyBytes.data(), index.currentRef()) != kIndexOk) {
-      return ReportFailure(laterFailure, kErrorCaption);
+      return ReportFailure(index.lastError().kind(), laterFailure, kErrorCaption);
     }
   }
   return Status::Ok();
@@ -64,7 +66,7 @@ constexpr std::string_view kDeleteWholeChapterFailed =
 
 }  // namespace
 
-Status SaveRange(NoteFile& file, std::string_view reference) {
+Status SaveRange(NoteFile& file, const Reference& reference) {
   IndexFile& index = file.Index();
   const RangeEntryPlan plan = PlanRangeEntries(reference);
   const auto addVerse = [&](VerseIndex v) {
@@ -77,7 +79,7 @@ Status SaveRange(NoteFile& file, std::string_view reference) {
   });
 }
 
-Status DeleteRange(NoteFile& file, std::string_view reference) {
+Status DeleteRange(NoteFile& file, const Reference& reference) {
   IndexFile& index = file.Index();
   const RangeEntryPlan plan = PlanRangeEntries(reference);
   const auto deleteVerse = [&](VerseIndex v) {
@@ -92,19 +94,25 @@ Status DeleteRange(NoteFile& file, std::string_view reference) {
   });
 }
 
-std::uint16_t FindRangeEntry(NoteFile& file, VerseIndex verse, std::span<char> text, int mode,
-                             int table) {
+std::uint16_t RangeEntryCursor::Next(std::span<char> text) {
+  if (ended) return 0;
   IndexFile& index = file.Index();
+  const auto keyBytes = KeyBytes(verse);
   unsigned char data[kEntryDataSize] = {};
-  if (mode == kFindFirstEntry) {
-    const auto keyBytes = VerseKeyBytes(verse);
-    if (index.find(table, keyBytes.data(), 0, data, kEntryDataSize) != kIndexFoundKey) return 0;
-  } else {
-    if (index.next(table, data, kEntryDataSize) != kIndexOk) return 0;
-    if (!CurrentKeyIs(index, verse)) return 0;
+  // The first step finds the first entry under the verse; each later one the entry after the
+  // cursor's own (verse, ref), which also steps over that entry exactly when it was deleted.
+  const int found = started ? index.after(table, keyBytes.data(), ref, data, kEntryDataSize)
+                            : index.find(table, keyBytes.data(), 0, data, kEntryDataSize);
+  // find reports a hit in a range table as kIndexFoundKey, after as kIndexOk.
+  const int hit = started ? kIndexOk : kIndexFoundKey;
+  started = true;
+  if (found != hit || !CurrentKeyIs(index, verse)) {
+    ended = true;
+    return 0;
   }
+  ref = index.currentRef();
   if (!text.empty()) {
-    const std::string_view keyText = NoteKeyToText(NoteKeyOfBytes(data));
+    const std::string_view keyText = NoteKeyToText(NoteKeyValue(data));
     const std::size_t count = std::min(keyText.size(), text.size() - 1);
     std::memcpy(text.data(), keyText.data(), count);
     text[count] = '\0';

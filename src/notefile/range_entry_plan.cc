@@ -1,9 +1,8 @@
 // Planning the range-table entries of a reference.
-#include "lookup/range_entry_plan.h"
+#include "notefile/range_entry_plan.h"
 
 #include <algorithm>
 
-#include "reftext/verse_range.h"
 #include "scripture/versification.h"
 
 namespace vellix {
@@ -17,11 +16,10 @@ VerseIndex FirstVerseOfNextChapter(VerseIndex w) noexcept {
   return static_cast<VerseIndex>(last + 1);
 }
 
-RangeEntryPlan PlanRangeEntries(std::string_view reference) {
+RangeEntryPlan PlanRangeEntries(const Reference& reference) {
   RangeEntryPlan plan;
-  plan.key = NoteKeyFromText(reference);
-  VerseRange range;
-  range.Parse(reference);
+  plan.key = reference.Key();
+  const VerseRange& range = reference.Range();
   if (plan.key == kSummaryKey || !range.IsValid()) return plan;
 
   const Versification& v = TheVersification();
@@ -41,11 +39,6 @@ RangeEntryPlan PlanRangeEntries(std::string_view reference) {
   const VerseIndex hi = static_cast<VerseIndex>(firstOfEndChapter - 1);
   if (hi > lo) plan.middle = {lo, hi};
   return plan;
-}
-
-bool NeedsRangeEntries(std::string_view reference) {
-  return RangeStartOfText(reference) < RangeEndOfText(reference) && !IsWholeBookText(reference) &&
-         !IsWholeChapterText(reference);
 }
 
 }  // namespace vellix

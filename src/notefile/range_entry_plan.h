@@ -3,10 +3,9 @@
 // carrying the note's key.
 #pragma once
 
-#include <string_view>
-
 #include "common/status.h"
 #include "reftext/note_key.h"
+#include "reftext/reference.h"
 #include "scripture/scripture_limits.h"
 
 namespace vellix {
@@ -32,7 +31,7 @@ struct RangeEntryPlan {
   VerseSpan middle;
 };
 
-RangeEntryPlan PlanRangeEntries(std::string_view reference);
+RangeEntryPlan PlanRangeEntries(const Reference& reference);
 
 // Calls visit(v) for every verse of span in order, and stops at the first visit that fails.
 template <typename Visit>
@@ -43,10 +42,6 @@ Status ForEachVerse(const VerseSpan& span, Visit visit);
 // it covers.
 template <typename Visit>
 Status ForEachWholeChapter(const VerseSpan& middle, Visit visit);
-
-// Whether SAVENOTE enters a new note's reference into the range tables: it covers more than one
-// verse and is neither whole books nor exactly one whole chapter.
-bool NeedsRangeEntries(std::string_view reference);
 
 // The verse after the last verse of w's chapter; 0 when w is not a valid verse or its chapter is
 // the last of the canon.

@@ -1,9 +1,9 @@
 // Reading the note records of a file one after another.
-#include "lookup/find_first.h"
+#include "notefile/note_walk.h"
 
 #include "indexlib/index_file.h"
-#include "notes/failure_report.h"
-#include "notes/key_bytes.h"
+#include "indexlib/index_key.h"
+#include "notefile/failure_report.h"
 #include "platform/global_block.h"
 
 namespace vellix {
@@ -12,36 +12,34 @@ namespace {
 // The 4 key bytes of the entry the index library holds current for the file; key stays as it was
 // when nothing is current.
 void StoreCurrentKey(const IndexFile& index, NoteKey& key) {
-  const auto* current = static_cast<const unsigned char*>(index.currentKey());
-  if (current == nullptr) return;
-  const unsigned char bytes[4] = {current[0], current[1], current[2], current[3]};
-  key = NoteKeyOfBytes(bytes);
+  const void* current = index.currentKey();
+  if (current != nullptr) key = NoteKeyValue(current);
 }
 
 }  // namespace
 
-FoundNote FindFirst(NoteFile& file, int mode, NoteKey& key) {
+FoundNote FindFirst(NoteFile& file, NoteWalk walk, NoteKey& key) {
   IndexFile& index = file.Index();
   GlobalBlock block(kResultBlockFlags, kReadBlockSize);
   if (!block.ok()) {
-    ReportFailure("GlobalAlloc Error in FindFirst", kErrorCaption);
+    ReportFailure(StatusCode::kOutOfMemory, "GlobalAlloc Error in FindFirst", kErrorCaption);
     StoreCurrentKey(index, key);
     return {};
   }
   {
     const LockedBlock locked(block.handle());
     if (!locked.ok()) {
-      ReportFailure("GlobalLock Error in FindFirst", kErrorCaption);
+      ReportFailure(StatusCode::kOutOfMemory, "GlobalLock Error in FindFirst", kErrorCaption);
       StoreCurrentKey(index, key);
       return {block.Release(), false};
     }
     int result = kIndexOk;
-    if (mode == kReadFirstNote) {
+    if (walk == NoteWalk::kFirstNote) {
       result = index.first(kNoteIndex, locked.data(), kReadBlockSize);
     } else {
       // The find only sets the position the next read continues from; the record after it is
       // the one read into the block.
-      const auto keyBytes = NoteKeyBytes(key);
+      const auto keyBytes = KeyBytes(key);
       result = index.find(kNoteIndex, keyBytes.data(), 0, nullptr, 0);
       if (result == kIndexOk) result = index.next(kNoteIndex, locked.data(), kReadBlockSize);
     }

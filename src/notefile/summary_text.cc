@@ -1,9 +1,7 @@
 // Reading and building summary texts.
-#include "notes/summary_text.h"
+#include "notefile/summary_text.h"
 
-#include <cerrno>
-
-#include "notes/failure_report.h"
+#include "notefile/failure_report.h"
 #include "scripture/number_reading.h"
 
 namespace vellix {
@@ -39,9 +37,10 @@ Status SetCodeOfText(std::string_view summary, NoteFileCode& code) {
   if (second == kNone) return Status::Ok();
   const std::string_view field = summary.substr(first + 1, second - first - 1);
   if (!code.Assign(field)) {
-    return Status::Error(EINVAL, "The summary names the note-file code " + QuotedForMessage(field) +
-                                     ", longer than 4 characters; no request can reach this file "
-                                     "until its summary names a shorter code.");
+    return Status::Error(StatusCode::kRefused,
+                         "The summary names the note-file code " + QuotedForMessage(field) +
+                             ", longer than 4 characters; no request can reach this file "
+                             "until its summary names a shorter code.");
   }
   return Status::Ok();
 }

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "common/status.h"
-#include "notes/note_file_code.h"
+#include "notefile/note_file_code.h"
 
 namespace vellix {
 

@@ -1,0 +1,83 @@
+# vx_check_layers(<layer> ...): checks at configure time that libraries link downwards only.
+#
+# Each argument is one layer, lowest first: a list of target names separated by blanks. A library
+# may link only libraries of a lower layer, so no library links one of its own layer or one above
+# it, and the layers can hold no cycle. Links to targets outside the layers (SQLite, the test
+# frameworks) are not looked at; a cycle that runs through them is found by a walk of every
+# target's links. The first fault stops the configuration with a message that names both ends.
+function(vx_check_layers)
+  set(rank 0)
+  set(layered "")
+  foreach(layer IN LISTS ARGN)
+    string(REPLACE " " ";" names "${layer}")
+    foreach(name IN LISTS names)
+      if(NOT TARGET ${name})
+        message(FATAL_ERROR "layer check: ${name} is named in a layer but is no target")
+      endif()
+      set(rank_${name} ${rank})
+      list(APPEND layered ${name})
+    endforeach()
+    math(EXPR rank "${rank} + 1")
+  endforeach()
+
+  foreach(name IN LISTS layered)
+    _vx_direct_links(${name} links)
+    foreach(link IN LISTS links)
+      if(DEFINED rank_${link} AND NOT rank_${link} LESS rank_${name})
+        message(FATAL_ERROR "layer check: ${name} links ${link}, which is not in a layer below it")
+      endif()
+    endforeach()
+  endforeach()
+
+  # Depth-first walk from every layered library; a target met again while it is still being
+  # walked closes a cycle.
+  set_property(GLOBAL PROPERTY _vx_walked "")
+  foreach(name IN LISTS layered)
+    _vx_walk(${name} "")
+  endforeach()
+endfunction()
+
+# The targets that name links directly, as written (generator expressions and imported names
+# that are no target of this project left out).
+function(_vx_direct_links name out)
+  get_target_property(type ${name} TYPE)
+  set(links "")
+  if(NOT type STREQUAL "INTERFACE_LIBRARY")
+    get_target_property(private ${name} LINK_LIBRARIES)
+    if(private)
+      list(APPEND links ${private})
+    endif()
+  endif()
+  get_target_property(public ${name} INTERFACE_LINK_LIBRARIES)
+  if(public)
+    list(APPEND links ${public})
+  endif()
+  set(targets "")
+  foreach(link IN LISTS links)
+    if(NOT link MATCHES "^\\$<" AND TARGET ${link})
+      get_target_property(imported ${link} IMPORTED)
+      if(NOT imported)
+        list(APPEND targets ${link})
+      endif()
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES targets)
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+function(_vx_walk name path)
+  set(next ${path} ${name})
+  if(name IN_LIST path)
+    string(REPLACE ";" " -> " cycle "${next}")
+    message(FATAL_ERROR "layer check: the links form a cycle: ${cycle}")
+  endif()
+  get_property(walked GLOBAL PROPERTY _vx_walked)
+  if(name IN_LIST walked)
+    return()
+  endif()
+  _vx_direct_links(${name} links)
+  foreach(link IN LISTS links)
+    _vx_walk(${link} "${next}")
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY _vx_walked ${name})
+endfunction()
