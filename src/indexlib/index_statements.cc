@@ -48,7 +48,11 @@ Status IndexStatements::Prepare(const SqliteConnection& connection) {
                               {"BEGIN IMMEDIATE", &beginWrite},
                               {"BEGIN", &beginRead},
                               {"COMMIT", &commit},
-                              {"ROLLBACK", &rollback}});
+                              {"ROLLBACK", &rollback},
+                              {"SELECT max(coalesce((SELECT max(ref) FROM range_table), 0),"
+                               " coalesce((SELECT max(ref) FROM whole_chapter_table), 0))",
+                               &largestRef},
+                              {"PRAGMA data_version", &dataVersion}});
   if (status.ok()) status = PrepareRangeTable(connection, "range_table", rangeTable);
   if (status.ok()) status = PrepareRangeTable(connection, "whole_chapter_table", wholeChapters);
   return status;

@@ -26,6 +26,8 @@ struct IndexStatements {
   Statement beginRead;                 // BEGIN (deferred)
   Statement commit;
   Statement rollback;
+  Statement largestRef;   // the largest record reference of either range table, 0 when none
+  Statement dataVersion;  // PRAGMA data_version: changes when another connection commits
 
   // Prepares them all; fails when the file lacks a table or column they name.
   Status Prepare(const SqliteConnection& connection);
