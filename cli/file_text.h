@@ -1,4 +1,4 @@
-// Whole files as texts: read in one go, and replaced in one step.
+// Whole files as texts, read in one go. (The configuration is written through vx_profile_file.)
 #ifndef VELLIX_CLI_FILE_TEXT_H
 #define VELLIX_CLI_FILE_TEXT_H
 
@@ -14,11 +14,6 @@ std::optional<std::string> ReadDescriptorText(int fd, std::string* reason);
 // The whole of a regular file; nullopt with *reason when it cannot be read or is no regular file
 // (a folder, a device).
 std::optional<std::string> ReadFileText(const std::string& path, std::string* reason);
-
-// Replaces the file's text in one step: the text goes into a new file beside it, with the old
-// file's permissions, which then takes its place, so a failure leaves the old file as it was. A
-// file reached through a symbolic link is replaced where the link points. false with *reason.
-bool ReplaceFileText(const std::string& path, std::string_view text, std::string* reason);
 
 }  // namespace vellix::cli
 

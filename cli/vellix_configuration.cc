@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "file_text.h"
+#include "platform/profile_file.h"
 #include "platform/profile_text.h"
 #include "quoted_text.h"
 
@@ -53,21 +54,27 @@ std::optional<std::string> NoteSetNameProblem(std::string_view name) {
 }
 
 bool AddNoteSetToList(const std::string& path, std::string_view name, std::string* problem) {
-  const std::optional<std::string> text = ReadConfigurationText(path, problem);
-  if (!text) return false;
-  const std::string value(
-      FindProfileValue(*text, kAnnotationSection, kNotesToViewKey).value_or(""));
-  const std::vector<std::string> names = SplitNoteSetNames(value);
-  if (std::find(names.begin(), names.end(), name) != names.end()) return true;
-  const std::string listed = value.empty() ? std::string(name) : value + "," + std::string(name);
-  if (!CheckProfileEntry(kAnnotationSection, kNotesToViewKey, listed).ok()) {
+  // The file must be there to be read: vellix never makes a configuration by listing a set.
+  if (!ReadConfigurationText(path, problem)) return false;
+  bool unwritable = false;
+  // Read and written under the lock the library's writers take too, so a set another process
+  // listed meanwhile stays listed.
+  const Status updated = UpdateProfileString(
+      path, kAnnotationSection, kNotesToViewKey,
+      [&](std::string_view value) -> std::optional<std::string> {
+        const std::vector<std::string> names = SplitNoteSetNames(value);
+        if (std::find(names.begin(), names.end(), name) != names.end()) return std::nullopt;
+        std::string listed =
+            value.empty() ? std::string(name) : std::string(value) + "," + std::string(name);
+        unwritable = !CheckProfileEntry(kAnnotationSection, kNotesToViewKey, listed).ok();
+        return listed;
+      });
+  if (unwritable) {
     *problem = QuotedText(name) + " cannot be written to " + std::string(kNotesToViewKey);
     return false;
   }
-  std::string reason;
-  if (!ReplaceFileText(path, WithProfileValue(*text, kAnnotationSection, kNotesToViewKey, listed),
-                       &reason)) {
-    *problem = "cannot write the configuration " + QuotedText(path) + ": " + reason;
+  if (!updated.ok()) {
+    *problem = "cannot write the configuration " + QuotedText(path) + ": " + updated.message();
     return false;
   }
   return true;

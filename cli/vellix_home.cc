@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "file_text.h"
+#include "platform/locked_file_update.h"
 #include "platform/profile_text.h"
 #include "quoted_text.h"
 #include "vellix_configuration.h"
@@ -80,9 +81,15 @@ bool MakeDefaultHome(const VellixHome& home, std::string* problem) {
                            std::string(kPathSection) + "]\n" + std::string(kNotesKey) + "=" +
                            home.notesFolder + "\n\n[" + std::string(kAnnotationSection) + "]\n" +
                            std::string(kNotesToViewKey) + "=\n";
-  std::string reason;
-  if (!ReplaceFileText(home.configFile, text, &reason)) {
-    *problem = "cannot write the configuration " + QuotedText(home.configFile) + ": " + reason;
+  // Under the configuration's lock, and only while there is none: two first runs at once make it
+  // once, and neither writes over a set the other listed meanwhile.
+  const Status made = UpdateFileUnderLock(home.configFile, [&](std::string& current) {
+    if (current.empty()) current = text;
+    return Status::Ok();
+  });
+  if (!made.ok()) {
+    *problem =
+        "cannot write the configuration " + QuotedText(home.configFile) + ": " + made.message();
     return false;
   }
   return true;

@@ -1,9 +1,12 @@
 // Reading the configuration file of the notes half.
 #include "notes/note_set_configuration.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <optional>
 
 #include "notes/failure_report.h"
+#include "notes/note_file_names.h"
 #include "notes/note_file_path.h"
 #include "platform/profile_file.h"
 
@@ -49,6 +52,20 @@ std::string NoteSetConfiguration::ReadNotesToView() const {
 
 Status NoteSetConfiguration::WriteNotesToView(std::string_view list) const {
   return WriteProfileString(iniPath, kAnnotationSection, kNotesToViewKey, list);
+}
+
+Status NoteSetConfiguration::RemoveFromNotesToView(const std::vector<std::string>& names) const {
+  return UpdateProfileString(iniPath, kAnnotationSection, kNotesToViewKey,
+                             [&](std::string_view current) -> std::optional<std::string> {
+                               std::vector<std::string_view> kept;
+                               for (const std::string_view name : SplitNoteFileNames(current)) {
+                                 if (std::find(names.begin(), names.end(), name) == names.end())
+                                   kept.push_back(name);
+                               }
+                               if (kept.size() == SplitNoteFileNames(current).size())
+                                 return std::nullopt;
+                               return JoinNoteFileNames(kept);
+                             });
 }
 
 Status NoteSetConfiguration::NoteFilePath(std::string_view name, std::string& path) const {

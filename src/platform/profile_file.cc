@@ -6,6 +6,7 @@
 #include <exception>
 #include <string>
 
+#include "platform/locked_file_update.h"
 #include "platform/profile_text.h"
 #include "platform/whole_file.h"
 
@@ -43,22 +44,34 @@ std::size_t ReadProfileString(std::string_view path, std::string_view section, s
   }
 }
 
-Status WriteProfileString(std::string_view path, std::string_view section, std::string_view key,
-                          std::string_view value) noexcept {
+Status UpdateProfileString(
+    std::string_view path, std::string_view section, std::string_view key,
+    const std::function<std::optional<std::string>(std::string_view current)>& changed) noexcept {
   try {
     if (!IsUsablePath(path)) {
       return Status::Error(EINVAL, "A profile file needs a path without zero bytes");
     }
-    if (Status check = CheckProfileEntry(section, key, value); !check.ok()) return check;
-    const std::string file(path);
-    std::string text;
-    if (Status read = ReadWholeFile(file, text); !read.ok() && read.code() != ENOENT) return read;
-    std::string changed = WithProfileValue(text, section, key, value);
-    if (changed == text) return Status::Ok();
-    return ReplaceFileAtomically(file, changed);
+    return UpdateFileUnderLock(std::string(path), [&](std::string& text) {
+      const std::optional<std::string> value =
+          changed(FindProfileValue(text, section, key).value_or(""));
+      if (!value) return Status::Ok();
+      if (Status check = CheckProfileEntry(section, key, *value); !check.ok()) return check;
+      text = WithProfileValue(text, section, key, *value);
+      return Status::Ok();
+    });
   } catch (const std::exception&) {
     return Status::Error(ENOMEM, "Not enough memory to write the profile file");
   }
+}
+
+Status WriteProfileString(std::string_view path, std::string_view section, std::string_view key,
+                          std::string_view value) noexcept {
+  // Checked before the file is touched, so a refused entry takes no lock and reads nothing.
+  if (IsUsablePath(path)) {
+    if (Status check = CheckProfileEntry(section, key, value); !check.ok()) return check;
+  }
+  return UpdateProfileString(
+      path, section, key, [value](std::string_view) { return std::optional<std::string>(value); });
 }
 
 }  // namespace vellix

@@ -54,16 +54,6 @@ int WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
-// The path that a write replaces: the target of a symbolic link, the path itself otherwise (also
-// for a link that points nowhere yet, which the write then replaces by the file).
-std::string ReplacedPath(const std::string& path) {
-  struct stat linkStatus;
-  if (::lstat(path.c_str(), &linkStatus) != 0 || !S_ISLNK(linkStatus.st_mode)) return path;
-  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
-                                                       &std::free);
-  return resolved == nullptr ? path : std::string(resolved.get());
-}
-
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
@@ -111,6 +101,14 @@ class NewFileBeside {
 };
 
 }  // namespace
+
+std::string ReplacedPath(const std::string& path) {
+  struct stat linkStatus;
+  if (::lstat(path.c_str(), &linkStatus) != 0 || !S_ISLNK(linkStatus.st_mode)) return path;
+  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
+                                                       &std::free);
+  return resolved == nullptr ? path : std::string(resolved.get());
+}
 
 Status ReadWholeFile(const std::string& path, std::string& text) {
   text.clear();
