@@ -123,6 +123,16 @@ int IndexFile::remove(int index, const void* key, std::uint32_t ref) noexcept {
     if (admitted != kIndexOk) return admitted;
     if (!KnownIndex(index)) return BadArgument(d, "delete", index, "no such index");
     if (key == nullptr) return BadArgument(d, "delete", index, "no key");
+    if (index != kNoteIndex) {
+      // Entries of the same note under a key no verse has, written by another program, go with
+      // it: lookups pass over them, so nothing else would ever remove them.
+      StatementUse strays(d.open->statements.Of(index).removeStrays);
+      strays.BindInteger(1, KeyOf(index, key));
+      strays.BindInteger(2, ref);
+      if (const int code = strays.Step(); code != SQLITE_DONE) {
+        return d.SqliteFailed(code, "delete from");
+      }
+    }
     StatementUse use(d.open->statements.Of(index).remove);
     use.BindInteger(1, KeyOf(index, key));
     // A note record has one entry per key; its reference is not looked at.
