@@ -25,9 +25,9 @@ class NoteSetConfiguration {
   // empty, so no list is read); a NULL or empty path leaves both empty without one.
   Status Load(std::string_view configPath, VxWindow host);
 
-  // The whole "NotesToView" value, empty when the file, the section or the key is missing. Read
-  // into a buffer of 1001 bytes that grows by 1000 for as long as the value fills it. Throws
-  // std::bad_alloc when the buffer cannot grow.
+  // The whole "NotesToView" value, empty when the file, the section or the key is missing: what a
+  // buffer of 1001 bytes that grows by 1000 for as long as the value fills it holds at the end,
+  // with the file read once. Throws std::bad_alloc when memory runs out for it.
   std::string ReadNotesToView() const;
   // Writes the list back through the profile service, which keeps every other line of the file.
   Status WriteNotesToView(std::string_view list) const;

@@ -44,6 +44,16 @@ std::size_t ReadProfileString(std::string_view path, std::string_view section, s
   }
 }
 
+std::optional<std::string> ReadProfileValue(std::string_view path, std::string_view section,
+                                            std::string_view key) {
+  if (!IsUsablePath(path)) return std::nullopt;
+  std::string text;
+  if (!ReadWholeFile(std::string(path), text).ok()) return std::nullopt;
+  const auto value = FindProfileValue(text, section, key);
+  if (!value) return std::nullopt;
+  return std::string(*value);
+}
+
 Status UpdateProfileString(
     std::string_view path, std::string_view section, std::string_view key,
     const std::function<std::optional<std::string>(std::string_view current)>& changed) noexcept {

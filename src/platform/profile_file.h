@@ -22,6 +22,12 @@ std::size_t ReadProfileString(std::string_view path, std::string_view section, s
                               std::string_view defaultValue, char* buffer,
                               std::size_t size) noexcept;
 
+// The whole value of key in section of the file at path, read once; nullopt when the path is
+// unusable or the file, the section or the key is missing or the file cannot be read. Throws
+// std::bad_alloc when memory runs out for the file's text.
+std::optional<std::string> ReadProfileValue(std::string_view path, std::string_view section,
+                                            std::string_view key);
+
 // Sets key in section of the file at path to value, creating the file, the section or the key when
 // missing and keeping every other line byte for byte (profile_text.h, WithProfileValue). The file
 // is replaced atomically (whole_file.h), so a failed or interrupted write leaves the old file as it
