@@ -20,8 +20,7 @@ intptr_t AsMessageParameter(const void* pointer) { return reinterpret_cast<intpt
 
 }  // namespace
 
-NoteFile::NoteFile(std::string path, VxWindow host) noexcept
-    : path(std::move(path)), hostWindow(host) {}
+NoteFile::NoteFile(std::string path, VxWindow host) : path(std::move(path)), hostWindow(host) {}
 
 NoteFile::~NoteFile() {
   if (registered) TheWindows().Send(hostWindow, MSG_RELEASE_FILE, 0, AsMessageParameter(hostSlot));

@@ -38,8 +38,9 @@ inline constexpr std::size_t kHostSlotStateOffset = 2;
 class NoteFile {
  public:
   // Keeps the path and the host window; sends nothing yet, so the registry can make the entry
-  // reachable before the host first hears of it.
-  NoteFile(std::string path, VxWindow host) noexcept;
+  // reachable before the host first hears of it. Throws std::bad_alloc when memory for its file
+  // block runs out.
+  NoteFile(std::string path, VxWindow host);
   ~NoteFile();
   NoteFile(const NoteFile&) = delete;
   NoteFile& operator=(const NoteFile&) = delete;

@@ -17,7 +17,7 @@ namespace vellix {
 
 // One open note file. The address of `file` is the file's identity towards the host.
 struct NoteFileEntry {
-  NoteFileEntry(std::string path, VxWindow host) noexcept : file(std::move(path), host) {}
+  NoteFileEntry(std::string path, VxWindow host) : file(std::move(path), host) {}
 
   NoteFileCode code;
   NoteFile file;
