@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <set>
@@ -110,17 +111,23 @@ constexpr std::uint64_t kDone = 0, kBusy = 1, kFailed = 2;
 struct BoxCount {
   int busy = 0;
   int other = 0;
+  std::string others;  // the texts of the other boxes
 };
 int CountBox(void* user, VxWindow, const char* text, const char*, unsigned) {
   auto* count = static_cast<BoxCount*>(user);
-  ++(text != nullptr && Holds(text, "locked") ? count->busy : count->other);
+  if (text != nullptr && Holds(text, "locked")) {
+    ++count->busy;
+  } else {
+    ++count->other;
+    count->others += std::string(text == nullptr ? "" : text) + "\n";
+  }
   return IDOK;
 }
 
 // A long-lived host: opens the sets once, then saves its notes and deletes every third one it
 // saved, until the deadline.
 int RunHost(const std::string& config, int writer, std::chrono::steady_clock::time_point deadline,
-            const ChildProcess::Channel& channel) {
+            const std::string& boxFile, const ChildProcess::Channel& channel) {
   FakeHost host;
   BoxCount boxes;
   VxSetMessageBoxHandler(CountBox, &boxes);
@@ -135,6 +142,9 @@ int RunHost(const std::string& config, int writer, std::chrono::steady_clock::ti
         remove ? DELETENOTE(request.c_str())
                : SAVENOTE(request.c_str(),
                           ("w" + std::to_string(writer) + " note " + std::to_string(note)).c_str());
+    if (boxes.other != 0) {
+      std::ofstream(boxFile, std::ios::app) << "note " << note << ": " << boxes.others;
+    }
     const std::uint64_t outcome = result == 1 && boxes.busy + boxes.other == 0 ? kDone
                                   : boxes.other == 0 && boxes.busy > 0         ? kBusy
                                                                                : kFailed;
@@ -183,7 +193,8 @@ TEST(SoakTest, EightProcessesOnOneUsersNotesLoseNothing) {
   std::vector<std::unique_ptr<ChildProcess>> hosts, readers;
   for (int h = 0; h < kHosts; ++h) {
     hosts.push_back(std::make_unique<ChildProcess>([&, h](const ChildProcess::Channel& channel) {
-      return RunHost(config, kCommandLoops + h, deadline, channel);
+      return RunHost(config, kCommandLoops + h, deadline, home.Path("run/host" + std::to_string(h)),
+                     channel);
     }));
   }
   for (int r = 0; r < kReaders; ++r) {
@@ -270,7 +281,8 @@ TEST(SoakTest, EightProcessesOnOneUsersNotesLoseNothing) {
           ++log.busy;
           break;
         default:
-          log.failures.push_back("host call on note " + std::to_string(note));
+          log.failures.push_back("host call on note " + std::to_string(note) + ": " +
+                                 ReadFile(home.Path("run/host" + std::to_string(h))));
       }
     }
     EXPECT_EQ(hosts[h]->Wait(), 0) << "host " << h;
