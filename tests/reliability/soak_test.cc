@@ -133,9 +133,11 @@ int RunHost(const std::string& config, int writer, std::chrono::steady_clock::ti
   VxSetMessageBoxHandler(CountBox, &boxes);
   INITDATABASE(config.c_str(), host.Window());
   if (OPENFILES(host.Window()) == 0) return 2;
+  bool lastSaved = false;  // the save of note i - 1 was done: only then is it deleted
   for (int i = 0; std::chrono::steady_clock::now() < deadline; ++i) {
     const bool remove = i % 3 == 2;
     const int note = remove ? i - 1 : i;
+    if (remove && !lastSaved) continue;
     const std::string request = "MYN " + PassageOf(writer, note).reference;
     boxes = BoxCount();
     const std::uint16_t result =
@@ -148,6 +150,7 @@ int RunHost(const std::string& config, int writer, std::chrono::steady_clock::ti
     const std::uint64_t outcome = result == 1 && boxes.busy + boxes.other == 0 ? kDone
                                   : boxes.other == 0 && boxes.busy > 0         ? kBusy
                                                                                : kFailed;
+    lastSaved = !remove && outcome == kDone;
     if (!channel.Report(static_cast<std::uint64_t>(note) << 3 | (remove ? 4u : 0u) | outcome)) {
       return 3;
     }
