@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -88,8 +89,29 @@ void PrintSetsJson(std::ostream& out, const std::vector<ListedSet>& sets) {
   out << '\n';
 }
 
+// The files of the notes folder the configuration does not list (a journal beside a set aside),
+// sorted: sets a create that was stopped left behind, or files put there by hand.
+std::vector<std::string> UnlistedFiles(const NoteSession& session) {
+  const std::vector<std::string>& listed = session.Configuration().noteSets;
+  std::vector<std::string> unlisted;
+  std::error_code error;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(session.Configuration().notesFolder, error)) {
+    const std::string name = entry.path().filename().string();
+    if (!entry.is_regular_file(error) || name.ends_with("-journal")) continue;
+    if (std::find(listed.begin(), listed.end(), name) == listed.end()) unlisted.push_back(name);
+  }
+  std::sort(unlisted.begin(), unlisted.end());
+  return unlisted;
+}
+
 ExitStatus RunSets(const SetOptions& options, NoteSession& session, const CommandStreams& streams) {
   const std::vector<ListedSet> sets = ListSets(session);
+  for (const std::string& name : UnlistedFiles(session)) {
+    streams.err << "vellix sets: " << QuotedText(name)
+                << " is in the notes folder but not in the configuration; vellix create "
+                << PrintableText(name) << " lists it\n";
+  }
   if (options.json) {
     PrintSetsJson(streams.out, sets);
   } else {

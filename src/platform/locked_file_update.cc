@@ -129,10 +129,9 @@ Status UpdateFileUnderLock(const std::string& path,
   std::string text;
   bool changed = false;
   if (Status first = edited(text, changed); !first.ok() || !changed) return first;
-  const std::string target = ReplacedPath(path);
-  const FileUpdateLock lock(target + ".lock");
+  const FileUpdateLock lock(LockFileOf(path));
   if (!lock.status().ok()) return lock.status();
-  RemoveLeftNewFiles(target);
+  RemoveLeftNewFiles(ReplacedPath(path));
   // Again under the lock, on the text as it stands now.
   if (Status again = edited(text, changed); !again.ok() || !changed) return again;
   return ReplaceFileAtomically(path, text);

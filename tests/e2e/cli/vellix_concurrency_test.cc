@@ -142,13 +142,19 @@ TEST(VellixConcurrencyTest, ASetLeftByAKilledCreateIsListedByTheNextOne) {
   ::close(lock);
   ASSERT_TRUE(std::filesystem::exists(made));
   EXPECT_EQ(ReadFile(home.ConfigFile()).find("Sermons"), std::string::npos);
+  CommandResult result = home.Run({"sets"});
+  EXPECT_EQ(result.status, kSuccess);
+  EXPECT_EQ(result.err,
+            "vellix sets: \"Sermons\" is in the notes folder but not in the configuration; vellix "
+            "create Sermons lists it\n");
 
-  CommandResult result = home.Run({"create", "Sermons"});
+  result = home.Run({"create", "Sermons"});
   EXPECT_EQ(result.status, kSuccess) << result.err;
   EXPECT_EQ(result.out,
             "Listed the note set Sermons, which was in the notes folder but not in the "
             "configuration, with code SER.\n");
   EXPECT_NE(ReadFile(home.ConfigFile()).find("NotesToView=MyNotes,Sermons\n"), std::string::npos);
+  EXPECT_EQ(home.Run({"sets"}).err, "") << "listed now";
   result = home.Run({"create", "Sermons"});
   EXPECT_EQ(result.status, kFailure) << "listed now, it is there already";
 
