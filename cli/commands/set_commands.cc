@@ -1,10 +1,12 @@
 #include "commands/set_commands.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -88,8 +90,29 @@ void PrintSetsJson(std::ostream& out, const std::vector<ListedSet>& sets) {
   out << '\n';
 }
 
+// The files of the notes folder the configuration does not list (a journal beside a set aside),
+// sorted: sets a create that was stopped left behind, or files put there by hand.
+std::vector<std::string> UnlistedFiles(const NoteSession& session) {
+  const std::vector<std::string>& listed = session.Configuration().noteSets;
+  std::vector<std::string> unlisted;
+  std::error_code error;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(session.Configuration().notesFolder, error)) {
+    const std::string name = entry.path().filename().string();
+    if (!entry.is_regular_file(error) || name.ends_with("-journal")) continue;
+    if (std::find(listed.begin(), listed.end(), name) == listed.end()) unlisted.push_back(name);
+  }
+  std::sort(unlisted.begin(), unlisted.end());
+  return unlisted;
+}
+
 ExitStatus RunSets(const SetOptions& options, NoteSession& session, const CommandStreams& streams) {
   const std::vector<ListedSet> sets = ListSets(session);
+  for (const std::string& name : UnlistedFiles(session)) {
+    streams.err << "vellix sets: " << QuotedText(name)
+                << " is in the notes folder but not in the configuration; vellix create "
+                << PrintableText(name) << " lists it\n";
+  }
   if (options.json) {
     PrintSetsJson(streams.out, sets);
   } else {
@@ -103,10 +126,45 @@ ExitStatus RunSets(const SetOptions& options, NoteSession& session, const Comman
   return ExitStatus::kSuccess;
 }
 
+// A note set in the notes folder that the configuration does not list, such as one a create that
+// was killed before it could list it left behind: listed as it is, notes and code kept, when the
+// library reads it as a note set; refused otherwise.
+ExitStatus ListLeftNoteSet(const std::string& name, const std::string& path, NoteSession& session,
+                           const CommandStreams& streams) {
+  const std::size_t boxes = session.BoxCount();
+  const std::optional<std::string> summary = TakeBlockText(GETSUMMARY(name.c_str()));
+  if (!summary || session.BoxCount() != boxes) {
+    streams.err << "vellix create: " << QuotedText(path)
+                << " is in the notes folder but cannot be read as a note set; it was not listed\n";
+    return ExitStatus::kFailure;
+  }
+  std::string problem;
+  if (!AddNoteSetToList(session.ConfigPath(), name, &problem)) {
+    streams.err << "vellix create: the note set " << QuotedText(name)
+                << " was in the notes folder but could not be listed: " << problem << '\n';
+    return ExitStatus::kFailure;
+  }
+  const std::optional<std::string> code = SummaryCode(*summary);
+  streams.out << "Listed the note set " << PrintableText(name)
+              << ", which was in the notes folder but not in the configuration, with code "
+              << PrintableText(code.value_or("")) << ".\n";
+  return ExitStatus::kSuccess;
+}
+
 ExitStatus RunCreate(const SetOptions& options, NoteSession& session,
                      const CommandStreams& streams) {
   const std::string path = session.NoteSetPath(options.name);
+  const std::vector<std::string>& listed = session.Configuration().noteSets;
+  const bool unlisted = std::find(listed.begin(), listed.end(), options.name) == listed.end();
+  struct stat status {};
+  // A create killed while the library made the file leaves it empty: nothing is lost by
+  // removing it, and the set is made anew.
+  if (unlisted && ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+      status.st_size == 0) {
+    ::unlink(path.c_str());
+  }
   if (FileExists(path)) {
+    if (unlisted) return ListLeftNoteSet(options.name, path, session, streams);
     // CREATNOTEFILE would keep its notes but give it the default summary, and so a new code.
     streams.err << "vellix create: there is a note set " << QuotedText(options.name) << " already ("
                 << QuotedText(path) << "); vellix summary shows its code\n";
@@ -220,8 +278,10 @@ void AddSetCommands(CLI::App& app, CommandChoice& choice, const GlobalOptions& g
   create->footer(
       "Examples:\n"
       "  vellix create Sermons       a set with the code SER\n"
-      "Exit status: 0 made, 2 usage error, 3 failure (a set of that name exists, a message of\n"
-      "the library).");
+      "A set of that name in the notes folder that the configuration does not list (left by a\n"
+      "create that was stopped) is listed as it is; an empty file of that name is made anew.\n"
+      "Exit status: 0 made or listed, 2 usage error, 3 failure (a listed set of that name exists,\n"
+      "a file of that name is no note set, a message of the library).");
 
   const auto summaryOptions = std::make_shared<SetOptions>();
   CLI::App* summary =

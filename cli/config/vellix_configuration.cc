@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/profile_file.h"
 #include "platform/profile_text.h"
 #include "platform/whole_file.h"
 #include "text/input_text.h"
@@ -52,20 +53,28 @@ std::optional<std::string> NoteSetNameProblem(std::string_view name) {
 }
 
 bool AddNoteSetToList(const std::string& path, std::string_view name, std::string* problem) {
-  const std::optional<std::string> text = ReadConfigurationText(path, problem);
-  if (!text) return false;
-  const std::string value(FindEntry(*text, kNotesToViewEntry).value_or(""));
-  const std::vector<std::string_view> names = SplitNoteFileList(value);
-  if (std::find(names.begin(), names.end(), name) != names.end()) return true;
-  const std::string listed = value.empty() ? std::string(name) : value + "," + std::string(name);
-  if (!CheckProfileEntry(kNotesToViewEntry.section, kNotesToViewEntry.key, listed).ok()) {
+  // The file must be there to be read: vellix never makes a configuration by listing a set.
+  if (!ReadConfigurationText(path, problem)) return false;
+  bool unwritable = false;
+  // Read and written under the lock the library's writers take too, so a set another process
+  // listed meanwhile stays listed.
+  const Status updated = UpdateProfileString(
+      path, kNotesToViewEntry.section, kNotesToViewEntry.key,
+      [&](std::string_view value) -> std::optional<std::string> {
+        const std::vector<std::string_view> names = SplitNoteFileList(value);
+        if (std::find(names.begin(), names.end(), name) != names.end()) return std::nullopt;
+        std::string listed =
+            value.empty() ? std::string(name) : std::string(value) + "," + std::string(name);
+        unwritable =
+            !CheckProfileEntry(kNotesToViewEntry.section, kNotesToViewEntry.key, listed).ok();
+        return listed;
+      });
+  if (unwritable) {
     *problem = QuotedText(name) + " cannot be written to " + std::string(kNotesToViewEntry.key);
     return false;
   }
-  const Status written = ReplaceFileAtomically(
-      path, WithProfileValue(*text, kNotesToViewEntry.section, kNotesToViewEntry.key, listed));
-  if (!written.ok()) {
-    *problem = "cannot write the configuration " + QuotedText(path) + ": " + SystemReason(written);
+  if (!updated.ok()) {
+    *problem = "cannot write the configuration " + QuotedText(path) + ": " + SystemReason(updated);
     return false;
   }
   return true;

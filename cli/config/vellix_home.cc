@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "config/vellix_configuration.h"
+#include "platform/locked_file_update.h"
 #include "platform/profile_text.h"
 #include "platform/whole_file.h"
 #include "text/input_text.h"
@@ -71,15 +72,28 @@ bool MakeDefaultHome(const VellixHome& home, std::string* problem) {
     return false;
   }
   const std::string text = "; vellix: where the note files are, and which note sets to open\n[" +
-                           std::string(kNotesFolderEntry.section) + "]\n" +
-                           std::string(kNotesFolderEntry.key) + "=" + home.notesFolder + "\n\n[" +
-                           std::string(kNotesToViewEntry.section) + "]\n" +
-                           std::string(kNotesToViewEntry.key) + "=\n";
-  // The configuration is the user's own, readable by them alone, as its folder is.
-  const Status written = ReplaceFileAtomically(home.configFile, text, 0600);
-  if (!written.ok()) {
+                           std::string(kNotesFolderEntry.section) + "]
+" +
+                           std::string(kNotesFolderEntry.key) + "=" + home.notesFolder + "
+
+[" +
+                           std::string(kNotesToViewEntry.section) + "]
+" +
+                           std::string(kNotesToViewEntry.key) + "=
+";
+  // Under the configuration's lock, and only while there is none: two first runs at once make it
+  // once, and neither writes over a set the other listed meanwhile. The configuration is the
+  // user's own, readable by them alone, as its folder is.
+  const Status made = UpdateFileUnderLock(
+      home.configFile,
+      [&](std::string& current) {
+        if (current.empty()) current = text;
+        return Status::Ok();
+      },
+      0600);
+  if (!made.ok()) {
     *problem = "cannot write the configuration " + QuotedText(home.configFile) + ": " +
-               SystemReason(written);
+               SystemReason(made);
     return false;
   }
   return true;

@@ -27,10 +27,6 @@ bool DescriptorsAsKept(const IndexDescriptor* descriptors) {
   return descriptors[std::size(kKept)].index == 0;
 }
 
-constexpr const char* kLargestRef =
-    "SELECT max(coalesce((SELECT max(ref) FROM range_table), 0),"
-    " coalesce((SELECT max(ref) FROM whole_chapter_table), 0))";
-
 // Everything an open does once SQLite has the file: the identity again (after SQLite has rolled
 // back whatever a crash interrupted), the settings, the statements, the largest record reference.
 Status OpenChecked(const std::string& path, int busyTimeoutMillis, OpenNoteFile& file) {
@@ -38,14 +34,8 @@ Status OpenChecked(const std::string& path, int busyTimeoutMillis, OpenNoteFile&
   if (status.ok()) status = CheckNoteFileIdentity(file.connection);
   if (status.ok()) status = file.connection.ApplySettings();
   if (status.ok()) status = file.statements.Prepare(file.connection);
-  std::int64_t largest = 0;
-  if (status.ok()) status = file.connection.QueryInteger(kLargestRef, "read", largest);
-  if (!status.ok()) return status;
-  constexpr std::int64_t kMaxRef = std::numeric_limits<std::uint32_t>::max();
-  file.largestRef = static_cast<std::uint32_t>(largest < 0         ? 0
-                                               : largest > kMaxRef ? kMaxRef
-                                                                   : largest);
-  return Status::Ok();
+  if (status.ok()) status = ReadLargestRef(file);
+  return status;
 }
 
 // What open and create do first: close a file block that is open (it starts afresh on the file

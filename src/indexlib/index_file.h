@@ -103,10 +103,12 @@ class IndexFile {
   // Deletes the record under *key (index 1, ref 0) or the entry (key, ref) (indexes 2 and 3).
   // kIndexNotFound when there is none.
   int remove(int index, const void* key, std::uint32_t ref) noexcept;
-  // Made right before every add: sets currentRef() to one more than the largest record reference
-  // of either range table, so entries under one key keep the order they were added in. The
-  // position next() continues from does not move. Reads no file (the largest reference is kept
-  // in memory from the open on).
+  // Made right before every add, inside the call's write scope: sets currentRef() to one more than
+  // the largest record reference of either range table, so (key, ref) is new and entries under one
+  // key keep the order they were added in, also when other processes add to the file. The
+  // position next() continues from does not move. The largest reference is kept in memory and
+  // read from the file again only when another connection has committed since (PRAGMA
+  // data_version); when that read fails, the kept one is used and lastError() says why.
   void prepadd() noexcept;
   // Indexes 2 and 3: adds the entry (key, ref) with length bytes of data, which must be 4. It
   // becomes the current entry. kIndexEntryExists, storing nothing, when that entry exists.

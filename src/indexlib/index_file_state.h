@@ -20,11 +20,19 @@ namespace vellix {
 struct OpenNoteFile {
   SqliteConnection connection;
   IndexStatements statements;
-  // The largest record reference in either range table when the file was opened, or given to a
-  // later add; prepadd hands out the next one. It never goes down, also when a transaction is
+  // The largest record reference in either range table as last read from the file, or given to
+  // a later add; prepadd hands out the next one. It never goes down, also when a transaction is
   // rolled back, so a reference is never handed out twice while the file is open.
   std::uint32_t largestRef = 0;
+  // PRAGMA data_version when largestRef was last read from the file. Another connection's commit
+  // changes it (this connection's own do not), so prepadd reads the tables again only then.
+  std::int64_t largestRefVersion = 0;
 };
+
+// Reads the largest record reference of the file into file.largestRef, never lowering it, and
+// notes the data version it was read at. Inside a write transaction what it reads cannot change
+// until the commit, so the reference prepadd hands out from it is new in the file.
+Status ReadLargestRef(OpenNoteFile& file);
 
 struct IndexFile::Database {
   enum class Transaction { kNone, kWrite, kRead };

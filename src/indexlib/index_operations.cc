@@ -3,8 +3,10 @@
 // Every operation checks the file is open and its arguments can be meant, runs one prepared
 // statement, and resets it before returning. Reads copy min(size, stored length) bytes of data;
 // a null buffer is allowed with size 0 and then only the presence of the entry is learnt.
+#include <algorithm>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "indexlib/index_file.h"
 #include "indexlib/index_file_state.h"
@@ -139,6 +141,16 @@ int IndexFile::remove(int index, const void* key, std::uint32_t ref) noexcept {
     if (admitted != kIndexOk) return admitted;
     if (!KnownIndex(index)) return BadArgument(d, "delete", index, "no such index");
     if (key == nullptr) return BadArgument(d, "delete", index, "no key");
+    if (index != kNoteIndex) {
+      // Entries of the same note under a key no verse has, written by another program, go with
+      // it: lookups pass over them, so nothing else would ever remove them.
+      StatementUse strays(d.open->statements.Of(index).removeStrays);
+      strays.BindInteger(1, KeyOf(index, key));
+      strays.BindInteger(2, ref);
+      if (const int code = strays.Step(); code != SQLITE_DONE) {
+        return d.SqliteFailed(code, "delete from");
+      }
+    }
     StatementUse use(d.open->statements.Of(index).remove);
     use.BindInteger(1, KeyOf(index, key));
     // A note record has one entry per key; its reference is not looked at.
@@ -152,17 +164,40 @@ int IndexFile::remove(int index, const void* key, std::uint32_t ref) noexcept {
   });
 }
 
+Status ReadLargestRef(OpenNoteFile& file) {
+  std::int64_t version = 0;
+  {
+    StatementUse use(file.statements.dataVersion);
+    const int code = use.Step();
+    if (code != SQLITE_ROW) return file.connection.Failure(code, "read");
+    version = use.Integer(0);
+  }
+  if (version == file.largestRefVersion && file.largestRefVersion != 0) return Status::Ok();
+  StatementUse use(file.statements.largestRef);
+  const int code = use.Step();
+  if (code != SQLITE_ROW) return file.connection.Failure(code, "read");
+  // A reference outside 32 bits (written by another program) counts as the largest there is.
+  constexpr std::int64_t kMaxRef = std::numeric_limits<std::uint32_t>::max();
+  const std::int64_t largest = std::clamp<std::int64_t>(use.Integer(0), 0, kMaxRef);
+  if (largest > file.largestRef) file.largestRef = static_cast<std::uint32_t>(largest);
+  file.largestRefVersion = version;
+  return Status::Ok();
+}
+
 void IndexFile::prepadd() noexcept {
   Database& d = *db;
   Guarded(d, [&] {
     const int admitted = d.Admit();
     if (admitted != kIndexOk) return admitted;
+    // Another process may have added entries since the last read; a failed read leaves the
+    // reference kept in memory, and an add that then meets an existing entry fails on it.
+    Status read = ReadLargestRef(*d.open);
     // One past the largest reference of the file, so entries under one key keep the order they
     // were added in. When the largest is already the last 32-bit value, it is handed out again:
     // an add then fails on the existing entry rather than taking a smaller, out-of-order one.
     const std::uint32_t largest = d.open->largestRef;
     d.currentRef = largest == std::numeric_limits<std::uint32_t>::max() ? largest : largest + 1;
-    return d.Succeed();
+    return read.ok() ? d.Succeed() : d.Fail(kIndexFailed, std::move(read));
   });
 }
 

@@ -21,26 +21,40 @@ Status PrepareAll(const SqliteConnection& connection, StatementList statements) 
   return Status::Ok();
 }
 
+// Entries another program may have written that no caller can have meant: a range key outside the
+// 2 bytes of a verse, range data not of the 4 bytes of a note key, a note key outside 32 bits.
+// Lookups pass over them (a key cut to its low bytes would read as another verse's entry and list
+// a note twice); see docs/file-format.md.
+constexpr const char* kSoundRangeEntry = "key BETWEEN 0 AND 65535 AND length(data) = 4";
+constexpr const char* kOutOfRangeKey = "(key < 0 OR key > 65535)";
+
 // Both range tables have one layout; table is the name of one of them.
 Status PrepareRangeTable(const SqliteConnection& connection, const std::string& table,
                          IndexTableStatements& s) {
-  const std::string select = "SELECT key, ref, data FROM " + table;
-  return PrepareAll(connection,
-                    {{select + " WHERE key = ?1 ORDER BY ref LIMIT 1", &s.find},
-                     {select + " ORDER BY key, ref LIMIT 1", &s.first},
-                     {select + " WHERE (key, ref) > (?1, ?2) ORDER BY key, ref LIMIT 1", &s.after},
-                     {"INSERT INTO " + table + "(key, ref, data) VALUES(?1, ?2, ?3)", &s.store},
-                     {"DELETE FROM " + table + " WHERE key = ?1 AND ref = ?2", &s.remove}});
+  const std::string select = "SELECT key, ref, data FROM " + table + " WHERE ";
+  const std::string sound = std::string(" AND ") + kSoundRangeEntry;
+  return PrepareAll(
+      connection,
+      {{select + "key = ?1" + sound + " ORDER BY ref LIMIT 1", &s.find},
+       {select + kSoundRangeEntry + " ORDER BY key, ref LIMIT 1", &s.first},
+       {select + "(key, ref) > (?1, ?2)" + sound + " ORDER BY key, ref LIMIT 1", &s.after},
+       {"INSERT INTO " + table + "(key, ref, data) VALUES(?1, ?2, ?3)", &s.store},
+       {"DELETE FROM " + table + " WHERE " + kOutOfRangeKey + " AND data = (SELECT data FROM " +
+            table + " WHERE key = ?1 AND ref = ?2)",
+        &s.removeStrays},
+       {"DELETE FROM " + table + " WHERE key = ?1 AND ref = ?2", &s.remove}});
 }
 
 }  // namespace
 
 Status IndexStatements::Prepare(const SqliteConnection& connection) {
-  const std::string select = "SELECT key, 0, data FROM note_records";
+  const std::string select = "SELECT key, 0, data FROM note_records WHERE ";
+  const std::string sound = "key BETWEEN 0 AND 4294967295";
   Status status =
-      PrepareAll(connection, {{select + " WHERE key = ?1", &noteRecords.find},
-                              {select + " ORDER BY key LIMIT 1", &noteRecords.first},
-                              {select + " WHERE key > ?1 ORDER BY key LIMIT 1", &noteRecords.after},
+      PrepareAll(connection, {{select + "key = ?1", &noteRecords.find},
+                              {select + sound + " ORDER BY key LIMIT 1", &noteRecords.first},
+                              {select + "key > ?1 AND " + sound + " ORDER BY key LIMIT 1",
+                               &noteRecords.after},
                               {"INSERT INTO note_records(key, data) VALUES(?1, ?2) "
                                "ON CONFLICT(key) DO UPDATE SET data = excluded.data",
                                &noteRecords.store},
@@ -48,7 +62,11 @@ Status IndexStatements::Prepare(const SqliteConnection& connection) {
                               {"BEGIN IMMEDIATE", &beginWrite},
                               {"BEGIN", &beginRead},
                               {"COMMIT", &commit},
-                              {"ROLLBACK", &rollback}});
+                              {"ROLLBACK", &rollback},
+                              {"SELECT max(coalesce((SELECT max(ref) FROM range_table), 0),"
+                               " coalesce((SELECT max(ref) FROM whole_chapter_table), 0))",
+                               &largestRef},
+                              {"PRAGMA data_version", &dataVersion}});
   if (status.ok()) status = PrepareRangeTable(connection, "range_table", rangeTable);
   if (status.ok()) status = PrepareRangeTable(connection, "whole_chapter_table", wholeChapters);
   return status;

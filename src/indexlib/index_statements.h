@@ -9,13 +9,18 @@ namespace vellix {
 class SqliteConnection;
 
 // The statements of one index. Parameters: ?1 key, ?2 ref, ?3 data (for index 1, ?2 data). The
-// rows of find, first and after are (key, ref, data); index 1 reads 0 as its ref.
+// rows of find, first and after are (key, ref, data); index 1 reads 0 as its ref. find, first and
+// after pass over entries no caller can have written (a key outside its width, range data not 4
+// bytes long).
 struct IndexTableStatements {
   Statement find;    // the entry under ?1 with the smallest ref
   Statement first;   // the smallest entry
   Statement after;   // the smallest entry after (?1, ?2), or after key ?1 in index 1
   Statement store;   // index 1: insert or replace; indexes 2, 3: insert, failing on (key, ref)
   Statement remove;  // the entry (?1) or (?1, ?2)
+  // Indexes 2, 3: the entries with a key outside 0 to 65535 and the data of the entry (?1, ?2),
+  // removed before it: the stray entries of the note whose entry is removed.
+  Statement removeStrays;
 };
 
 struct IndexStatements {
@@ -26,6 +31,8 @@ struct IndexStatements {
   Statement beginRead;                 // BEGIN (deferred)
   Statement commit;
   Statement rollback;
+  Statement largestRef;   // the largest record reference of either range table, 0 when none
+  Statement dataVersion;  // PRAGMA data_version: changes when another connection commits
 
   // Prepares them all; fails when the file lacks a table or column they name.
   Status Prepare(const SqliteConnection& connection);

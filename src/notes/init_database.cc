@@ -27,19 +27,23 @@ std::uint16_t InitDatabase(std::string_view configPath, VxWindow host) {
     return 0;
   }
 
-  std::vector<std::string_view> kept;
+  // Only the names found missing are removed, from the list as it stands when it is written:
+  // another process may have listed a set since it was read here.
+  std::vector<std::string> missing;
   std::size_t found = 0;
   for (const std::string_view name : SplitNoteFileNames(list)) {
     std::string path;
     if (Status built = configuration.NoteFilePath(name, path); !built.ok()) {
       ReportFailure(built, kErrorCaption);
-      kept.push_back(name);
     } else if (FileExists(path)) {
-      kept.push_back(name);
       ++found;
+    } else {
+      missing.emplace_back(name);
     }
   }
-  if (Status written = configuration.WriteNotesToView(JoinNoteFileNames(kept)); !written.ok()) {
+  if (Status written =
+          missing.empty() ? Status::Ok() : configuration.RemoveFromNotesToView(missing);
+      !written.ok()) {
     ReportFailure(written.kind(),
                   "The list of note files could not be written to the configuration file: " +
                       written.message(),

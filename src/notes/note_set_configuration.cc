@@ -1,7 +1,12 @@
 // Reading the configuration file of the notes half.
 #include "notes/note_set_configuration.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+
 #include "notefile/failure_report.h"
+#include "notes/note_file_names.h"
 #include "notes/note_file_path.h"
 #include "platform/profile_file.h"
 
@@ -33,20 +38,33 @@ Status NoteSetConfiguration::Load(std::string_view configPath, VxWindow host) {
 }
 
 std::string NoteSetConfiguration::ReadNotesToView() const {
-  std::string buffer(kListBufferStart, '\0');
-  std::size_t length = 0;
-  while (true) {
-    length = ReadProfileString(iniPath, kAnnotationSection, kNotesToViewKey, "", buffer.data(),
-                               buffer.size());
-    if (length != buffer.size() - 1) break;
-    buffer.assign(buffer.size() + kListBufferGrowth, '\0');
-  }
-  buffer.resize(length);
-  return buffer;
+  // The file is read once. Its value is what a buffer of 1001 bytes, grown by 1000 for as long as
+  // the value fills it, ends up holding: the whole value, in a buffer of the size the growth
+  // ends at, which is allocated once here as the last of those buffers would have been.
+  std::string value =
+      ReadProfileValue(iniPath, kAnnotationSection, kNotesToViewKey).value_or(std::string());
+  std::size_t size = kListBufferStart;
+  while (value.size() >= size - 1) size += kListBufferGrowth;
+  value.reserve(size);
+  return value;
 }
 
 Status NoteSetConfiguration::WriteNotesToView(std::string_view list) const {
   return WriteProfileString(iniPath, kAnnotationSection, kNotesToViewKey, list);
+}
+
+Status NoteSetConfiguration::RemoveFromNotesToView(const std::vector<std::string>& names) const {
+  return UpdateProfileString(iniPath, kAnnotationSection, kNotesToViewKey,
+                             [&](std::string_view current) -> std::optional<std::string> {
+                               std::vector<std::string_view> kept;
+                               for (const std::string_view name : SplitNoteFileNames(current)) {
+                                 if (std::find(names.begin(), names.end(), name) == names.end())
+                                   kept.push_back(name);
+                               }
+                               if (kept.size() == SplitNoteFileNames(current).size())
+                                 return std::nullopt;
+                               return JoinNoteFileNames(kept);
+                             });
 }
 
 Status NoteSetConfiguration::NoteFilePath(std::string_view name, std::string& path) const {

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/status.h"
 #include "vellixdb/vellixdb.h"
@@ -24,12 +25,16 @@ class NoteSetConfiguration {
   // empty, so no list is read); a NULL or empty path leaves both empty without one.
   Status Load(std::string_view configPath, VxWindow host);
 
-  // The whole "NotesToView" value, empty when the file, the section or the key is missing. Read
-  // into a buffer of 1001 bytes that grows by 1000 for as long as the value fills it. Throws
-  // std::bad_alloc when the buffer cannot grow.
+  // The whole "NotesToView" value, empty when the file, the section or the key is missing: what a
+  // buffer of 1001 bytes that grows by 1000 for as long as the value fills it holds at the end,
+  // with the file read once. Throws std::bad_alloc when memory runs out for it.
   std::string ReadNotesToView() const;
   // Writes the list back through the profile service, which keeps every other line of the file.
   Status WriteNotesToView(std::string_view list) const;
+  // Removes every one of names from the list as it stands in the file when it is written, under
+  // the configuration's lock, keeping every other name (also one added since the list was read)
+  // in its place. Writes nothing when none of them is listed.
+  Status RemoveFromNotesToView(const std::vector<std::string>& names) const;
 
   // The full path of a note file named by the caller or the list: refused with a message when the
   // notes folder is unusable, the name could reach outside the folder, or the path would not fit.

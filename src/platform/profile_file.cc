@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/out_of_memory.h"
+#include "platform/locked_file_update.h"
 #include "platform/profile_text.h"
 #include "platform/whole_file.h"
 
@@ -43,24 +44,44 @@ std::size_t ReadProfileString(std::string_view path, std::string_view section, s
       [&] { return CopyTerminated(defaultValue, buffer, size); });
 }
 
-Status WriteProfileString(std::string_view path, std::string_view section, std::string_view key,
-                          std::string_view value) noexcept {
+std::optional<std::string> ReadProfileValue(std::string_view path, std::string_view section,
+                                            std::string_view key) {
+  if (!IsUsablePath(path)) return std::nullopt;
+  std::string text;
+  if (!ReadWholeFile(std::string(path), text).ok()) return std::nullopt;
+  const auto value = FindProfileValue(text, section, key);
+  if (!value) return std::nullopt;
+  return std::string(*value);
+}
+
+Status UpdateProfileString(
+    std::string_view path, std::string_view section, std::string_view key,
+    const std::function<std::optional<std::string>(std::string_view current)>& changed) noexcept {
   return CatchOutOfMemory(
       [&] {
         if (!IsUsablePath(path)) {
           return Status::Error(EINVAL, "A profile file needs a path without zero bytes");
         }
-        if (Status check = CheckProfileEntry(section, key, value); !check.ok()) return check;
-        const std::string file(path);
-        std::string text;
-        if (Status read = ReadWholeFile(file, text); !read.ok() && read.code() != ENOENT) {
-          return read;
-        }
-        std::string changed = WithProfileValue(text, section, key, value);
-        if (changed == text) return Status::Ok();
-        return ReplaceFileAtomically(file, changed);
+        return UpdateFileUnderLock(std::string(path), [&](std::string& text) {
+          const std::optional<std::string> value =
+              changed(FindProfileValue(text, section, key).value_or(""));
+          if (!value) return Status::Ok();
+          if (Status check = CheckProfileEntry(section, key, *value); !check.ok()) return check;
+          text = WithProfileValue(text, section, key, *value);
+          return Status::Ok();
+        });
       },
       [] { return Status::Error(ENOMEM, "Not enough memory to write the profile file"); });
+}
+
+Status WriteProfileString(std::string_view path, std::string_view section, std::string_view key,
+                          std::string_view value) noexcept {
+  // Checked before the file is touched, so a refused entry takes no lock and reads nothing.
+  if (IsUsablePath(path)) {
+    if (Status check = CheckProfileEntry(section, key, value); !check.ok()) return check;
+  }
+  return UpdateProfileString(
+      path, section, key, [value](std::string_view) { return std::optional<std::string>(value); });
 }
 
 }  // namespace vellix

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "common/status.h"
@@ -19,10 +22,17 @@ std::size_t ReadProfileString(std::string_view path, std::string_view section, s
                               std::string_view defaultValue, char* buffer,
                               std::size_t size) noexcept;
 
+// The whole value of key in section of the file at path, read once; nullopt when the path is
+// unusable or the file, the section or the key is missing or the file cannot be read. Throws
+// std::bad_alloc when memory runs out for the file's text.
+std::optional<std::string> ReadProfileValue(std::string_view path, std::string_view section,
+                                            std::string_view key);
+
 // Sets key in section of the file at path to value, creating the file, the section or the key when
 // missing and keeping every other line byte for byte (profile_text.h, WithProfileValue). The file
 // is replaced atomically (whole_file.h), so a failed or interrupted write leaves the old file as it
-// was. The value is written without the blanks around it, which a read drops anyway. Fails, touching
+// was, and the file is read and written under the configuration's lock (UpdateProfileString).
+// The value is written without the blanks around it, which a read drops anyway. Fails, touching
 // nothing, for an entry CheckProfileEntry refuses (EINVAL), an empty path or one holding a zero
 // byte, a file that exists but cannot be read (writing it would lose its other lines), a file that
 // may not be written (read-only, EACCES or EROFS), or a failed replacement; the Status carries the
@@ -30,5 +40,15 @@ std::size_t ReadProfileString(std::string_view path, std::string_view section, s
 // rewriting the file.
 Status WriteProfileString(std::string_view path, std::string_view section, std::string_view key,
                           std::string_view value) noexcept;
+
+// Sets key in section to the value changed gives for its current value (empty when the file, the
+// section or the key is missing), or leaves the file as it is when changed gives nullopt. The file
+// is read and written under the lock of UpdateFileUnderLock (locked_file_update.h), so the value
+// changed sees is the one as it stands when the file is written, and a change another writer of
+// ours made in between is never lost; changed may run twice and must give its result from the
+// value alone. Otherwise as WriteProfileString, which is this with a changed that gives value.
+Status UpdateProfileString(
+    std::string_view path, std::string_view section, std::string_view key,
+    const std::function<std::optional<std::string>(std::string_view current)>& changed) noexcept;
 
 }  // namespace vellix

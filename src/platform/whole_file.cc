@@ -11,7 +11,17 @@
 #include <memory>
 #include <system_error>
 
+#include "platform/file_calls.h"
+
 namespace vellix {
+
+FileCalls& TheFileCalls() noexcept {
+  static FileCalls calls = {
+      [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }, ::write,
+      ::fsync, ::rename};
+  return calls;
+}
+
 namespace {
 
 constexpr std::size_t kReadChunk = 64 * 1024;
@@ -44,7 +54,7 @@ class FileDescriptor {
 // 0, or the errno of the write that failed.
 int WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    const ssize_t written = TheFileCalls().write(fd, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
       return errno;
@@ -52,16 +62,6 @@ int WriteAll(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
   return 0;
-}
-
-// The path that a write replaces: the target of a symbolic link, the path itself otherwise (also
-// for a link that points nowhere yet, which the write then replaces by the file).
-std::string ReplacedPath(const std::string& path) {
-  struct stat linkStatus;
-  if (::lstat(path.c_str(), &linkStatus) != 0 || !S_ISLNK(linkStatus.st_mode)) return path;
-  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
-                                                       &std::free);
-  return resolved == nullptr ? path : std::string(resolved.get());
 }
 
 std::string FolderOf(const std::string& path) {
@@ -79,7 +79,7 @@ class NewFileBeside {
     static unsigned serial = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
       name = target + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
-      fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+      fd = TheFileCalls().open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
       if (fd >= 0 || errno != EEXIST) break;
     }
     openError = fd >= 0 ? 0 : errno;
@@ -111,6 +111,14 @@ class NewFileBeside {
 };
 
 }  // namespace
+
+std::string ReplacedPath(const std::string& path) {
+  struct stat linkStatus;
+  if (::lstat(path.c_str(), &linkStatus) != 0 || !S_ISLNK(linkStatus.st_mode)) return path;
+  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
+                                                       &std::free);
+  return resolved == nullptr ? path : std::string(resolved.get());
+}
 
 Status ReadWholeFile(const std::string& path, std::string& text) {
   text.clear();
@@ -162,18 +170,21 @@ Status ReplaceFileAtomically(const std::string& path, std::string_view contents,
   if (const int error = WriteAll(replacement.get(), contents); error != 0) {
     return ErrnoStatus(error, "Cannot write", replacement.Name());
   }
-  if (::fsync(replacement.get()) != 0) return ErrnoStatus(errno, "Cannot sync", replacement.Name());
+  if (TheFileCalls().fsync(replacement.get()) != 0) {
+    return ErrnoStatus(errno, "Cannot sync", replacement.Name());
+  }
   if (const int error = replacement.Close(); error != 0) {
     return ErrnoStatus(error, "Cannot write", replacement.Name());
   }
-  if (::rename(replacement.Name().c_str(), target.c_str()) != 0) {
+  if (TheFileCalls().rename(replacement.Name().c_str(), target.c_str()) != 0) {
     return ErrnoStatus(errno, "Cannot replace", target);
   }
   replacement.Keep();
   // The rename is in place; syncing the folder makes it survive a crash. A folder that cannot be
   // opened for this (some file systems refuse) does not undo a write that has already happened.
-  FileDescriptor folder(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.get() >= 0 && ::fsync(folder.get()) != 0 && errno == EIO) {
+  FileDescriptor folder(
+      TheFileCalls().open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+  if (folder.get() >= 0 && TheFileCalls().fsync(folder.get()) != 0 && errno == EIO) {
     return ErrnoStatus(EIO, "Cannot sync the folder of", target);
   }
   return Status::Ok();

@@ -17,6 +17,10 @@ namespace vellix {
 // cannot be read.
 Status ReadWholeFile(const std::string& path, std::string& text);
 
+// The path that a write replaces: the target of a symbolic link, the path itself otherwise (also
+// for a link that points nowhere yet, which the write then replaces by the file).
+std::string ReplacedPath(const std::string& path);
+
 // Replaces the file at path, or creates it, so that it holds exactly contents.
 //
 // How it works: the contents go into a new file beside the target, which is synced to disk and then

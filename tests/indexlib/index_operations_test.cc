@@ -1,6 +1,7 @@
 // The result of every operation, the data it copies and the current entry it leaves, as a table of
 // short scripts run on a copy of one small note file.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstring>
 #include <optional>
@@ -319,6 +320,43 @@ TEST(IndexOperationsTest, ResultsCopiedDataAndCurrentEntry) {
       RunStep(file, c.steps[i], std::string(c.what) + ", step " + std::to_string(i + 1));
     }
   }
+}
+
+// Entries another program wrote that no caller can have meant (a key outside its width, range data
+// not 4 bytes long): find, first and next pass over them, so no cut key reads as another's.
+TEST(IndexOperationsTest, LookupsPassOverEntriesNoCallerCanHaveWritten) {
+  ScratchFolder folder;
+  const std::string path = folder.Path("n.vxn");
+  {
+    IndexFile file;
+    ASSERT_EQ(file.create(path, 'S', 1, kNoteFileIndexes), kIndexOk);
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_exec(db,
+                   "INSERT INTO note_records VALUES(-1, x'00'), (5, x'00'), (4294967301, x'00');"
+                   "INSERT INTO range_table VALUES(-3, 1, x'05000000'), (3, 2, x'050000'),"
+                   " (3, 3, x'05000000'), (65539, 4, x'05000000'), (4, 5, x'0500000000');",
+                   nullptr, nullptr, nullptr),
+      SQLITE_OK);
+  sqlite3_close(db);
+  IndexFile file;
+  ASSERT_EQ(file.open(path, 'S', 2, kNoteFileIndexes), kIndexOk);
+  const auto walk = [&](int index) {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> seen;
+    for (int at = file.first(index, nullptr, 0); at == kIndexOk;
+         at = file.next(index, nullptr, 0)) {
+      seen.emplace_back(CurrentKeyOf(file), file.currentRef());
+    }
+    return seen;
+  };
+  using Seen = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+  EXPECT_EQ(walk(kNoteIndex), (Seen{{5, 0}}));
+  EXPECT_EQ(walk(kRangeTableIndex), (Seen{{3, 3}}));
+  EXPECT_EQ(file.find(kRangeTableIndex, VerseBytes(3).data(), 0, nullptr, 0), kIndexFoundKey);
+  EXPECT_EQ(file.currentRef(), 3u) << "the 3-byte entry before it is passed over";
+  EXPECT_EQ(file.find(kRangeTableIndex, VerseBytes(4).data(), 0, nullptr, 0), kIndexNotFound);
 }
 
 TEST(IndexOperationsTest, OpenAndCreateResults) {

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <map>
 #include <string>
 
 #include "indexlib/index_file.h"
@@ -176,6 +177,78 @@ TEST_F(TransactionTest, FileLockedByAnotherProcessFailsClearlyAfterTheBusyTimeou
     child.Tell(0);
     EXPECT_EQ(child.Wait(), 0);
     EXPECT_EQ(StoredKeys(), Keys{1}) << "nothing of the failed call was written";
+  }
+}
+
+// Two file blocks open on one file, each adding under one verse in turn inside write scopes, as
+// two long-lived hosts do: every reference handed out is new in the file, and the entries under
+// the verse come in the order they were added, whichever block added them.
+TEST_F(TransactionTest, ReferencesStayNewAndInOrderBesideAnotherWriter) {
+  IndexFile other;
+  ASSERT_EQ(other.open(path, 'S', 2, kNoteFileIndexes), kIndexOk) << other.lastError().message();
+  // Each block has read the largest reference before the other adds.
+  ASSERT_EQ(Add(7, 100), kIndexOk);
+  IndexFile* const writers[] = {&file, &other, &other, &file, &other};
+  for (std::uint32_t n = 0; n < std::size(writers); ++n) {
+    IndexFile& writer = *writers[n];
+    WriteScope scope(writer);
+    ASSERT_TRUE(scope.ok()) << scope.status().message();
+    writer.prepadd();
+    ASSERT_EQ(writer.add(kRangeTableIndex, VerseBytes(7).data(), writer.currentRef(),
+                         NoteKeyBytes(101 + n).data(), 4),
+              kIndexOk)
+        << "add " << n << ": " << writer.lastError().message();
+    ASSERT_TRUE(scope.Commit().ok());
+  }
+  std::vector<std::uint32_t> order;
+  std::uint32_t data = 0;
+  for (int found = other.find(kRangeTableIndex, VerseBytes(7).data(), 0, &data, 4);
+       found == kIndexFoundKey || found == kIndexOk;
+       found = other.next(kRangeTableIndex, &data, 4)) {
+    order.push_back(data);
+  }
+  EXPECT_EQ(order, (Keys{100, 101, 102, 103, 104, 105}));
+}
+
+// The same with two processes adding at once: none of their adds fails, and each one's entries
+// under the shared verse keep the order it added them in.
+TEST_F(TransactionTest, TwoProcessesAddingAtOnceNeverCollide) {
+  ASSERT_EQ(file.mclose(), kIndexOk);
+  constexpr std::uint32_t kAdds = 150;
+  auto writer = [&](std::uint32_t who) {
+    return [&, who](const ChildProcess::Channel& channel) {
+      IndexFile mine;
+      if (mine.open(path, 'S', 2, kNoteFileIndexes) != kIndexOk) return 1;
+      channel.Await();  // both start together
+      for (std::uint32_t n = 0; n < kAdds; ++n) {
+        WriteScope scope(mine);
+        if (!scope.ok()) return 2;
+        mine.prepadd();
+        if (mine.add(kRangeTableIndex, VerseBytes(3).data(), mine.currentRef(),
+                     NoteKeyBytes(who << 16 | n).data(), 4) != kIndexOk) {
+          return 3;
+        }
+        if (!scope.Commit().ok()) return 4;
+      }
+      return 0;
+    };
+  };
+  ChildProcess first(writer(1)), second(writer(2));
+  ASSERT_TRUE(first.started() && second.started());
+  first.Tell(0);
+  second.Tell(0);
+  EXPECT_EQ(first.Wait(), 0);
+  EXPECT_EQ(second.Wait(), 0);
+  NoteFileContents contents;
+  ASSERT_EQ(ReadContents(path, contents), "");
+  ASSERT_EQ(contents.rangeTable.size(), 2 * kAdds);
+  std::map<std::uint32_t, std::uint32_t> nextOf;  // writer -> the sequence number expected next
+  for (const auto& [entry, bytes] : contents.rangeTable) {
+    ASSERT_EQ(bytes.size(), 4u);
+    const std::uint32_t value = static_cast<unsigned char>(bytes[0]) |
+                                static_cast<unsigned char>(bytes[1]) << 8 |
+                                static_cast<unsigned char>(bytes[2]) << 16;
+    EXPECT_EQ(value & 0xFFFF, nextOf[value >> 16]++) << "writer " << (value >> 16);
   }
 }
 

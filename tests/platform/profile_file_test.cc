@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <optional>
@@ -145,7 +146,9 @@ TEST(ProfileFileTest, WriteKeepsEveryOtherLineAndCreatesWhatIsMissing) {
     const Status status = WriteProfileString(path, c.section, c.key, c.value);
     EXPECT_TRUE(status.ok()) << c.what << ": " << status.message();
     EXPECT_EQ(ReadFile(path), c.after) << c.what;
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"vellix.ini"}) << c.what << ": left files";
+    // The lock file every writer takes stays; nothing else is left beside the file.
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"vellix.ini", "vellix.ini.lock"}))
+        << c.what << ": left files";
   }
 }
 
@@ -167,7 +170,8 @@ TEST(ProfileFileTest, WriteThroughASymbolicLinkReplacesItsTarget) {
   ASSERT_TRUE(WriteProfileString(folder.Path("link.ini"), "S", "k", "2").ok());
   EXPECT_TRUE(std::filesystem::is_symlink(folder.Path("link.ini")));
   EXPECT_EQ(ReadFile(folder.Path("real.ini")), "[S]\nk=2\n");
-  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"link.ini", "real.ini"}));
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"link.ini", "real.ini", "real.ini.lock"}))
+      << "the lock is taken beside the file the link leads to";
 }
 
 TEST(ProfileFileTest, WriteThatChangesNothingLeavesTheFileAlone) {
@@ -244,7 +248,7 @@ TEST(ProfileFileTest, WriteRefusesAReadOnlyFile) {
   }
   EXPECT_EQ(error, EACCES);
   EXPECT_EQ(ReadFile(path), "[S]\nk=1\n");
-  EXPECT_EQ(folder.Names(), std::vector<std::string>{"vellix.ini"});
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"vellix.ini", "vellix.ini.lock"}));
 }
 
 TEST(ProfileFileTest, WriteOnAReadOnlyMountFailsAndReadsStillWork) {
@@ -278,7 +282,8 @@ TEST(ProfileFileTest, WriteOnAFullDiskLeavesTheOldFile) {
   for (const auto& entry : std::filesystem::directory_iterator(disk)) {
     names.push_back(entry.path().filename().string());
   }
-  EXPECT_EQ(names, std::vector<std::string>{"vellix.ini"});
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"vellix.ini", "vellix.ini.lock"}));
 }
 
 }  // namespace

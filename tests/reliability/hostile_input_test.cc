@@ -4,6 +4,7 @@
 // ordinary answer; nothing stored is lost and nothing is read or written out of bounds (the
 // sanitizer build checks the latter).
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -328,6 +329,58 @@ TEST_F(HostileInputTest, AVerseUnderFiveHundredNotes) {
     listed.erase(listed.begin() + static_cast<std::ptrdiff_t>(i));
   }
   expectList(listed);
+}
+
+// Range entries another program wrote that no save of ours makes: a key outside the 2 bytes of a
+// verse (which, cut to them, reads as Genesis 1:3), data that is not the 4 bytes of a note key.
+// Lookups pass over them, so the note on Gen 1:1-3 is listed once and its delete succeeds; a
+// stray key of the note goes with it, and the others stay where the shell can see them.
+TEST_F(HostileInputTest, DamagedRangeEntriesAreNeverListedAndNeverBlockADelete) {
+  Save("ABC", "Gen 1:1-3", "the note");
+  struct Damage {
+    const char* table;
+    std::int64_t key;
+    const char* data;
+    bool removedWithTheNote;
+  };
+  const Damage damages[] = {
+      {"range_table", 65536 + 3, "x'01000300'", true},  // the note's key under 65539
+      {"range_table", -65533, "x'01000300'", true},     // and under a negative key
+      {"range_table", 3, "x'010003'", false},        // 3 bytes of data under Genesis 1:3
+      {"range_table", 2, "x'0100030000'", false},    // 5 bytes
+      {"range_table", 70000, "x'1D003A00'", false},  // a stray key of another note
+  };
+  const std::string path = folder.NotePath("abc");
+  ASSERT_EQ(CLOSEFILES(0), 1);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  std::uint32_t ref = 1000;
+  for (const Damage& damage : damages) {
+    const std::string sql = std::string("INSERT INTO ") + damage.table + " VALUES(" +
+                            std::to_string(damage.key) + ", " + std::to_string(++ref) + ", " +
+                            damage.data + ")";
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+  }
+  ASSERT_EQ(OPENFILES(host.Window()), 1);
+  EXPECT_EQ(NoteList(1, 1, 1), "ABC:Genesis 1:1*ABC:Genesis 1:1-3*");
+  for (const std::uint16_t verse : {2, 3}) {
+    EXPECT_EQ(NoteList(1, 1, verse), "ABC:Genesis 1:1-3*") << "Gen 1:" << verse;
+  }
+  EXPECT_EQ(NoteList(1, 1, 4), "") << "no entry reads as a verse it does not name";
+  EXPECT_EQ(Find("the note", "ABC", 3, 0), 0) << "found once";
+  EXPECT_EQ(DELETENOTE("ABC Gen 1:1-3"), 1);
+  EXPECT_EQ(NoteList(1, 1, 3), "");
+  EXPECT_TRUE(boxes.boxes.empty()) << testing::PrintToString(boxes.Texts());
+  for (const Damage& damage : damages) {
+    sqlite3_stmt* stmt = nullptr;
+    const std::string sql = std::string("SELECT count(*) FROM ") + damage.table +
+                            " WHERE key = " + std::to_string(damage.key);
+    ASSERT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(stmt, 0), damage.removedWithTheNote ? 0 : 1) << sql;
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(db);
 }
 
 }  // namespace

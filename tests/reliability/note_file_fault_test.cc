@@ -82,6 +82,8 @@ class NoteFileFaultTest : public LookupTestBase {
     return texts;
   }
 
+  void FillUpAndCheck(bool createFails, const char* why);
+
   NoteFileContents stored;
 };
 
@@ -141,12 +143,11 @@ TEST_F(NoteFileFaultTest, WritesToAReadOnlyFileOrFolderAreRefusedSayingWhyAndCha
   }
 }
 
-TEST_F(NoteFileFaultTest, AFullDiskRefusesTheCallThatMeetsItAndKeepsEveryEarlierOne) {
-  ASSERT_EQ(CLOSEFILES(0), 1);
-  const std::string bytes = ReadFile(folder.NotePath("abc"));
-  PrivateMount disk(folder.NotesDir(), PrivateMount::Kind::kSmallDisk, 256 * 1024);
-  if (!disk.ok()) GTEST_SKIP() << disk.why();
-  WriteFile(folder.NotePath("abc"), bytes);
+// What a host meets on a disk that fills up while it saves, the note file opened afresh on it:
+// the call that meets it is refused with a box holding why, every earlier one is kept. createFails:
+// a new note file cannot be made either (a full file system; a limit on pages holds each file
+// alone).
+void NoteFileFaultTest::FillUpAndCheck(bool createFails, const char* why) {
   ASSERT_EQ(OPENFILES(host.Window()), 1);
   std::vector<std::string> saved;
   std::string failure;
@@ -159,15 +160,19 @@ TEST_F(NoteFileFaultTest, AFullDiskRefusesTheCallThatMeetsItAndKeepsEveryEarlier
       failure = TakeBoxes();
     }
   }
-  EXPECT_TRUE(Holds(failure, "full")) << failure;
+  EXPECT_TRUE(Holds(failure, why)) << failure;
   EXPECT_GT(saved.size(), 3u);
-  // Writes that need room fail the same way, and creating a file leaves nothing behind.
+  // Writes that need room fail too, and creating a file leaves nothing behind.
   SaveSummary("abc", "^^~ABC~" + std::string(20000, 's') + "@@<0<>0>");
-  EXPECT_TRUE(Holds(TakeBoxes(), "full"));
-  std::string name = "fresh";
-  EXPECT_EQ(CREATNOTEFILE(name.data()), 0);
-  const std::string created = TakeBoxes();
-  EXPECT_TRUE(Holds(created, "full")) << created;
+  const std::string summary = TakeBoxes();
+  EXPECT_NE(summary, "");
+  EXPECT_TRUE(Holds(summary, why)) << summary;
+  if (createFails) {
+    std::string name = "fresh";
+    EXPECT_EQ(CREATNOTEFILE(name.data()), 0);
+    const std::string created = TakeBoxes();
+    EXPECT_TRUE(Holds(created, "full")) << created;
+  }
 
   // Everything saved before is there, whole.
   ExpectReadsWork();
@@ -188,6 +193,35 @@ TEST_F(NoteFileFaultTest, AFullDiskRefusesTheCallThatMeetsItAndKeepsEveryEarlier
   contents = Contents();
   for (const auto& [key, text] : stored.notes) EXPECT_EQ(contents.notes.at(key), text);
   (void)again;
+}
+
+TEST_F(NoteFileFaultTest, AFullDiskRefusesTheCallThatMeetsItAndKeepsEveryEarlierOne) {
+  ASSERT_EQ(CLOSEFILES(0), 1);
+  const std::string bytes = ReadFile(folder.NotePath("abc"));
+  PrivateMount disk(folder.NotesDir(), PrivateMount::Kind::kSmallDisk, 256 * 1024);
+  if (!disk.ok()) GTEST_SKIP() << disk.why();
+  WriteFile(folder.NotePath("abc"), bytes);
+  FillUpAndCheck(true, "full");
+}
+
+// The same where no file system can be mounted: every connection SQLite opens in this process
+// (the library's among them) may grow its file to only a few pages more than the note file has.
+int LimitPages(sqlite3* db, const char**, const sqlite3_api_routines*) {
+  sqlite3_exec(db, "PRAGMA max_page_count=24", nullptr, nullptr, nullptr);
+  return SQLITE_OK;
+}
+
+TEST_F(NoteFileFaultTest, AFileAtItsPageLimitRefusesTheCallThatMeetsItAndKeepsEveryEarlierOne) {
+  ASSERT_EQ(CLOSEFILES(0), 1);
+  ASSERT_LT(std::filesystem::file_size(folder.NotePath("abc")), 8 * 4096u);
+  using Entry = void (*)();
+  ASSERT_EQ(sqlite3_auto_extension(reinterpret_cast<Entry>(&LimitPages)), SQLITE_OK);
+  // A save that meets the limit fails at its write rather than its commit, with the box of a
+  // failed write, which names no reason.
+  FillUpAndCheck(false, "Save Note Error: csave Failed");
+  ASSERT_EQ(CLOSEFILES(0), 1);
+  sqlite3_cancel_auto_extension(reinterpret_cast<Entry>(&LimitPages));
+  ASSERT_EQ(OPENFILES(host.Window()), 1);
 }
 
 // Things found where a listed note file should be.

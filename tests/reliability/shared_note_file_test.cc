@@ -279,5 +279,39 @@ TEST_F(SharedNoteFileTest, AReaderBesideAWriterNeverSeesHalfACall) {
   figures.Set("half_calls_seen", halfSeen);
 }
 
+// Two long-lived hosts on one note set, each keeping its files open: a note the other one saved
+// meanwhile takes nothing of this one's next save, and a listing shows the notes in the order
+// they were saved, whoever saved them.
+TEST_F(SharedNoteFileTest, TwoOpenHostsSaveInTurnAndListInSaveOrder) {
+  Create("alpha");
+  folder.WriteConfig("alpha");
+  ASSERT_EQ(OPENFILES(host.Window()), 1);
+  const char* const otherSaves[] = {"ALP Gen 1:1-5", "ALP Gen 1:2-6"};
+  ChildProcess other([&](const ChildProcess::Channel& channel) {
+    FakeHost itsHost;
+    INITDATABASE(folder.ConfigPath().c_str(), itsHost.Window());
+    if (OPENFILES(itsHost.Window()) != 1) return 1;
+    for (const char* request : otherSaves) {
+      if (!channel.Await()) return 2;
+      if (SAVENOTE(request, "the other host's note") != 1) return 3;
+      channel.Report(1);
+    }
+    CLOSEFILES(0);
+    return 0;
+  });
+  ASSERT_TRUE(other.started());
+  ASSERT_EQ(SAVENOTE("ALP Gen 1:2", "first"), 1);
+  for (const char* request : {"ALP Gen 1:1-3", "ALP Gen 1:2-4"}) {
+    other.Tell(0);
+    ASSERT_EQ(other.NextReport(std::chrono::seconds(10)), 1u);
+    EXPECT_EQ(SAVENOTE(request, "this host's note"), 1) << request;
+  }
+  EXPECT_EQ(other.Wait(), 0);
+  EXPECT_EQ(NoteList(1, 1, 2),
+            "ALP:Genesis 1:2*ALP:Genesis 1:1-5*ALP:Genesis 1:1-3*ALP:Genesis 1:2-6*"
+            "ALP:Genesis 1:2-4*");
+  EXPECT_EQ(boxes.boxes.size(), 0u);
+}
+
 }  // namespace
 }  // namespace vellix

@@ -1,9 +1,15 @@
 // The configuration and the registry as a host drives them: INITDATABASE's check of the list,
 // OPENFILES, CLOSEFILES, CLOSE_FILE, CREATNOTEFILE and the three host messages.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "note_set_fixture.h"
@@ -50,6 +56,32 @@ TEST_F(NoteSetTest, InitDatabaseDropsMissingNamesAndKeepsEveryOtherLine) {
     EXPECT_EQ(local.ConfigText(), expected) << c.list;
   }
   EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// Another process lists a set while INITDATABASE checks the list: INITDATABASE removes the name it
+// found missing from the list as it stands when it writes, so the new set stays listed.
+TEST_F(NoteSetTest, InitDatabaseKeepsASetListedWhileItChecked) {
+  WriteFile(folder.NotePath("alpha"), "");
+  folder.WriteConfig("gone,alpha");
+  // The other writer holds the configuration's lock from before INITDATABASE reads the list.
+  const int lock = ::open((folder.ConfigPath() + ".lock").c_str(), O_RDWR | O_CREAT, 0666);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(lock);  // the lock stays the parent's
+    FakeHost itsHost;
+    ::_exit(INITDATABASE(folder.ConfigPath().c_str(), itsHost.Window()) == 1 ? 0 : 1);
+  }
+  // Time for the child to read the list and wait for the lock; the result is the same if not.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  folder.WriteConfig("gone,alpha,beta");
+  ::close(lock);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_NE(folder.ConfigText().find("\nNotesToView=alpha,beta\n"), std::string::npos)
+      << folder.ConfigText();
 }
 
 TEST_F(NoteSetTest, WithoutAListNothingIsWrittenAndNothingOpens) {

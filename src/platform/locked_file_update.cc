@@ -1,0 +1,141 @@
+// The configuration's lock file, the sweep of new files left by a killed writer, and the
+// read-modify-write that runs under the lock.
+#include "platform/locked_file_update.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+#include <system_error>
+#include <thread>
+
+#include "platform/whole_file.h"
+
+namespace vellix {
+namespace {
+
+Status ErrnoStatus(int error, std::string_view doing, const std::string& path) {
+  return Status::Error(
+      error, std::string(doing) + " " + path + ": " + std::generic_category().message(error));
+}
+
+// An exclusive flock() on the lock file, released when this object goes (closing the descriptor
+// releases it, also when the process dies). held() is false when no lock file could be made in a
+// folder that may not be written.
+class FileUpdateLock {
+ public:
+  explicit FileUpdateLock(const std::string& lockPath) : lockPath(lockPath) {
+    fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      const int error = errno;
+      if (error != EACCES && error != EROFS) taken = ErrnoStatus(error, "Cannot open", lockPath);
+      return;
+    }
+    // Polled rather than blocking, so a writer that hangs holding the lock costs the others a
+    // clear failure after a bounded wait instead of a hang of their own.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kFileUpdateLockWaitMillis);
+    auto pause = std::chrono::microseconds(200);
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int error = errno;
+      if (error == EINTR) continue;
+      if (error != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+        taken = ErrnoStatus(error, "Another program keeps the lock of the configuration", lockPath);
+        return;
+      }
+      std::this_thread::sleep_for(pause);
+      if (pause < std::chrono::milliseconds(20)) pause *= 2;
+    }
+  }
+  ~FileUpdateLock() {
+    if (fd >= 0) ::close(fd);
+  }
+  FileUpdateLock(const FileUpdateLock&) = delete;
+  FileUpdateLock& operator=(const FileUpdateLock&) = delete;
+
+  const Status& status() const { return taken; }
+
+ private:
+  std::string lockPath;
+  int fd = -1;
+  Status taken;
+};
+
+// True for "new-PID-N" whose PID names no running process.
+bool LeftByAnEndedWriter(std::string_view suffix) {
+  constexpr std::string_view kPrefix = "new-";
+  if (suffix.substr(0, kPrefix.size()) != kPrefix) return false;
+  suffix.remove_prefix(kPrefix.size());
+  const std::size_t dash = suffix.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash + 1 == suffix.size() || dash > 9) {
+    return false;
+  }
+  for (std::size_t i = 0; i < suffix.size(); ++i) {
+    if (i != dash && (suffix[i] < '0' || suffix[i] > '9')) return false;
+  }
+  pid_t pid = 0;
+  std::from_chars(suffix.data(), suffix.data() + dash, pid);
+  return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+struct FolderCloser {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+// Removes target.new-PID-N files of writers that no longer run. Best effort: a folder that cannot
+// be listed or a file that cannot be removed is left as it is.
+void RemoveLeftNewFiles(const std::string& target) {
+  const std::size_t slash = target.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : target.substr(0, slash);
+  const std::string prefix = (slash == std::string::npos ? target : target.substr(slash + 1)) + ".";
+  std::unique_ptr<DIR, FolderCloser> dir(::opendir(folder.c_str()));
+  if (dir == nullptr) return;
+  while (const dirent* entry = ::readdir(dir.get())) {
+    const std::string_view name(entry->d_name);
+    if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) continue;
+    if (!LeftByAnEndedWriter(name.substr(prefix.size()))) continue;
+    ::unlinkat(::dirfd(dir.get()), entry->d_name, 0);
+  }
+}
+
+}  // namespace
+
+std::string LockFileOf(const std::string& path) { return ReplacedPath(path) + ".lock"; }
+
+Status UpdateFileUnderLock(const std::string& path,
+                           const std::function<Status(std::string& text)>& edit,
+                           mode_t newFileMode) {
+  // Once without the lock: an update that changes nothing (the usual case of a check of the list)
+  // or that cannot be made takes no lock, makes no lock file and writes nothing. Whatever another
+  // writer does next is ordered after it, as it would be after a write of the same text.
+  const auto edited = [&](std::string& text, bool& changed) {
+    text.clear();
+    if (Status read = ReadWholeFile(path, text); !read.ok() && read.code() != ENOENT) return read;
+    const std::string before = text;
+    if (Status status = edit(text); !status.ok()) return status;
+    changed = text != before;
+    return Status::Ok();
+  };
+  std::string text;
+  bool changed = false;
+  if (Status first = edited(text, changed); !first.ok() || !changed) return first;
+  const FileUpdateLock lock(LockFileOf(path));
+  if (!lock.status().ok()) return lock.status();
+  RemoveLeftNewFiles(ReplacedPath(path));
+  // Again under the lock, on the text as it stands now.
+  if (Status again = edited(text, changed); !again.ok() || !changed) return again;
+  return ReplaceFileAtomically(path, text, newFileMode);
+}
+
+}  // namespace vellix

@@ -1,0 +1,46 @@
+// Read-modify-write of a small shared text file (the configuration) under one advisory lock that
+// every writer of ours takes, so that two processes changing it at once never lose each other's
+// change.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+
+#include "common/status.h"
+
+namespace vellix {
+
+// How long a writer waits for another one's lock before it gives up. A writer holds it only to
+// read and replace one small file.
+inline constexpr int kFileUpdateLockWaitMillis = 10000;
+
+// The lock file of path: the file a symbolic link at path leads to, or path itself, with ".lock"
+// appended. The lock is taken on this file beside the target rather than on the target, because
+// the target is replaced by a rename at every write: a lock on it would be held on the old file
+// while the next writer opens the new one.
+std::string LockFileOf(const std::string& path);
+
+// Runs edit on the text of the file at path as it stands (empty when there is no file) and, when
+// edit returns ok and changed the text, replaces the file atomically with the result
+// (ReplaceFileAtomically), reading and replacing it while holding an exclusive flock() on
+// LockFileOf(path). edit runs once on the file as read without the lock, and, when that changes
+// the text, again on the file as read under the lock: so it must give its result from the text
+// alone. An update that changes nothing takes no lock and writes nothing. Under the lock it first
+// removes the new files beside the target that a writer killed between creating and renaming one
+// left behind (target.new-PID-N of a process that no longer runs): no other writer of ours can be
+// making one then.
+//
+// The lock file is made when missing (0666 less the umask) and stays. When it cannot be made
+// because the folder may not be written (EACCES, EROFS), the update runs without it: the replace
+// would fail there anyway and then says why. Fails, touching nothing, when the file exists but
+// cannot be read, when edit fails (its Status is returned), when another writer holds the lock
+// for longer than kFileUpdateLockWaitMillis (EWOULDBLOCK, naming the lock file), or as the
+// replace fails. edit may throw; nothing is written then and the exception leaves.
+// A file the update makes gets newFileMode less the umask, as ReplaceFileAtomically gives it.
+Status UpdateFileUnderLock(const std::string& path,
+                           const std::function<Status(std::string& text)>& edit,
+                           mode_t newFileMode = 0666);
+
+}  // namespace vellix

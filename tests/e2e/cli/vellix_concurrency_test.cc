@@ -1,0 +1,174 @@
+// Several vellix processes at once in one home, as a user runs them from scripts and terminals side
+// by side: no save and no new note set reported done is lost, and the notes of one verse come in
+// the order they were saved.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "command_case.h"
+#include "command_runner.h"
+#include "vellix_home.h"
+
+namespace vellix::cli::testing {
+namespace {
+
+constexpr int kWriters = 4;
+constexpr int kCallsEach = 6;
+
+// Runs body(writer, call) for every call of every writer, the writers at once, each in its own
+// thread, and beside them reader() over and over until the writers are done.
+template <typename Body, typename Reader>
+void RunAtOnce(Body body, Reader reader) {
+  std::atomic<int> running{kWriters};
+  std::vector<std::thread> threads;
+  for (int writer = 0; writer < kWriters; ++writer) {
+    threads.emplace_back([&, writer] {
+      for (int call = 0; call < kCallsEach; ++call) body(writer, call);
+      --running;
+    });
+  }
+  threads.emplace_back([&] {
+    while (running > 0) reader();
+  });
+  for (std::thread& thread : threads) thread.join();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(VellixConcurrencyTest, SetsCreatedAtOnceBesideReadersAreAllListed) {
+  VellixTestHome home;
+  ASSERT_EQ(home.Run({"sets"}).status, kSuccess);
+  std::vector<std::vector<int>> status(kWriters, std::vector<int>(kCallsEach, -1));
+  RunAtOnce(
+      [&](int writer, int call) {
+        const std::string name = "Set" + std::to_string(writer) + "x" + std::to_string(call);
+        const CommandResult result = home.Run({"create", name});
+        status[writer][call] = result.status;
+        EXPECT_EQ(result.status, kSuccess) << name << ": " << result.err;
+      },
+      [&] {
+        home.Run({"notes", "Gen 1:1"});
+      });
+  // The list as the configuration holds it: its names between commas.
+  const std::string config = ReadFile(home.ConfigFile());
+  const std::size_t at = config.find("NotesToView=");
+  ASSERT_NE(at, std::string::npos) << config;
+  std::string list = config.substr(at + 12, config.find('\n', at) - at - 12);
+  std::replace(list.begin(), list.end(), ',', '\n');
+  const std::vector<std::string> listed = Lines(list);
+  for (int writer = 0; writer < kWriters; ++writer) {
+    for (int call = 0; call < kCallsEach; ++call) {
+      const std::string name = "Set" + std::to_string(writer) + "x" + std::to_string(call);
+      if (status[writer][call] != kSuccess) continue;
+      EXPECT_EQ(std::count(listed.begin(), listed.end(), name), 1) << name << " in " << config;
+    }
+  }
+}
+
+TEST(VellixConcurrencyTest, NotesSavedAtOnceToOneSetAreAllThereInSaveOrder) {
+  VellixTestHome home;
+  ASSERT_EQ(home.Run({"sets"}).status, kSuccess);
+  // Every note starts at Genesis 1:1 and ends at a verse of its own.
+  const auto reference = [](int writer, int call) {
+    return "Gen 1:1-" + std::to_string(2 + writer * kCallsEach + call);
+  };
+  RunAtOnce(
+      [&](int writer, int call) {
+        const CommandResult result = home.Run({"add", "MYN", reference(writer, call), "a note"});
+        EXPECT_EQ(result.status, kSuccess) << reference(writer, call) << ": " << result.err;
+      },
+      [&] {
+        home.Run({"notes", "Gen 1:1"});
+      });
+  const CommandResult notes = home.Run({"notes", "Gen 1:1"});
+  ASSERT_EQ(notes.status, kSuccess) << notes.err;
+  const std::vector<std::string> lines = Lines(notes.out);
+  EXPECT_EQ(lines.size(), static_cast<std::size_t>(kWriters * kCallsEach)) << notes.out;
+  // Each writer saved its notes one after the other, so they are listed in that order.
+  std::map<int, int> nextOf;
+  for (const std::string& line : lines) {
+    const int end = std::stoi(line.substr(line.rfind('-') + 1)) - 2;
+    EXPECT_EQ(end % kCallsEach, nextOf[end / kCallsEach]++) << notes.out;
+  }
+}
+
+// vellix create killed after it made the file and before it listed it (held up by the lock of the
+// configuration, which the test keeps): the next create of that name lists the set as it is, and
+// an empty file left by a create killed sooner is made anew.
+TEST(VellixConcurrencyTest, ASetLeftByAKilledCreateIsListedByTheNextOne) {
+  VellixTestHome home;
+  ASSERT_EQ(home.Run({"sets"}).status, kSuccess);
+  const int lock =
+      ::open((home.ConfigFile() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  std::vector<std::string> texts = home.Environment();
+  std::vector<char*> environment;
+  for (std::string& text : texts) environment.push_back(text.data());
+  environment.push_back(nullptr);
+  std::string program = VELLIX_BINARY, command = "create", name = "Sermons";
+  char* argv[] = {program.data(), command.data(), name.data(), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environment.data()), 0);
+  const std::string made = home.NotesFolder() + "/Sermons";
+  // Made and committed: the file is there and its journal gone; then the create waits for the lock.
+  for (int tries = 0; tries < 1000; ++tries) {
+    if (std::filesystem::exists(made) && !std::filesystem::exists(made + "-journal")) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the create was still waiting for the lock";
+  ::close(lock);
+  ASSERT_TRUE(std::filesystem::exists(made));
+  EXPECT_EQ(ReadFile(home.ConfigFile()).find("Sermons"), std::string::npos);
+  CommandResult result = home.Run({"sets"});
+  EXPECT_EQ(result.status, kSuccess);
+  EXPECT_EQ(result.err,
+            "vellix sets: \"Sermons\" is in the notes folder but not in the configuration; vellix "
+            "create Sermons lists it\n");
+
+  result = home.Run({"create", "Sermons"});
+  EXPECT_EQ(result.status, kSuccess) << result.err;
+  EXPECT_EQ(result.out,
+            "Listed the note set Sermons, which was in the notes folder but not in the "
+            "configuration, with code SER.\n");
+  EXPECT_NE(ReadFile(home.ConfigFile()).find("NotesToView=MyNotes,Sermons\n"), std::string::npos);
+  EXPECT_EQ(home.Run({"sets"}).err, "") << "listed now";
+  result = home.Run({"create", "Sermons"});
+  EXPECT_EQ(result.status, kFailure) << "listed now, it is there already";
+
+  WriteFile(home.NotesFolder() + "/Empty", "");
+  result = home.Run({"create", "Empty"});
+  EXPECT_EQ(result.status, kSuccess) << result.err;
+  EXPECT_EQ(result.out, "Created the note set Empty with code EMP.\n");
+  WriteFile(home.NotesFolder() + "/Junk", "not a note set");
+  result = home.Run({"create", "Junk"});
+  EXPECT_EQ(result.status, kFailure);
+  EXPECT_NE(result.err.find("cannot be read as a note set; it was not listed"), std::string::npos)
+      << result.err;
+  EXPECT_EQ(ReadFile(home.NotesFolder() + "/Junk"), "not a note set");
+}
+
+}  // namespace
+}  // namespace vellix::cli::testing

@@ -1,0 +1,221 @@
+// The machine loses power at each sync of a save, a delete, a summary save and a note file's
+// create, in turn; every write not yet synced is lost (or, in a second mode, the last one is torn).
+// After the "reboot" the note file opens, passes PRAGMA integrity_check, holds exactly what it held
+// before the call or after it, and its range tables agree with its notes.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "e2e/lookup/lookup_fixture.h"
+#include "figure_file.h"
+#include "host_calls.h"
+#include "indexlib/note_file_contents.h"
+#include "range_entry_model.h"
+#include "support/power_loss_vfs.h"
+
+namespace vellix {
+namespace {
+
+using Mode = PowerLossVfs::Mode;
+
+// The notes the file holds before each call, and the passages the calls save: a verse, a passage
+// across chapters, a long one into Exodus with many whole chapters, and one far from the others.
+struct Passages {
+  Passage verse = PassageBetween(1, 1);
+  Passage across = PassageBetween(29, 58);
+  Passage longOne = PassageBetween(29, 1400);
+  Passage other = PassageBetween(30000, 30100);
+};
+const Passages& ThePassages() {
+  static const Passages passages;
+  return passages;
+}
+
+struct Call {
+  const char* what;
+  std::function<void()> run;
+};
+
+class PowerLossTest : public LookupTestBase {
+ protected:
+  void SetUp() override {
+    LookupTestBase::SetUp();
+    OpenFiles({"ALP"});
+    Save("ALP", ThePassages().verse.reference, "the first verse");
+    Save("ALP", ThePassages().across.reference, std::string(5000, 'a'));
+    Save("ALP", ThePassages().other.reference, "far away");
+    ASSERT_EQ(CLOSEFILES(0), 1);
+    path = folder.NotePath("alp");
+    before = ReadFile(path);
+    for (const Passage& p :
+         {ThePassages().verse, ThePassages().across, ThePassages().longOne, ThePassages().other})
+      plans[KeyOf(p)] = PlannedEntriesOf(p);
+  }
+
+  // The file as it was before every call, with nothing beside it.
+  void PutBackTheFile() {
+    WriteFile(path, before);
+    std::filesystem::remove(path + "-journal");
+    std::filesystem::remove(folder.NotePath("beta"));
+    std::filesystem::remove(folder.NotePath("beta") + "-journal");
+  }
+  void RunOnce(const Call& call) {
+    ASSERT_EQ(OPENFILES(host.Window()), 1);
+    call.run();
+    CLOSEFILES(0);
+    boxes.Clear();
+  }
+
+  std::string path;
+  std::string before;
+  std::map<std::uint32_t, PlannedEntries> plans;
+};
+
+std::string Read(const std::string& path, NoteFileContents& contents) {
+  std::string integrity;
+  const std::string failure = ReadContents(path, contents, &integrity);
+  return failure.empty() ? integrity : failure;
+}
+
+// Whether the file carries the application id of a note file, which the first transaction of a
+// create writes with the tables: a file without it is refused by open.
+bool HasNoteFileIdentity(const std::string& path) {
+  sqlite3* db = nullptr;
+  sqlite3_stmt* stmt = nullptr;
+  bool identified = false;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+      sqlite3_prepare_v2(db, "PRAGMA application_id", -1, &stmt, nullptr) == SQLITE_OK &&
+      sqlite3_step(stmt) == SQLITE_ROW) {
+    identified = sqlite3_column_int64(stmt, 0) == 1448627782;
+  }
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  return identified;
+}
+
+TEST_F(PowerLossTest, EverySyncOfEveryWritingCallLeavesTheStateBeforeOrAfterIt) {
+  PowerLossVfs vfs;
+  ASSERT_TRUE(vfs.ok());
+  NoteFileContents atStart;
+  ASSERT_EQ(Read(path, atStart), "ok");
+  const std::vector<Call> calls = {
+      {"save a note on a long passage",
+       [] {
+         SAVENOTE(("ALP " + ThePassages().longOne.reference).c_str(),
+                  std::string(9000, 'l').c_str());
+       }},
+      {"save over a note",
+       [] { SAVENOTE(("ALP " + ThePassages().verse.reference).c_str(), "replaced"); }},
+      {"delete a note with range entries",
+       [] { DELETENOTE(("ALP " + ThePassages().across.reference).c_str()); }},
+      {"save the summary",
+       [] { SaveSummary("alp", "^^~ALP~" + std::string(3000, 's') + "@@<0<>0>"); }},
+  };
+  int tried = 0, foundBefore = 0, foundAfter = 0, damaged = 0;
+  for (const Call& call : calls) {
+    SCOPED_TRACE(call.what);
+    PutBackTheFile();
+    vfs.LoseAtSync(0, Mode::kDropUnsynced);
+    RunOnce(call);
+    const int syncs = vfs.Syncs();
+    ASSERT_GT(syncs, 0);
+    NoteFileContents after;
+    ASSERT_EQ(Read(path, after), "ok");
+    ASSERT_NE(after, atStart) << "the call changed the file";
+    for (const Mode mode : {Mode::kDropUnsynced, Mode::kTearLastSector}) {
+      // The last point: the power goes right after the call returned, which it did only once
+      // everything it wrote was synced.
+      for (int n = 1; n <= syncs + 1; ++n) {
+        SCOPED_TRACE("power lost at sync " + std::to_string(n) +
+                     (mode == Mode::kTearLastSector ? ", last write torn" : ""));
+        PutBackTheFile();
+        vfs.LoseAtSync(n, mode);
+        RunOnce(call);
+        EXPECT_EQ(vfs.PowerLost(), n <= syncs);
+        vfs.Reboot();
+        ++tried;
+        NoteFileContents found;
+        const std::string integrity = Read(path, found);
+        const bool sound = integrity == "ok" && (found == atStart || found == after) &&
+                           RangeTableFaults(found, plans).empty();
+        EXPECT_EQ(integrity, "ok");
+        EXPECT_TRUE(found == atStart || found == after) << "neither the state before nor after";
+        if (n > syncs) {
+          EXPECT_TRUE(found == after) << "a call that returned is kept";
+        }
+        for (const std::string& fault : RangeTableFaults(found, plans)) ADD_FAILURE() << fault;
+        if (!sound) ++damaged;
+        foundBefore += sound && found == atStart;
+        foundAfter += sound && found == after;
+        // The library opens the file again and reads it.
+        ASSERT_EQ(OPENFILES(host.Window()), 1);
+        EXPECT_EQ(NoteText("ALP " + ThePassages().other.reference), "far away");
+        CLOSEFILES(0);
+        EXPECT_TRUE(boxes.boxes.empty()) << testing::PrintToString(boxes.Texts());
+        boxes.Clear();
+      }
+    }
+  }
+
+  // A note file's create: afterwards there is no file, or one that open refuses as no note file
+  // of ours (empty, or without the identity of the first transaction) and create then takes
+  // over; a note file whose summary record was not yet written (the create commits the tables
+  // and the summary one after the other), which opens with no code; or the whole new file.
+  const Call create{"create a note file", [] {
+                      std::string name = "beta";
+                      CREATNOTEFILE(name.data());
+                    }};
+  PutBackTheFile();
+  vfs.LoseAtSync(0, Mode::kDropUnsynced);
+  RunOnce(create);
+  const int syncs = vfs.Syncs();
+  const std::string beta = folder.NotePath("beta");
+  NoteFileContents made;
+  ASSERT_EQ(Read(beta, made), "ok");
+  int withoutSummary = 0;
+  for (const Mode mode : {Mode::kDropUnsynced, Mode::kTearLastSector}) {
+    for (int n = 1; n <= syncs + 1; ++n) {
+      SCOPED_TRACE("create, power lost at sync " + std::to_string(n));
+      PutBackTheFile();
+      vfs.LoseAtSync(n, mode);
+      RunOnce(create);
+      vfs.Reboot();
+      ++tried;
+      if (!std::filesystem::exists(beta) || !HasNoteFileIdentity(beta)) {
+        EXPECT_LE(n, syncs) << "a create that returned is kept";
+        ++foundBefore;
+        continue;
+      }
+      NoteFileContents found;
+      const std::string integrity = Read(beta, found);
+      EXPECT_EQ(integrity, "ok");
+      const bool empty = found == NoteFileContents();
+      if (n > syncs) {
+        EXPECT_EQ(found, made) << "a create that returned is kept";
+      }
+      EXPECT_TRUE(found == made || empty) << "the file holds what the create wrote, or nothing";
+      if (integrity != "ok" || (found != made && !empty)) {
+        ++damaged;
+      } else if (empty) {
+        ++withoutSummary;
+      } else {
+        ++foundAfter;
+      }
+    }
+  }
+
+  FigureFile figures("power_loss");
+  figures.Set("sync_points_tried", tried);
+  figures.Set("states_before", foundBefore);
+  figures.Set("states_after", foundAfter);
+  figures.Set("damaged", damaged);
+  figures.Set("created_without_summary", withoutSummary);
+}
+
+}  // namespace
+}  // namespace vellix
