@@ -72,15 +72,10 @@ bool MakeDefaultHome(const VellixHome& home, std::string* problem) {
     return false;
   }
   const std::string text = "; vellix: where the note files are, and which note sets to open\n[" +
-                           std::string(kNotesFolderEntry.section) + "]
-" +
-                           std::string(kNotesFolderEntry.key) + "=" + home.notesFolder + "
-
-[" +
-                           std::string(kNotesToViewEntry.section) + "]
-" +
-                           std::string(kNotesToViewEntry.key) + "=
-";
+                           std::string(kNotesFolderEntry.section) + "]\n" +
+                           std::string(kNotesFolderEntry.key) + "=" + home.notesFolder + "\n\n[" +
+                           std::string(kNotesToViewEntry.section) + "]\n" +
+                           std::string(kNotesToViewEntry.key) + "=\n";
   // Under the configuration's lock, and only while there is none: two first runs at once make it
   // once, and neither writes over a set the other listed meanwhile. The configuration is the
   // user's own, readable by them alone, as its folder is.
@@ -92,8 +87,8 @@ bool MakeDefaultHome(const VellixHome& home, std::string* problem) {
       },
       0600);
   if (!made.ok()) {
-    *problem = "cannot write the configuration " + QuotedText(home.configFile) + ": " +
-               SystemReason(made);
+    *problem =
+        "cannot write the configuration " + QuotedText(home.configFile) + ": " + SystemReason(made);
     return false;
   }
   return true;

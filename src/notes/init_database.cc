@@ -8,8 +8,8 @@
 
 #include "notefile/failure_report.h"
 #include "notes/note_file_list.h"
-#include "notes/note_file_names.h"
 #include "notes/note_set_configuration.h"
+#include "platform/configuration_entries.h"
 #include "platform/file_exists.h"
 
 namespace vellix {
@@ -31,7 +31,7 @@ std::uint16_t InitDatabase(std::string_view configPath, VxWindow host) {
   // another process may have listed a set since it was read here.
   std::vector<std::string> missing;
   std::size_t found = 0;
-  for (const std::string_view name : SplitNoteFileNames(list)) {
+  for (const std::string_view name : SplitNoteFileList(list)) {
     std::string path;
     if (Status built = configuration.NoteFilePath(name, path); !built.ok()) {
       ReportFailure(built, kErrorCaption);

@@ -3,8 +3,8 @@
 
 #include "common/out_of_memory.h"
 #include "notefile/failure_report.h"
-#include "notes/note_file_names.h"
 #include "notes/note_set_configuration.h"
+#include "platform/configuration_entries.h"
 
 namespace vellix {
 namespace {
@@ -43,7 +43,7 @@ std::uint16_t NoteFileList::OpenFiles(VxWindow host) {
     return 0;
   }
 
-  const std::vector<std::string_view> names = SplitNoteFileNames(list);
+  const std::vector<std::string_view> names = SplitNoteFileList(list);
   entries.reserve(names.size());
   for (const std::string_view name : names) {
     std::string path;

@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "notefile/failure_report.h"
-#include "notes/note_file_names.h"
 #include "notes/note_file_path.h"
+#include "platform/configuration_entries.h"
 #include "platform/profile_file.h"
 
 namespace vellix {
@@ -31,8 +31,8 @@ Status NoteSetConfiguration::Load(std::string_view configPath, VxWindow host) {
   // One byte more than the folder's field holds tells a folder that fits from one that does not;
   // CheckNotesFolder refuses the latter rather than use a cut path.
   char folder[kNotesDirCapacity + 1] = {};
-  const std::size_t length =
-      ReadProfileString(iniPath, kPathSection, kNotesKey, "", folder, sizeof folder);
+  const std::size_t length = ReadProfileString(iniPath, kNotesFolderEntry.section,
+                                               kNotesFolderEntry.key, "", folder, sizeof folder);
   notesDir.assign(folder, length);
   return Status::Ok();
 }
@@ -41,8 +41,8 @@ std::string NoteSetConfiguration::ReadNotesToView() const {
   // The file is read once. Its value is what a buffer of 1001 bytes, grown by 1000 for as long as
   // the value fills it, ends up holding: the whole value, in a buffer of the size the growth
   // ends at, which is allocated once here as the last of those buffers would have been.
-  std::string value =
-      ReadProfileValue(iniPath, kAnnotationSection, kNotesToViewKey).value_or(std::string());
+  std::string value = ReadProfileValue(iniPath, kNotesToViewEntry.section, kNotesToViewEntry.key)
+                          .value_or(std::string());
   std::size_t size = kListBufferStart;
   while (value.size() >= size - 1) size += kListBufferGrowth;
   value.reserve(size);
@@ -50,20 +50,20 @@ std::string NoteSetConfiguration::ReadNotesToView() const {
 }
 
 Status NoteSetConfiguration::WriteNotesToView(std::string_view list) const {
-  return WriteProfileString(iniPath, kAnnotationSection, kNotesToViewKey, list);
+  return WriteProfileString(iniPath, kNotesToViewEntry.section, kNotesToViewEntry.key, list);
 }
 
 Status NoteSetConfiguration::RemoveFromNotesToView(const std::vector<std::string>& names) const {
-  return UpdateProfileString(iniPath, kAnnotationSection, kNotesToViewKey,
+  return UpdateProfileString(iniPath, kNotesToViewEntry.section, kNotesToViewEntry.key,
                              [&](std::string_view current) -> std::optional<std::string> {
                                std::vector<std::string_view> kept;
-                               for (const std::string_view name : SplitNoteFileNames(current)) {
+                               for (const std::string_view name : SplitNoteFileList(current)) {
                                  if (std::find(names.begin(), names.end(), name) == names.end())
                                    kept.push_back(name);
                                }
-                               if (kept.size() == SplitNoteFileNames(current).size())
+                               if (kept.size() == SplitNoteFileList(current).size())
                                  return std::nullopt;
-                               return JoinNoteFileNames(kept);
+                               return JoinNoteFileList(kept);
                              });
 }
 

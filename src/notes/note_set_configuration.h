@@ -11,12 +11,6 @@
 
 namespace vellix {
 
-// Sections and keys of the configuration file.
-inline constexpr std::string_view kPathSection = "Path";
-inline constexpr std::string_view kNotesKey = "Notes";
-inline constexpr std::string_view kAnnotationSection = "Annotation Files";
-inline constexpr std::string_view kNotesToViewKey = "NotesToView";
-
 // All empty and 0 until the host names its configuration file. One caller thread.
 class NoteSetConfiguration {
  public:

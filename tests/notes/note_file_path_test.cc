@@ -1,12 +1,10 @@
-// Which note file names, notes folders and paths are accepted, and the list of names.
+// Which note file names, notes folders and paths are accepted.
 #include "notes/note_file_path.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "notes/note_file_names.h"
 
 namespace vellix {
 namespace {
@@ -44,27 +42,6 @@ TEST(NoteFilePathTest, PathsFitTheirFieldOrAreRefusedWhole) {
 
   const Status hostile = BuildNoteFilePath("/notes", std::string(100000, 'n'), path);
   EXPECT_LT(hostile.message().size(), 200u) << "the message quotes a short piece";
-}
-
-struct ListCase {
-  std::string list;
-  std::vector<std::string_view> names;
-};
-
-TEST(NoteFileNamesTest, ListsSplitAtEveryCommaAndJoinBack) {
-  const ListCase cases[] = {
-      {"", {}},
-      {"A", {"A"}},
-      {"A,B,C", {"A", "B", "C"}},
-      {" A , B", {" A ", " B"}},
-      {"A,,B", {"A", "", "B"}},
-      {"A,", {"A", ""}},
-      {",", {"", ""}},
-  };
-  for (const ListCase& c : cases) {
-    EXPECT_EQ(SplitNoteFileNames(c.list), c.names) << c.list;
-    EXPECT_EQ(JoinNoteFileNames(c.names), c.list);
-  }
 }
 
 }  // namespace
