@@ -7,10 +7,12 @@
 #include <optional>
 #include <string>
 
+#include "commands/reference_argument.h"
 #include "commands/text_editor.h"
 #include "config/environment.h"
 #include "host/note_address.h"
 #include "host/note_session.h"
+#include "passages/reference_spelling.h"
 #include "text/input_text.h"
 #include "text/quoted_text.h"
 #include "text/terminal_text.h"
@@ -36,14 +38,35 @@ void AddAddressArguments(CLI::App& command, NoteOptions& options) {
       ->required();
 }
 
-// The note's address, or nullopt after telling standard error that the reference names no passage.
+// The note's address, or nullopt after telling standard error that the reference names no passage
+// or more than one (a note is on one passage).
 std::optional<NoteAddress> AddressOrComplain(const char* command, const NoteOptions& options,
                                              const CommandStreams& streams) {
-  std::optional<NoteAddress> address = AddressOf(options.code, options.ref);
+  const std::optional<std::vector<std::string>> passages =
+      ReadReferenceArgument(command, options.ref, streams.err);
+  if (!passages) return std::nullopt;
+  if (passages->size() != 1) {
+    streams.err << "vellix " << command << ": " << QuotedText(options.ref)
+                << " is a list; a note is on one passage\n";
+    return std::nullopt;
+  }
+  std::optional<NoteAddress> address = AddressOf(options.code, passages->front());
   if (!address) {
     streams.err << "vellix " << command << ": " << QuotedText(options.ref) << " names no passage\n";
   }
   return address;
+}
+
+// An unquoted "John 3:17" reaches vellix as REF "John" and TEXT "3:17": a note on all of John
+// with the text 3:17 is surely not what was meant.
+bool SplitReference(const NoteOptions& options, const CommandStreams& streams) {
+  if (!options.text || !IsChapterAndVerseAlone(*options.text)) return false;
+  const ReferenceReading whole = ReadReference(options.ref + " " + *options.text);
+  if (!whole.problem.empty()) return false;
+  streams.err << "vellix add: " << QuotedText(options.ref) << " and " << QuotedText(*options.text)
+              << " read as one reference that the shell split in two; quote it: vellix add "
+              << options.code << " '" << options.ref << ' ' << *options.text << "' TEXT\n";
+  return true;
 }
 
 // "the note on Genesis 1:1-5 in MYN"
@@ -114,6 +137,7 @@ ExitStatus SaveOrComplain(const char* command, const NoteAddress& address, const
 }
 
 ExitStatus RunAdd(const NoteOptions& options, const NoteSession&, const CommandStreams& streams) {
+  if (SplitReference(options, streams)) return ExitStatus::kUsage;
   const std::optional<NoteAddress> address = AddressOrComplain("add", options, streams);
   if (!address) return ExitStatus::kNothingFound;
   const NoteRead existing = ReadNote(*address);

@@ -106,10 +106,10 @@ const CommandCase kReadingCases[] = {
      "vellix show: no open note set has the code \"XYZ\""},
     {"ShowCodesAreCaseSensitive", {"show", "myn", "Gen 1:1-5"}, kFailure, "", "\"myn\""},
     {"ShowNoPassage",
-     {"show", "MYN", "Gen 1-3"},
+     {"show", "MYN", "Gen 1:40"},
      kNothingFound,
      "",
-     "\"Gen 1-3\" names no passage"},
+     "\"Gen 1:40\" names no passage: Genesis 1 has 31 verses"},
     {"ShowSummaryIsNoPassage", {"show", "MYN", "Summary"}, kNothingFound, "", "names no passage"},
     {"ShowCodeOfTwoCharactersIsAUsageError", {"show", "MY", "Gen 1:1"}, kUsage, "", "3 characters"},
 
@@ -345,6 +345,33 @@ TEST_F(VellixNotesTest, AddTakesTheTextFromTheArgumentOrStandardInput) {
             "\n"
             R"({"code":"MYN","ref":"Psalms 23","text":"The Lord\nis my shepherd\n"})"
             "\n");
+}
+
+// An unquoted "John 3:17" reaches vellix as REF John and TEXT 3:17: refused, not a note on all of
+// John with the text "3:17"; quoted, and in any common spelling, it is the verse.
+TEST_F(VellixNotesTest, AddReadsTheWholeReferenceOrNone) {
+  const CommandResult split = home_.Run({"add", "MYN", "John", "3:17"});
+  EXPECT_RUN(split, kUsage);
+  EXPECT_NE(split.err.find("\"John\" and \"3:17\" read as one reference that the shell split"),
+            std::string::npos)
+      << split.err;
+  EXPECT_RUN(home_.Run({"show", "MYN", "John"}), kNothingFound);
+
+  const CommandResult halfRead = home_.Run({"add", "MYN", "Rom 8:28ff", "all things"});
+  EXPECT_RUN(halfRead, kNothingFound);
+  EXPECT_NE(halfRead.err.find("\"ff\" after \"Rom 8:28\""), std::string::npos) << halfRead.err;
+
+  const CommandResult added = home_.Run({"add", "MYN", "John 3:17", "not to condemn"});
+  EXPECT_RUN(added, kSuccess);
+  EXPECT_EQ(added.out, "Added the note on John 3:17 in MYN.\n");
+  const CommandResult rewritten = home_.Run({"show", "MYN", "Jn 3.17"});
+  EXPECT_EQ(rewritten.out, "not to condemn\n");
+  EXPECT_EQ(rewritten.err, "vellix show: \"Jn 3.17\" is read as John 3:17\n");
+  EXPECT_RUN(home_.Run({"add", "MYN", "Matt 5-7", "the sermon"}), kSuccess);
+  EXPECT_EQ(home_.Run({"show", "MYN", "Matthew 5:1-7:29"}).out, "the sermon\n");
+  const CommandResult list = home_.Run({"add", "MYN", "Gen 1:1; 2:3", "x"});
+  EXPECT_RUN(list, kNothingFound);
+  EXPECT_NE(list.err.find("is a list; a note is on one passage"), std::string::npos) << list.err;
 }
 
 TEST_F(VellixNotesTest, AddRefusesToReplaceUnlessTold) {
