@@ -12,6 +12,7 @@
 #include "host/note_resolver.h"
 #include "host/note_search.h"
 #include "host/note_session.h"
+#include "host/note_set_codes.h"
 #include "host/search_interruption.h"
 #include "text/json_writer.h"
 #include "text/match_line.h"
@@ -88,11 +89,14 @@ void PrintJson(std::ostream& out, const SearchOptions& options, const std::vecto
   out << '\n';
 }
 
-ExitStatus RunSearch(const SearchOptions& options, const CommandStreams& streams) {
+ExitStatus RunSearch(const SearchOptions& options, const NoteSession& session,
+                     const CommandStreams& streams) {
+  std::optional<std::string> code;
   if (options.code) {
-    const std::optional<NoteAddress> probe = AddressOf(*options.code, "Gen 1:1");
-    if (probe && ReadNote(*probe).lookup == NoteLookup::kNoSet) {
-      streams.err << "vellix search: " << UnknownCodeText(*options.code) << '\n';
+    std::string problem;
+    code = OpenSetCode(*options.code, session.NoteSets(), &problem);
+    if (!code) {
+      streams.err << "vellix search: " << problem << '\n';
       return ExitStatus::kFailure;
     }
   }
@@ -103,7 +107,7 @@ ExitStatus RunSearch(const SearchOptions& options, const CommandStreams& streams
   bool stopped = false;
   {
     SearchInterruption interruption(IsTerminal(STDERR_FILENO), streams.err, ProcessEnvironment);
-    NoteSearch search(options.text, options.code, options.matchCase);
+    NoteSearch search(options.text, code, options.matchCase);
     while (const std::optional<SearchHit> hit = search.Next()) {
       FoundNote found = ReadFoundNote(*hit, options.text.size(), resolver);
       if (!options.json) {
@@ -134,8 +138,8 @@ void AddSearchCommand(CLI::App& app, CommandChoice& choice, const GlobalOptions&
   auto options = std::make_shared<SearchOptions>();
   CLI::App* search =
       AddNoteSessionCommand(app, choice, global, "search", "Find a text in the notes",
-                            [options](NoteSession&, const CommandStreams& streams) {
-                              return RunSearch(*options, streams);
+                            [options](NoteSession& session, const CommandStreams& streams) {
+                              return RunSearch(*options, session, streams);
                             });
   search->add_option("TEXT", options->text, "The text to find, as it stands (no patterns)")
       ->required();

@@ -12,6 +12,7 @@
 #include "host/library_block.h"
 #include "host/library_lists.h"
 #include "host/note_session.h"
+#include "host/note_set_codes.h"
 #include "host/note_sets.h"
 #include "text/json_writer.h"
 #include "text/quoted_text.h"
@@ -24,6 +25,7 @@ namespace {
 struct SetOptions {
   std::string name;
   std::optional<std::string> summary;  // summary --set TEXT
+  std::optional<std::string> code;     // create --code, recode CODE
   bool json = false;
 };
 
@@ -112,10 +114,33 @@ ExitStatus RunCreate(const SetOptions& options, NoteSession& session,
                 << QuotedText(path) << "); vellix summary shows its code\n";
     return ExitStatus::kFailure;
   }
-  const std::vector<NoteSetSummary> others = ReadNoteSetSummaries(session.Configuration().noteSets);
-  const std::optional<std::string> code = CreateNoteFile(options.name);
-  if (!code) {
+  std::vector<std::string> taken;
+  for (const NoteSetSummary& other : session.NoteSets()) {
+    if (other.code) taken.push_back(*other.code);
+  }
+  if (options.code && std::find_if(taken.begin(), taken.end(), [&](const std::string& other) {
+                        return UpperCased(other) == UpperCased(*options.code);
+                      }) != taken.end()) {
+    streams.err << "vellix create: an open note set has the code " << UpperCased(*options.code)
+                << " already (vellix sets lists the codes); nothing was made\n";
+    return ExitStatus::kFailure;
+  }
+  const std::optional<std::string> made = CreateNoteFile(options.name);
+  if (!made) {
     streams.err << "vellix create: the note set " << QuotedText(options.name) << " was not made\n";
+    return ExitStatus::kFailure;
+  }
+  // The library's code is the name's first three characters upper-cased: it may hold a blank or
+  // half a UTF-8 character, or be another set's already. Such a code is replaced.
+  std::string code = *made;
+  if (options.code) {
+    code = UpperCased(*options.code);
+  } else if (CodeProblem(code) || std::find(taken.begin(), taken.end(), code) != taken.end()) {
+    code = ProposedCode(options.name, taken);
+  }
+  if (code != *made && !SetNoteSetCode(options.name, code)) {
+    streams.err << "vellix create: the note set " << QuotedText(options.name)
+                << " was made, but its code could not be set to " << code << '\n';
     return ExitStatus::kFailure;
   }
   std::string problem;
@@ -124,16 +149,37 @@ ExitStatus RunCreate(const SetOptions& options, NoteSession& session,
                 << " was made but not listed: " << problem << '\n';
     return ExitStatus::kFailure;
   }
-  streams.out << "Created the note set " << PrintableText(options.name) << " with code "
-              << PrintableText(*code) << ".\n";
-  for (const NoteSetSummary& other : others) {
-    if (other.reachable && other.code == code) {
-      streams.err << "vellix create: warning: the set " << QuotedText(other.name)
-                  << ", listed before, has the code " << PrintableText(*code)
-                  << " too, so requests with it reach that set; vellix summary " << options.name
-                  << " --set gives this one another\n";
+  streams.out << "Created the note set " << PrintableText(options.name) << " with code " << code
+              << ".\n";
+  return ExitStatus::kSuccess;
+}
+
+ExitStatus RunRecode(const SetOptions& options, NoteSession& session,
+                     const CommandStreams& streams) {
+  const std::vector<NoteSetSummary> sets = session.NoteSets();
+  const auto set = std::find_if(sets.begin(), sets.end(), [&](const NoteSetSummary& each) {
+    return each.name == options.name;
+  });
+  if (set == sets.end()) {
+    streams.err << "vellix recode: no open note set is named " << QuotedText(options.name)
+                << " (vellix sets lists them)\n";
+    return ExitStatus::kNothingFound;
+  }
+  const std::string code = UpperCased(options.code.value_or(""));
+  for (const NoteSetSummary& other : sets) {
+    if (&other != &*set && other.code && UpperCased(*other.code) == code) {
+      streams.err << "vellix recode: the set " << QuotedText(other.name) << " has the code " << code
+                  << " already\n";
+      return ExitStatus::kFailure;
     }
   }
+  if (!SetNoteSetCode(options.name, code)) {
+    streams.err << "vellix recode: the code of " << QuotedText(options.name)
+                << " could not be set\n";
+    return ExitStatus::kFailure;
+  }
+  streams.out << "The note set " << PrintableText(options.name) << " has the code " << code
+              << ".\n";
   return ExitStatus::kSuccess;
 }
 
@@ -146,6 +192,15 @@ ExitStatus RunSummary(const SetOptions& options, NoteSession& session,
     return ExitStatus::kNothingFound;
   }
   if (options.summary) {
+    // The library names such a code in a message box at every start of every later command.
+    constexpr std::size_t kLongestCodeOpened = 4;
+    const std::optional<std::string> wanted = SummaryCode(*options.summary);
+    if (wanted && wanted->size() > kLongestCodeOpened) {
+      streams.err << "vellix summary: the code " << QuotedText(*wanted)
+                  << " is longer than 4 characters, which the library refuses at every start; "
+                     "nothing was saved (vellix recode NAME CODE gives a set a code)\n";
+      return ExitStatus::kFailure;
+    }
     const TextBlock block(*options.summary);
     if (block.handle() == 0) {
       streams.err << "vellix summary: no memory block for the summary could be had\n";
@@ -186,6 +241,11 @@ CLI::App* AddSetCommand(CLI::App& app, CommandChoice& choice, const GlobalOption
                                });
 }
 
+CLI::Validator SoundCode() {
+  return CLI::Validator([](std::string& text) { return CodeProblem(text).value_or(""); }, "",
+                        "CODE");
+}
+
 CLI::Validator NoteSetName() {
   return CLI::Validator([](std::string& text) { return NoteSetNameProblem(text).value_or(""); }, "",
                         "NAME");
@@ -217,11 +277,30 @@ void AddSetCommands(CLI::App& app, CommandChoice& choice, const GlobalOptions& g
                    "The file name of the set; its code is its first three characters, upper-cased")
       ->check(NoteSetName())
       ->required();
+  create
+      ->add_option("--code", createOptions->code,
+                   "The set's code, three letters or digits (default: from the name, unique "
+                   "among the open sets)")
+      ->check(SoundCode());
   create->footer(
       "Examples:\n"
-      "  vellix create Sermons       a set with the code SER\n"
-      "Exit status: 0 made, 2 usage error, 3 failure (a set of that name exists, a message of\n"
-      "the library).");
+      "  vellix create Sermons               a set with the code SER\n"
+      "  vellix create 'Sermon Series'       beside Sermons: another code, SEM\n"
+      "  vellix create Study --code ST1\n"
+      "Exit status: 0 made, 2 usage error, 3 failure (a set of that name exists, the code is\n"
+      "taken, a message of the library).");
+
+  const auto recodeOptions = std::make_shared<SetOptions>();
+  CLI::App* recode = AddSetCommand(app, choice, global, "recode",
+                                   "Give an open note set another code", recodeOptions, RunRecode);
+  recode->add_option("NAME", recodeOptions->name, "The file name of the set")->required();
+  recode->add_option("CODE", recodeOptions->code, "Three letters or digits, upper-cased")
+      ->check(SoundCode())
+      ->required();
+  recode->footer(
+      "Examples:\n"
+      "  vellix recode Sermons SRM     requests with SRM reach the notes of Sermons\n"
+      "Exit status: 0 recoded, 1 no such open set, 2 usage error, 3 failure (the code is taken).");
 
   const auto summaryOptions = std::make_shared<SetOptions>();
   CLI::App* summary =

@@ -12,6 +12,7 @@
 #include "config/environment.h"
 #include "host/note_address.h"
 #include "host/note_session.h"
+#include "host/note_set_codes.h"
 #include "passages/reference_spelling.h"
 #include "text/input_text.h"
 #include "text/quoted_text.h"
@@ -38,10 +39,20 @@ void AddAddressArguments(CLI::App& command, NoteOptions& options) {
       ->required();
 }
 
-// The note's address, or nullopt after telling standard error that the reference names no passage
-// or more than one (a note is on one passage).
+// The note's address, the code matched to an open set's without regard to case; nullopt after
+// telling standard error that no open set has the code (*status kFailure) or that the reference
+// names no passage or more than one, a note being on one (*status kNothingFound).
 std::optional<NoteAddress> AddressOrComplain(const char* command, const NoteOptions& options,
-                                             const CommandStreams& streams) {
+                                             const NoteSession& session,
+                                             const CommandStreams& streams, ExitStatus* status) {
+  std::string problem;
+  const std::optional<std::string> code = OpenSetCode(options.code, session.NoteSets(), &problem);
+  if (!code) {
+    streams.err << "vellix " << command << ": " << problem << '\n';
+    *status = ExitStatus::kFailure;
+    return std::nullopt;
+  }
+  *status = ExitStatus::kNothingFound;
   const std::optional<std::vector<std::string>> passages =
       ReadReferenceArgument(command, options.ref, streams.err);
   if (!passages) return std::nullopt;
@@ -50,7 +61,7 @@ std::optional<NoteAddress> AddressOrComplain(const char* command, const NoteOpti
                 << " is a list; a note is on one passage\n";
     return std::nullopt;
   }
-  std::optional<NoteAddress> address = AddressOf(options.code, passages->front());
+  std::optional<NoteAddress> address = AddressOf(*code, passages->front());
   if (!address) {
     streams.err << "vellix " << command << ": " << QuotedText(options.ref) << " names no passage\n";
   }
@@ -136,10 +147,13 @@ ExitStatus SaveOrComplain(const char* command, const NoteAddress& address, const
   return ExitStatus::kSuccess;
 }
 
-ExitStatus RunAdd(const NoteOptions& options, const NoteSession&, const CommandStreams& streams) {
+ExitStatus RunAdd(const NoteOptions& options, const NoteSession& session,
+                  const CommandStreams& streams) {
   if (SplitReference(options, streams)) return ExitStatus::kUsage;
-  const std::optional<NoteAddress> address = AddressOrComplain("add", options, streams);
-  if (!address) return ExitStatus::kNothingFound;
+  ExitStatus refused = ExitStatus::kNothingFound;
+  const std::optional<NoteAddress> address =
+      AddressOrComplain("add", options, session, streams, &refused);
+  if (!address) return refused;
   const NoteRead existing = ReadNote(*address);
   if (existing.lookup == NoteLookup::kFound && !options.replace) {
     streams.err << "vellix add: " << NoteName(*address)
@@ -159,9 +173,12 @@ ExitStatus RunAdd(const NoteOptions& options, const NoteSession&, const CommandS
                         existing.lookup == NoteLookup::kFound ? "Replaced" : "Added", streams);
 }
 
-ExitStatus RunShow(const NoteOptions& options, const NoteSession&, const CommandStreams& streams) {
-  const std::optional<NoteAddress> address = AddressOrComplain("show", options, streams);
-  if (!address) return ExitStatus::kNothingFound;
+ExitStatus RunShow(const NoteOptions& options, const NoteSession& session,
+                   const CommandStreams& streams) {
+  ExitStatus refused = ExitStatus::kNothingFound;
+  const std::optional<NoteAddress> address =
+      AddressOrComplain("show", options, session, streams, &refused);
+  if (!address) return refused;
   const NoteRead note = ReadNote(*address);
   const ExitStatus status = ComplainUnlessFound("show", note, *address, streams);
   if (status != ExitStatus::kSuccess) return status;
@@ -170,9 +187,12 @@ ExitStatus RunShow(const NoteOptions& options, const NoteSession&, const Command
   return ExitStatus::kSuccess;
 }
 
-ExitStatus RunEdit(const NoteOptions& options, const NoteSession&, const CommandStreams& streams) {
-  const std::optional<NoteAddress> address = AddressOrComplain("edit", options, streams);
-  if (!address) return ExitStatus::kNothingFound;
+ExitStatus RunEdit(const NoteOptions& options, const NoteSession& session,
+                   const CommandStreams& streams) {
+  ExitStatus refused = ExitStatus::kNothingFound;
+  const std::optional<NoteAddress> address =
+      AddressOrComplain("edit", options, session, streams, &refused);
+  if (!address) return refused;
   const NoteRead note = ReadNote(*address);
   if (note.lookup != NoteLookup::kFound && note.lookup != NoteLookup::kNoNote) {
     return ComplainUnlessFound("edit", note, *address, streams);
@@ -197,9 +217,12 @@ ExitStatus RunEdit(const NoteOptions& options, const NoteSession&, const Command
                         note.lookup == NoteLookup::kFound ? "Saved" : "Added", streams);
 }
 
-ExitStatus RunRm(const NoteOptions& options, const NoteSession&, const CommandStreams& streams) {
-  const std::optional<NoteAddress> address = AddressOrComplain("rm", options, streams);
-  if (!address) return ExitStatus::kNothingFound;
+ExitStatus RunRm(const NoteOptions& options, const NoteSession& session,
+                 const CommandStreams& streams) {
+  ExitStatus refused = ExitStatus::kNothingFound;
+  const std::optional<NoteAddress> address =
+      AddressOrComplain("rm", options, session, streams, &refused);
+  if (!address) return refused;
   const ExitStatus found = ComplainUnlessFound("rm", ReadNote(*address), *address, streams);
   if (found != ExitStatus::kSuccess) return found;
   if (!DeleteNote(*address)) {

@@ -99,6 +99,10 @@ bool NoteSession::ReloadConfiguration(std::string* problem) {
   return true;
 }
 
+std::vector<NoteSetSummary> NoteSession::NoteSets() const {
+  return ReadNoteSetSummaries(configuration_.noteSets);
+}
+
 std::string NoteSession::NoteSetPath(std::string_view name) const {
   return configuration_.notesFolder + "/" + std::string(name);
 }

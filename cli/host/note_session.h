@@ -17,6 +17,7 @@ class App;
 }
 #include "config/vellix_configuration.h"
 #include "host/note_host.h"
+#include "host/note_sets.h"
 
 namespace vellix::cli {
 
@@ -46,6 +47,8 @@ class NoteSession {
   const NoteSetConfiguration& Configuration() const { return configuration_; }
   // Reads the configuration again, after vellix changed it.
   bool ReloadConfiguration(std::string* problem);
+  // The listed sets with their codes, read now (ReadNoteSetSummaries).
+  std::vector<NoteSetSummary> NoteSets() const;
   // The path of a note set's file.
   std::string NoteSetPath(std::string_view name) const;
   const CommandStreams& Streams() const { return streams_; }

@@ -104,7 +104,16 @@ const CommandCase kReadingCases[] = {
      kFailure,
      "",
      "vellix show: no open note set has the code \"XYZ\""},
-    {"ShowCodesAreCaseSensitive", {"show", "myn", "Gen 1:1-5"}, kFailure, "", "\"myn\""},
+    {"ShowCodesMatchWithoutRegardToCase",
+     {"show", "myn", "Gen 1:1-5"},
+     kSuccess,
+     kGenesisNote + "\n",
+     ""},
+    {"ShowMisspelledCode",
+     {"show", "MYM", "Gen 1:1-5"},
+     kFailure,
+     "",
+     "no open note set has the code \"MYM\" (vellix sets lists the codes); did you mean MYN?"},
     {"ShowNoPassage",
      {"show", "MYN", "Gen 1:40"},
      kNothingFound,
@@ -174,6 +183,11 @@ const CommandCase kReadingCases[] = {
      kNothingFound,
      "",
      "no note holds"},
+    {"SearchOneSetCodeInAnyCase",
+     {"search", "--code", "stu", "light"},
+     kSuccess,
+     "STU Genesis 1:3: Let there be light\n",
+     ""},
     {"SearchUnknownCode",
      {"search", "--code", "XYZ", "light"},
      kFailure,
@@ -520,14 +534,60 @@ TEST_F(VellixNotesTest, CreateListsTheSetAndKeepsTheUsersConfiguration) {
   EXPECT_EQ(ReadFile(home_.ConfigFile()), "; my settings\r\n[Window]\r\nWidth=640\r\n" +
                                               before.substr(0, before.size() - 1) + ",sermons\n");
   EXPECT_EQ(home_.Run({"sets"}).out, "MYN  yours  MyNotes\nSER  yours  sermons\n");
+}
 
-  // A second set whose code is taken: made, with a warning.
-  const CommandResult clash = home_.Run({"create", "mynotes2"});
-  EXPECT_RUN(clash, kSuccess);
-  EXPECT_NE(clash.err.find("warning: the set \"MyNotes\""), std::string::npos) << clash.err;
+// The library's code for a new set is its name's first three characters: a blank, half a UTF-8
+// character, or the code of a set there already. vellix gives such a set a sound code of its own.
+TEST_F(VellixNotesTest, CreateAndRecodeGiveEachSetASoundCodeOfItsOwn) {
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+  } kCreated[] = {
+      {{"create", "Sermons"}, "Created the note set Sermons with code SER.\n"},
+      {{"create", "Sermon Series"}, "Created the note set Sermon Series with code SEM.\n"},
+      {{"create", "Jo Notes"}, "Created the note set Jo Notes with code JON.\n"},
+      {{"create", "\xce\x9b\xcf\x8c\xce\xb3\xce\xbf\xcf\x82"},
+       "Created the note set \xce\x9b\xcf\x8c\xce\xb3\xce\xbf\xcf\x82 with code S01.\n"},
+      {{"create", "Study", "--code", "st1"}, "Created the note set Study with code ST1.\n"},
+  };
+  for (const auto& created : kCreated) {
+    const CommandResult result = home_.Run(created.args);
+    EXPECT_RUN(result, kSuccess);
+    EXPECT_EQ(result.out, created.out);
+  }
   EXPECT_EQ(home_.Run({"sets"}).out,
-            "MYN  yours  MyNotes\nSER  yours  sermons\n"
-            "MYN  yours  mynotes2  (unreachable: a set listed before it has the same code)\n");
+            "MYN  yours  MyNotes\nSER  yours  Sermons\nSEM  yours  Sermon Series\n"
+            "JON  yours  Jo Notes\nS01  yours  \xce\x9b\xcf\x8c\xce\xb3\xce\xbf\xcf\x82\n"
+            "ST1  yours  Study\n");
+
+  ASSERT_EQ(home_.Run({"add", "SEM", "Ps 23", "kept"}).status, kSuccess);
+  const CommandResult recoded = home_.Run({"recode", "Sermon Series", "srs"});
+  EXPECT_RUN(recoded, kSuccess);
+  EXPECT_EQ(recoded.out, "The note set Sermon Series has the code SRS.\n");
+  EXPECT_EQ(home_.Run({"summary", "Sermon Series"}).out, "^^~SRS~@@<0<>0>\n");
+  EXPECT_EQ(home_.Run({"show", "SRS", "Ps 23"}).out, "kept\n");
+
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  } kRefused[] = {
+      {{"create", "Other", "--code", "MYN"}, kFailure, "has the code MYN already"},
+      {{"create", "Other", "--code", "AB"}, kUsage, "three letters or digits"},
+      {{"create", "Other", "--code", "A B"}, kUsage, "three letters or digits"},
+      {{"recode", "Sermons", "myn"}, kFailure, "the set \"MyNotes\" has the code MYN already"},
+      {{"recode", "Sermons", "ABCDE"}, kUsage, "three letters or digits"},
+      {{"recode", "Nothing", "ABC"}, kNothingFound, "no open note set is named \"Nothing\""},
+      {{"summary", "Sermons", "--set", "^^~ABCDE~@@<0<>0>"}, kFailure, "longer than 4"},
+  };
+  for (const auto& refused : kRefused) {
+    const CommandResult result = home_.Run(refused.args);
+    EXPECT_EQ(result.status, refused.status) << refused.args.front() << ": " << result.err;
+    EXPECT_NE(result.err.find(refused.err), std::string::npos) << result.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(home_.NotesFolder() + "/Other"));
+  const CommandResult after = home_.Run({"sets"});
+  EXPECT_EQ(after.err, "") << "no code refused above was given";
 }
 
 // The host keeps its slot "not open" when the library cannot open a listed file, so the file is
