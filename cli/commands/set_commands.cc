@@ -45,17 +45,21 @@ std::string Unreachable(const NoteSetSummary& set) {
 struct ListedSet {
   NoteSetSummary summary;
   bool own = false;
+  bool missing = false;  // listed, but its file is not there
 };
 
 std::vector<ListedSet> ListSets(const NoteSession& session) {
   const std::vector<std::string> userCodes =
       SplitNoteSetList(TakeBlockText(GETUSERNOTESETS()).value_or(""));
   std::vector<ListedSet> sets;
-  for (NoteSetSummary& summary : ReadNoteSetSummaries(session.Configuration().noteSets)) {
+  for (NoteSetSummary& summary : session.NoteSets()) {
     // A file whose summary gives no code is listed by the library with the empty code.
     const bool own =
         std::find(userCodes.begin(), userCodes.end(), summary.code.value_or("")) != userCodes.end();
-    sets.push_back({std::move(summary), own});
+    sets.push_back({std::move(summary), own, false});
+  }
+  for (const std::string& name : session.MissingSets()) {
+    sets.push_back({{name, std::nullopt, false}, false, true});
   }
   return sets;
 }
@@ -66,8 +70,12 @@ void PrintSetsPlain(std::ostream& out, const std::vector<ListedSet>& sets) {
   for (const ListedSet& set : sets) {
     std::string code = set.summary.code ? PrintableText(*set.summary.code) : "---";
     if (code.size() < kCodeLength) code.resize(kCodeLength, ' ');
-    out << code << "  " << (set.own ? "yours" : "other") << "  " << PrintableText(set.summary.name);
-    const std::string why = Unreachable(set.summary);
+    out << code << "  "
+        << (set.missing ? "missing"
+            : set.own   ? "yours"
+                        : "other")
+        << "  " << PrintableText(set.summary.name);
+    const std::string why = set.missing ? "its file is not there" : Unreachable(set.summary);
     if (!why.empty()) out << "  (" << why << ')';
     out << '\n';
   }
@@ -84,7 +92,9 @@ void PrintSetsJson(std::ostream& out, const std::vector<ListedSet>& sets) {
     } else {
       json.Null();
     }
-    json.Key("own").Bool(set.own).Key("reachable").Bool(set.summary.reachable).EndObject();
+    json.Key("own").Bool(set.own).Key("reachable").Bool(set.summary.reachable);
+    if (set.missing) json.Key("missing").Bool(true);
+    json.EndObject();
   }
   json.EndArray();
   out << '\n';
@@ -230,6 +240,57 @@ ExitStatus RunSummary(const SetOptions& options, NoteSession& session,
   return ExitStatus::kSuccess;
 }
 
+// Lists a set whose file is in the notes folder, as create does but without making it.
+ExitStatus RunOpen(const SetOptions& options, NoteSession& session, const CommandStreams& streams) {
+  const std::string path = session.NoteSetPath(options.name);
+  if (!FileExists(path)) {
+    streams.err << "vellix open: there is no note set " << QuotedText(options.name) << " in "
+                << QuotedText(session.Configuration().notesFolder) << '\n';
+    return ExitStatus::kNothingFound;
+  }
+  const std::vector<std::string>& listed = session.Configuration().noteSets;
+  if (std::find(listed.begin(), listed.end(), options.name) != listed.end()) {
+    streams.out << "The note set " << PrintableText(options.name) << " is open already.\n";
+    return ExitStatus::kSuccess;
+  }
+  std::string problem;
+  if (!AddNoteSetToList(session.ConfigPath(), options.name, &problem)) {
+    streams.err << "vellix open: " << problem << '\n';
+    return ExitStatus::kFailure;
+  }
+  streams.out << "Opened the note set " << PrintableText(options.name) << ".\n";
+  // Its code, read now that it is listed after every other set.
+  if (!session.ReloadConfiguration(&problem)) return ExitStatus::kSuccess;
+  for (const NoteSetSummary& set : session.NoteSets()) {
+    if (set.name == options.name && !set.reachable) {
+      streams.err << "vellix open: warning: " << QuotedText(options.name) << ": "
+                  << Unreachable(set) << "; vellix recode " << PrintableText(options.name)
+                  << " CODE gives it one of its own\n";
+    }
+  }
+  return ExitStatus::kSuccess;
+}
+
+// Unlists a set; its file stays as it is.
+ExitStatus RunClose(const SetOptions& options, NoteSession& session,
+                    const CommandStreams& streams) {
+  const std::vector<std::string>& listed = session.Configuration().noteSets;
+  if (std::find(listed.begin(), listed.end(), options.name) == listed.end()) {
+    streams.err << "vellix close: the configuration lists no note set " << QuotedText(options.name)
+                << " (vellix sets lists them)\n";
+    return ExitStatus::kNothingFound;
+  }
+  std::string problem;
+  if (!RemoveNoteSetFromList(session.ConfigPath(), options.name, &problem)) {
+    streams.err << "vellix close: " << problem << '\n';
+    return ExitStatus::kFailure;
+  }
+  streams.out << "Closed the note set " << PrintableText(options.name)
+              << "; its file stays (vellix open " << PrintableText(options.name)
+              << " lists it again).\n";
+  return ExitStatus::kSuccess;
+}
+
 using SetRunner = ExitStatus (*)(const SetOptions&, NoteSession&, const CommandStreams&);
 
 CLI::App* AddSetCommand(CLI::App& app, CommandChoice& choice, const GlobalOptions& global,
@@ -289,6 +350,29 @@ void AddSetCommands(CLI::App& app, CommandChoice& choice, const GlobalOptions& g
       "  vellix create Study --code ST1\n"
       "Exit status: 0 made, 2 usage error, 3 failure (a set of that name exists, the code is\n"
       "taken, a message of the library).");
+
+  const auto openOptions = std::make_shared<SetOptions>();
+  CLI::App* open =
+      AddSetCommand(app, choice, global, "open",
+                    "List a note set of the notes folder in the configuration, so it is opened",
+                    openOptions, RunOpen);
+  open->add_option("NAME", openOptions->name, "The file name of the set")
+      ->check(NoteSetName())
+      ->required();
+  open->footer(
+      "Examples:\n"
+      "  vellix open Sermons     Sermons is listed again; its notes are reached by its code\n"
+      "Exit status: 0 listed, 1 no such file, 2 usage error, 3 failure.");
+
+  const auto closeOptions = std::make_shared<SetOptions>();
+  CLI::App* close = AddSetCommand(app, choice, global, "close",
+                                  "Unlist a note set from the configuration; its file stays",
+                                  closeOptions, RunClose);
+  close->add_option("NAME", closeOptions->name, "The name of the set as it is listed")->required();
+  close->footer(
+      "Examples:\n"
+      "  vellix close Sermons    no longer opened; vellix open Sermons lists it again\n"
+      "Exit status: 0 unlisted, 1 not listed, 2 usage error, 3 failure.");
 
   const auto recodeOptions = std::make_shared<SetOptions>();
   CLI::App* recode = AddSetCommand(app, choice, global, "recode",

@@ -71,4 +71,37 @@ bool AddNoteSetToList(const std::string& path, std::string_view name, std::strin
   return true;
 }
 
+std::optional<std::string> ReadNoteSetListValue(const std::string& path, std::string* problem) {
+  const std::optional<std::string> text = ReadConfigurationText(path, problem);
+  if (!text) return std::nullopt;
+  return std::string(FindEntry(*text, kNotesToViewEntry).value_or(""));
+}
+
+bool WriteNoteSetListValue(const std::string& path, const std::string& value,
+                           std::string* problem) {
+  const std::optional<std::string> text = ReadConfigurationText(path, problem);
+  if (!text) return false;
+  if (!CheckProfileEntry(kNotesToViewEntry.section, kNotesToViewEntry.key, value).ok()) {
+    *problem = QuotedText(value) + " cannot be written to " + std::string(kNotesToViewEntry.key);
+    return false;
+  }
+  const Status written = ReplaceFileAtomically(
+      path, WithProfileValue(*text, kNotesToViewEntry.section, kNotesToViewEntry.key, value));
+  if (!written.ok()) {
+    *problem = "cannot write the configuration " + QuotedText(path) + ": " + SystemReason(written);
+    return false;
+  }
+  return true;
+}
+
+bool RemoveNoteSetFromList(const std::string& path, std::string_view name, std::string* problem) {
+  const std::optional<std::string> value = ReadNoteSetListValue(path, problem);
+  if (!value) return false;
+  std::vector<std::string_view> names = SplitNoteFileList(*value);
+  const auto listed = std::find(names.begin(), names.end(), name);
+  if (listed == names.end()) return true;
+  names.erase(listed);
+  return WriteNoteSetListValue(path, JoinNoteFileList(names), problem);
+}
+
 }  // namespace vellix::cli

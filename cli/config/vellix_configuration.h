@@ -34,6 +34,17 @@ std::optional<std::string> NoteSetNameProblem(std::string_view name);
 // false with *problem when the file cannot be read or written.
 bool AddNoteSetToList(const std::string& path, std::string_view name, std::string* problem);
 
+// The NotesToView value of the file as it stands; nullopt with *problem when it cannot be read.
+std::optional<std::string> ReadNoteSetListValue(const std::string& path, std::string* problem);
+
+// Replaces the NotesToView value of the file with value (names joined by commas); every other line
+// stays. false with *problem when the file cannot be read or written.
+bool WriteNoteSetListValue(const std::string& path, const std::string& value, std::string* problem);
+
+// Takes name out of NotesToView; false with *problem when the file cannot be read or written.
+// Unlisting a name that is not listed changes nothing.
+bool RemoveNoteSetFromList(const std::string& path, std::string_view name, std::string* problem);
+
 }  // namespace vellix::cli
 
 #endif  // VELLIX_CLI_CONFIG_VELLIX_CONFIGURATION_H

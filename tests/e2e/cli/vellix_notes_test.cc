@@ -590,6 +590,68 @@ TEST_F(VellixNotesTest, CreateAndRecodeGiveEachSetASoundCodeOfItsOwn) {
   EXPECT_EQ(after.err, "") << "no code refused above was given";
 }
 
+// A notes folder that is not there for one command (renamed, not mounted, mistyped) is an error
+// that changes nothing, and the sets are all back once it is.
+TEST_F(VellixNotesTest, AMissingNotesFolderChangesNothing) {
+  ASSERT_EQ(home_.Run({"create", "Sermons"}).status, kSuccess);
+  const std::string config = ReadFile(home_.ConfigFile());
+  std::filesystem::rename(home_.NotesFolder(), home_.NotesFolder() + ".away");
+  const CommandResult away = home_.Run({"sets"});
+  EXPECT_RUN(away, kFailure);
+  EXPECT_NE(away.err.find("is not there or is no folder; nothing was changed"), std::string::npos)
+      << away.err;
+  EXPECT_RUN(home_.Run({"create", "Other"}), kFailure);
+  EXPECT_EQ(ReadFile(home_.ConfigFile()), config);
+
+  std::filesystem::rename(home_.NotesFolder() + ".away", home_.NotesFolder());
+  EXPECT_EQ(home_.Run({"sets"}).out, "MYN  yours  MyNotes\nSER  yours  Sermons\n");
+}
+
+// A listed set whose file is gone is named at every command and stays listed, so it is found
+// again when the file is back; open and close list and unlist a set without touching its file.
+TEST_F(VellixNotesTest, AMissingSetStaysListedAndOpenAndCloseListIt) {
+  ASSERT_EQ(home_.Run({"create", "Sermons"}).status, kSuccess);
+  ASSERT_EQ(home_.Run({"add", "SER", "Ps 23", "shepherd"}).status, kSuccess);
+  const std::string file = home_.NotesFolder() + "/Sermons";
+  std::filesystem::rename(file, file + ".away");
+  const CommandResult missing = home_.Run({"sets"});
+  EXPECT_RUN(missing, kSuccess);
+  EXPECT_EQ(missing.out, "MYN  yours  MyNotes\n---  missing  Sermons  (its file is not there)\n");
+  EXPECT_NE(missing.err.find("the note set \"Sermons\" is missing"), std::string::npos)
+      << missing.err;
+  EXPECT_NE(ReadFile(home_.ConfigFile()).find("NotesToView=MyNotes,Sermons\n"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(file)) << "no empty file is made in its place";
+
+  std::filesystem::rename(file + ".away", file);
+  EXPECT_EQ(home_.Run({"show", "SER", "Ps 23"}).out, "shepherd\n");
+
+  const CommandResult closed = home_.Run({"close", "Sermons"});
+  EXPECT_RUN(closed, kSuccess);
+  EXPECT_EQ(home_.Run({"sets"}).out, "MYN  yours  MyNotes\n");
+  EXPECT_TRUE(std::filesystem::exists(file));
+  EXPECT_RUN(home_.Run({"close", "Sermons"}), kNothingFound);
+  const CommandResult opened = home_.Run({"open", "Sermons"});
+  EXPECT_RUN(opened, kSuccess);
+  EXPECT_EQ(opened.out, "Opened the note set Sermons.\n");
+  EXPECT_EQ(home_.Run({"show", "SER", "Ps 23"}).out, "shepherd\n");
+  EXPECT_RUN(home_.Run({"open", "Nothing"}), kNothingFound);
+}
+
+// A blank is part of a name for the library, so "MyNotes, Sermons" would lose Sermons: vellix
+// lists the name of the file there.
+TEST_F(VellixNotesTest, AListedNameWithBlanksAroundItIsTheSetOfThatName) {
+  ASSERT_EQ(home_.Run({"create", "Sermons"}).status, kSuccess);
+  const std::string config = ReadFile(home_.ConfigFile());
+  const std::size_t list = config.find("MyNotes,Sermons");
+  ASSERT_NE(list, std::string::npos);
+  WriteFile(home_.ConfigFile(), config.substr(0, list) + "MyNotes, Sermons \n");
+  const CommandResult sets = home_.Run({"sets"});
+  EXPECT_RUN(sets, kSuccess);
+  EXPECT_EQ(sets.out, "MYN  yours  MyNotes\nSER  yours  Sermons\n");
+  EXPECT_NE(sets.err.find("it now lists \"Sermons\""), std::string::npos) << sets.err;
+  EXPECT_EQ(ReadFile(home_.ConfigFile()), config);
+}
+
 // The host keeps its slot "not open" when the library cannot open a listed file, so the file is
 // never closed as if it were open ("status != O error!").
 TEST_F(VellixNotesTest, AListedFileThatIsNoNoteFileIsReportedAndSkipped) {
