@@ -52,23 +52,12 @@ std::optional<std::string> NoteSetNameProblem(std::string_view name) {
 }
 
 bool AddNoteSetToList(const std::string& path, std::string_view name, std::string* problem) {
-  const std::optional<std::string> text = ReadConfigurationText(path, problem);
-  if (!text) return false;
-  const std::string value(FindEntry(*text, kNotesToViewEntry).value_or(""));
-  const std::vector<std::string_view> names = SplitNoteFileList(value);
+  const std::optional<std::string> value = ReadNoteSetListValue(path, problem);
+  if (!value) return false;
+  const std::vector<std::string_view> names = SplitNoteFileList(*value);
   if (std::find(names.begin(), names.end(), name) != names.end()) return true;
-  const std::string listed = value.empty() ? std::string(name) : value + "," + std::string(name);
-  if (!CheckProfileEntry(kNotesToViewEntry.section, kNotesToViewEntry.key, listed).ok()) {
-    *problem = QuotedText(name) + " cannot be written to " + std::string(kNotesToViewEntry.key);
-    return false;
-  }
-  const Status written = ReplaceFileAtomically(
-      path, WithProfileValue(*text, kNotesToViewEntry.section, kNotesToViewEntry.key, listed));
-  if (!written.ok()) {
-    *problem = "cannot write the configuration " + QuotedText(path) + ": " + SystemReason(written);
-    return false;
-  }
-  return true;
+  const std::string listed = value->empty() ? std::string(name) : *value + "," + std::string(name);
+  return WriteNoteSetListValue(path, listed, problem);
 }
 
 std::optional<std::string> ReadNoteSetListValue(const std::string& path, std::string* problem) {
