@@ -9,6 +9,7 @@
 
 #include "commands/reference_argument.h"
 #include "commands/text_editor.h"
+#include "commands/unsaved_note.h"
 #include "config/environment.h"
 #include "host/note_address.h"
 #include "host/note_session.h"
@@ -131,20 +132,25 @@ std::optional<std::string> NewNoteText(const NoteOptions& options, std::string* 
   return edited;
 }
 
-// Saves the note; a text the library cannot hold (a zero byte) is refused first.
+// Saves the note; a text the library cannot hold (a zero byte) is refused first. A text that is
+// not saved is kept in a file, whose path is shown.
 ExitStatus SaveOrComplain(const char* command, const NoteAddress& address, const std::string& text,
-                          const char* done, const CommandStreams& streams) {
-  if (text.find('\0') != std::string::npos) {
-    streams.err << "vellix " << command
-                << ": the text holds a zero byte, which a note cannot hold; nothing was saved\n";
-    return ExitStatus::kFailure;
+                          const char* done, const NoteSession& session,
+                          const CommandStreams& streams) {
+  const bool zeroByte = text.find('\0') != std::string::npos;
+  if (!zeroByte && SaveNote(address, text)) {
+    streams.out << done << ' ' << NoteName(address) << ".\n";
+    return ExitStatus::kSuccess;
   }
-  if (!SaveNote(address, text)) {
-    streams.err << "vellix " << command << ": " << NoteName(address) << " was not saved\n";
-    return ExitStatus::kFailure;
+  streams.err << "vellix " << command << ": "
+              << (zeroByte
+                      ? "the text holds a zero byte, which a note cannot hold; nothing was saved"
+                      : NoteName(address) + " was not saved");
+  if (const std::optional<std::string> kept = KeepUnsavedNote(text, session.ConfigPath())) {
+    streams.err << "; the text is kept in " << QuotedText(*kept);
   }
-  streams.out << done << ' ' << NoteName(address) << ".\n";
-  return ExitStatus::kSuccess;
+  streams.err << '\n';
+  return ExitStatus::kFailure;
 }
 
 ExitStatus RunAdd(const NoteOptions& options, const NoteSession& session,
@@ -170,7 +176,8 @@ ExitStatus RunAdd(const NoteOptions& options, const NoteSession& session,
     return ExitStatus::kFailure;
   }
   return SaveOrComplain("add", *address, *text,
-                        existing.lookup == NoteLookup::kFound ? "Replaced" : "Added", streams);
+                        existing.lookup == NoteLookup::kFound ? "Replaced" : "Added", session,
+                        streams);
 }
 
 ExitStatus RunShow(const NoteOptions& options, const NoteSession& session,
@@ -214,7 +221,7 @@ ExitStatus RunEdit(const NoteOptions& options, const NoteSession& session,
     return ExitStatus::kFailure;
   }
   return SaveOrComplain("edit", *address, *edited,
-                        note.lookup == NoteLookup::kFound ? "Saved" : "Added", streams);
+                        note.lookup == NoteLookup::kFound ? "Saved" : "Added", session, streams);
 }
 
 ExitStatus RunRm(const NoteOptions& options, const NoteSession& session,
@@ -254,7 +261,8 @@ void AddNoteCommands(CLI::App& app, CommandChoice& choice, const GlobalOptions& 
   CLI::App* add =
       AddNoteCommand(app, choice, global, "add", "Add a note on a passage", addOptions, RunAdd);
   add->add_option("TEXT", addOptions->text,
-                  "The note; without it, standard input, or the editor ($EDITOR) on a terminal");
+                  "The note; without it, standard input, or the editor ($VISUAL, $EDITOR) on a "
+                  "terminal");
   add->add_flag("--replace", addOptions->replace, "Replace a note that is there already");
   add->footer(
       "Examples:\n"
@@ -273,14 +281,15 @@ void AddNoteCommands(CLI::App& app, CommandChoice& choice, const GlobalOptions& 
       "  vellix show MYN 'Genesis 1:1-5' > note.txt\n"
       "Exit status: 0 shown, 1 no such note or REF names no passage, 2 usage error, 3 failure.");
 
-  CLI::App* edit = AddNoteCommand(app, choice, global, "edit",
-                                  "Edit a note in $EDITOR (a new note when there is none)",
-                                  std::make_shared<NoteOptions>(), RunEdit);
+  CLI::App* edit =
+      AddNoteCommand(app, choice, global, "edit",
+                     "Edit a note in $VISUAL or $EDITOR (a new note when there is none)",
+                     std::make_shared<NoteOptions>(), RunEdit);
   edit->footer(
       "Examples:\n"
       "  vellix edit MYN 'Gen 1:1-5'\n"
       "  EDITOR='nano -w' vellix edit MYN 'Ps 23'\n"
-      "EDITOR is split at blanks and run without a shell; vi when it is unset.\n"
+      "VISUAL, else EDITOR, is split at blanks and run without a shell; vi when both are unset.\n"
       "Exit status: 0 saved or unchanged, 1 REF names no passage, 2 usage error, 3 failure.");
 
   CLI::App* rm = AddNoteCommand(app, choice, global, "rm", "Delete a note",

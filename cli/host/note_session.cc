@@ -116,6 +116,13 @@ ExitStatus NoteSession::Close() {
   return BoxShown() ? ExitStatus::kFailure : ExitStatus::kSuccess;
 }
 
+bool NoteSession::Reopen(std::string* problem) {
+  CLOSEFILES(0);
+  INITDATABASE(configPath_.c_str(), host_->window());
+  OPENFILES(host_->window());
+  return ReloadConfiguration(problem);
+}
+
 bool NoteSession::ReloadConfiguration(std::string* problem) {
   const std::optional<std::string> text = ReadConfigurationText(configPath_, problem);
   if (!text) return false;

@@ -45,6 +45,9 @@ class NoteSession {
   const std::string& ConfigPath() const { return configPath_; }
   // The configuration as INITDATABASE left it (with the names of vanished files dropped).
   const NoteSetConfiguration& Configuration() const { return configuration_; }
+  // Closes the note files and opens those the configuration lists now, after vellix listed a new
+  // set. false with *problem when the configuration cannot be read.
+  bool Reopen(std::string* problem);
   // Reads the configuration again, after vellix changed it.
   bool ReloadConfiguration(std::string* problem);
   // The listed sets whose files are there, with their codes, read now (ReadNoteSetSummaries).

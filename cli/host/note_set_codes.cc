@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "host/note_address.h"
+#include "text/quoted_text.h"
 #include "text/spelling_distance.h"
+#include "text/terminal_text.h"
 
 namespace vellix::cli {
 namespace {
@@ -96,6 +98,34 @@ std::vector<const NoteSetSummary*> SetsBehindTheirCode(const std::vector<NoteSet
     if (!set.reachable && set.code && set.code->size() == kCodeLength) behind.push_back(&set);
   }
   return behind;
+}
+
+std::map<std::string, std::string> SetNamesByCode(const std::vector<NoteSetSummary>& sets) {
+  std::map<std::string, std::string> names;
+  for (const NoteSetSummary& set : sets) {
+    if (set.reachable && set.code) names.emplace(*set.code, set.name);
+  }
+  return names;
+}
+
+// A set listed after another with the same code is reached by no request, and a note of it found
+// by the search would be read from the other set: it is named, and its notes are left out.
+bool WarnOfSharedCodes(const char* command, const std::vector<NoteSetSummary>& sets,
+                       const std::optional<std::string>& code, std::ostream& err) {
+  const std::map<std::string, std::string> names = SetNamesByCode(sets);
+  bool warned = false;
+  for (const NoteSetSummary* behind : SetsBehindTheirCode(sets)) {
+    if (code && *behind->code != *code) continue;
+    const auto first = names.find(*behind->code);
+    err << "vellix " << command << ": the sets "
+        << QuotedText(first == names.end() ? "" : first->second) << " and "
+        << QuotedText(behind->name) << " share the code " << PrintableText(*behind->code)
+        << "; requests reach the first only, so the notes of the second are left out (vellix "
+           "recode "
+        << PrintableText(behind->name) << " CODE gives it a code of its own)\n";
+    warned = true;
+  }
+  return warned;
 }
 
 }  // namespace vellix::cli

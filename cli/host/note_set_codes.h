@@ -3,7 +3,9 @@
 #ifndef VELLIX_CLI_HOST_NOTE_SET_CODES_H
 #define VELLIX_CLI_HOST_NOTE_SET_CODES_H
 
+#include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +39,16 @@ std::optional<std::string> OpenSetCode(std::string_view typed,
 
 // The sets listed after the first one with the same code: requests never reach them.
 std::vector<const NoteSetSummary*> SetsBehindTheirCode(const std::vector<NoteSetSummary>& sets);
+
+// The name of the set that requests with each code reach: the first listed with it.
+std::map<std::string, std::string> SetNamesByCode(const std::vector<NoteSetSummary>& sets);
+
+// A set listed after another with the same code is reached by no request, and a note of it that a
+// search finds would be read from the other set: tells err, under the command's name, of each
+// such set (of the code alone, when one is given) that its notes are left out. true when it told
+// of one.
+bool WarnOfSharedCodes(const char* command, const std::vector<NoteSetSummary>& sets,
+                       const std::optional<std::string>& code, std::ostream& err);
 
 }  // namespace vellix::cli
 

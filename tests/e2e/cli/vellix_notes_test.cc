@@ -60,15 +60,15 @@ class SeededHome {
 };
 
 const std::string kExport =
-    R"({"code":"MYN","ref":"Genesis 1:1-5","text":"In the beginning God created the heaven and the earth."})"
+    R"({"code":"MYN","set":"MyNotes","ref":"Genesis 1:1-5","text":"In the beginning God created the heaven and the earth."})"
     "\n"
-    R"({"code":"MYN","ref":"Genesis 1","text":"A chapter note\nabout the creation"})"
+    R"({"code":"MYN","set":"MyNotes","ref":"Genesis 1","text":"A chapter note\nabout the creation"})"
     "\n"
-    R"({"code":"MYN","ref":"Matthew 1:1 - Revelation 22:21","text":"The New Testament whole"})"
+    R"({"code":"MYN","set":"MyNotes","ref":"Matthew 1:1 - Revelation 22:21","text":"The New Testament whole"})"
     "\n"
-    R"({"code":"STU","ref":"Genesis 1:3","text":"Let there be light"})"
+    R"({"code":"STU","set":"Study","ref":"Genesis 1:3","text":"Let there be light"})"
     "\n"
-    R"({"code":"STU","ref":"Jude","text":"Contend for the faith"})"
+    R"({"code":"STU","set":"Study","ref":"Jude","text":"Contend for the faith"})"
     "\n";
 
 const CommandCase kReadingCases[] = {
@@ -206,7 +206,7 @@ const CommandCase kReadingCases[] = {
     {"ExportJsonArray",
      {"export", "--json"},
      kSuccess,
-     R"([{"code":"MYN","ref":"Genesis 1:1-5","text":"In the beginning)",
+     R"([{"code":"MYN","set":"MyNotes","ref":"Genesis 1:1-5","text":"In the beginning)",
      "",
      Match::kContains},
 
@@ -354,11 +354,12 @@ TEST_F(VellixNotesTest, AddTakesTheTextFromTheArgumentOrStandardInput) {
   // One line end at the end of standard input is taken off; any other stays.
   EXPECT_RUN(home_.RunWithInput({"add", "MYN", "Ps 23"}, "The Lord\nis my shepherd\n\n"), kSuccess);
   EXPECT_EQ(home_.Run({"show", "MYN", "Ps 23"}).out, "The Lord\nis my shepherd\n");
-  EXPECT_EQ(home_.Run({"export"}).out,
-            R"({"code":"MYN","ref":"Genesis 1:1-5","text":"In the beginning"})"
-            "\n"
-            R"({"code":"MYN","ref":"Psalms 23","text":"The Lord\nis my shepherd\n"})"
-            "\n");
+  EXPECT_EQ(
+      home_.Run({"export"}).out,
+      R"({"code":"MYN","set":"MyNotes","ref":"Genesis 1:1-5","text":"In the beginning"})"
+      "\n"
+      R"({"code":"MYN","set":"MyNotes","ref":"Psalms 23","text":"The Lord\nis my shepherd\n"})"
+      "\n");
 }
 
 // An unquoted "John 3:17" reaches vellix as REF John and TEXT 3:17: refused, not a note on all of
@@ -739,7 +740,7 @@ TEST_F(VellixNotesTest, ImportOfAnExportGivesTheSameNotes) {
   const CommandResult again =
       other.RunWithInput({"import", "-"}, home_.Run({"export", "--json"}).out);
   EXPECT_RUN(again, kSuccess);
-  EXPECT_EQ(again.out, "Imported 6 notes, 6 of them in place of a note that was there.\n");
+  EXPECT_EQ(again.out, "Imported 0 notes; 6 were there already as they are.\n");
   EXPECT_EQ(other.Run({"export"}).out, exported.out);
 }
 
