@@ -147,7 +147,8 @@ ExitStatus SaveOrComplain(const char* command, const NoteAddress& address, const
                       ? "the text holds a zero byte, which a note cannot hold; nothing was saved"
                       : NoteName(address) + " was not saved");
   if (const std::optional<std::string> kept = KeepUnsavedNote(text, session.ConfigPath())) {
-    streams.err << "; the text is kept in " << QuotedText(*kept);
+    // The whole path, which QuotedText would cut.
+    streams.err << "; the text is kept in \"" << PrintableText(*kept) << '"';
   }
   streams.err << '\n';
   return ExitStatus::kFailure;

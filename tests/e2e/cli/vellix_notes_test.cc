@@ -783,6 +783,172 @@ TEST_F(VellixNotesTest, ImportOfAFaultyFileImportsNothing) {
   EXPECT_NE(missing.err.find("cannot read"), std::string::npos);
 }
 
+// The path a message names as "the text is kept in \"PATH\"".
+std::string KeptPath(const std::string& err) {
+  const std::string mark = "the text is kept in \"";
+  const std::size_t at = err.find(mark);
+  if (at == std::string::npos) return {};
+  const std::size_t start = at + mark.size();
+  return err.substr(start, err.find('"', start) - start);
+}
+
+// A text the library refuses (too long, a zero byte) is not lost: it is kept in a file whose path
+// the message names.
+TEST_F(VellixNotesTest, ATextThatIsNotSavedIsKeptInAFile) {
+  const std::string tooLong(30000, 'x');
+  const CommandResult refused = home_.RunWithInput({"add", "MYN", "Gen 1:1"}, tooLong);
+  EXPECT_RUN(refused, kFailure);
+  const std::string kept = KeptPath(refused.err);
+  ASSERT_FALSE(kept.empty()) << refused.err;
+  EXPECT_TRUE(ReadFile(kept) == tooLong) << kept;
+  struct stat status {};
+  ASSERT_EQ(::stat(kept.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0077, 0u) << "the kept text is the user's alone";
+
+  ASSERT_EQ(home_.Run({"add", "MYN", "Gen 1:2", "old"}).status, kSuccess);
+  RunOptions options;
+  options.environment = {"EDITOR=" +
+                         WriteEditor(home_, "zero.sh", "printf 'typed\\000' > \"$last\"\n")};
+  const CommandResult edited = home_.Run({"edit", "MYN", "Gen 1:2"}, options);
+  EXPECT_RUN(edited, kFailure);
+  EXPECT_EQ(ReadFile(KeptPath(edited.err)), std::string("typed\0", 6)) << edited.err;
+  EXPECT_EQ(home_.Run({"show", "MYN", "Gen 1:2"}).out, "old\n");
+}
+
+// VISUAL comes before EDITOR.
+TEST_F(VellixNotesTest, EditUsesVisualBeforeEditor) {
+  RunOptions options;
+  options.environment = {
+      "VISUAL=" + WriteEditor(home_, "visual.sh", "printf 'from visual\\n' > \"$last\"\n"),
+      "EDITOR=" + home_.File("no-such-editor")};
+  EXPECT_RUN(home_.Run({"edit", "MYN", "Gen 1:1"}, options), kSuccess);
+  EXPECT_EQ(home_.Run({"show", "MYN", "Gen 1:1"}).out, "from visual\n");
+}
+
+TEST_F(VellixNotesTest, ImportChecksEveryNoteBeforeTheFirstSave) {
+  const std::string good = R"({"code":"MYN","ref":"Gen 1:1","text":"good"})"
+                           "\n";
+  const CommandResult tooLong =
+      home_.RunWithInput({"import", "-"}, good + R"({"code":"MYN","ref":"Gen 1:2","text":")" +
+                                              std::string(30000, 'x') + "\"}\n");
+  EXPECT_RUN(tooLong, kFailure);
+  EXPECT_NE(tooLong.err.find("line 2: the text has 30000 bytes; a note holds at most 29999"),
+            std::string::npos)
+      << tooLong.err;
+  EXPECT_EQ(tooLong.out, "");
+  EXPECT_RUN(home_.Run({"show", "MYN", "Gen 1:1"}), kNothingFound);
+
+  // Every problem is named, not only the first.
+  const CommandResult several = home_.RunWithInput(
+      {"import", "-"}, good + R"({"code":"ABC","ref":"Gen 1:2","text":"x"})"
+                              "\n"
+                              R"({"code":"XYZ","set":"Study","ref":"Gen 1:3","text":"x"})"
+                              "\n"
+                              R"({"code":"MYN","ref":"Rom 8:28ff","text":"x"})"
+                              "\n");
+  EXPECT_RUN(several, kFailure);
+  for (const std::string part : {"line 4: \"Rom 8:28ff\" names no passage",
+                                 "the codes \"ABC\" (set \"ABC\"), \"XYZ\" (set "
+                                 "\"Study\"); --create-sets makes them",
+                                 "nothing was imported"}) {
+    EXPECT_NE(several.err.find(part), std::string::npos) << part << "\n" << several.err;
+  }
+  EXPECT_RUN(home_.Run({"show", "MYN", "Gen 1:1"}), kNothingFound);
+}
+
+// An export carries each set's name, so import --create-sets makes the sets another machine lacks,
+// with their codes; --dry-run says what an import would do and changes nothing.
+TEST_F(VellixNotesTest, ImportDryRunAndCreateSetsMoveNotesToAnotherHome) {
+  ASSERT_EQ(home_.Run({"add", "MYN", "Gen 1:1", "same"}).status, kSuccess);
+  ASSERT_EQ(home_.Run({"add", "MYN", "Gen 1:2", "newer"}).status, kSuccess);
+  ASSERT_EQ(home_.Run({"create", "Sermons", "--code", "SRM"}).status, kSuccess);
+  ASSERT_EQ(home_.Run({"add", "SRM", "Ps 23", "shepherd"}).status, kSuccess);
+  const std::string exported = home_.Run({"export"}).out;
+  EXPECT_NE(exported.find(R"({"code":"SRM","set":"Sermons","ref":"Psalms 23")"), std::string::npos)
+      << exported;
+
+  VellixTestHome other;
+  ASSERT_EQ(other.Run({"add", "MYN", "Gen 1:1", "same"}).status, kSuccess);
+  ASSERT_EQ(other.Run({"add", "MYN", "Gen 1:2", "older"}).status, kSuccess);
+  const std::string file = other.File("notes.jsonl");
+  WriteFile(file, exported);
+  const CommandResult missing = other.Run({"import", file});
+  EXPECT_RUN(missing, kFailure);
+  EXPECT_NE(missing.err.find("no open note set has the code \"SRM\" (set \"Sermons\")"),
+            std::string::npos)
+      << missing.err;
+
+  const CommandResult dry = other.Run({"import", "--dry-run", "--create-sets", file});
+  EXPECT_RUN(dry, kSuccess);
+  EXPECT_EQ(dry.out,
+            "create the note set Sermons with code SRM\n"
+            "leave MYN Genesis 1:1\nreplace MYN Genesis 1:2\nadd SRM Psalms 23\n"
+            "Would add 1, replace 1 and leave 1 as they are; nothing was changed.\n");
+  EXPECT_EQ(other.Run({"sets"}).out, "MYN  yours  MyNotes\n");
+  EXPECT_EQ(other.Run({"show", "MYN", "Gen 1:2"}).out, "older\n");
+
+  const CommandResult imported = other.Run({"import", "--create-sets", file});
+  EXPECT_RUN(imported, kSuccess);
+  EXPECT_EQ(imported.out,
+            "Created the note set Sermons with code SRM.\n"
+            "Imported 2 notes, 1 of them in place of a note that was there; 1 were there already "
+            "as they are.\n");
+  EXPECT_EQ(other.Run({"export"}).out, exported);
+
+  // One set alone, and the readable form.
+  EXPECT_EQ(other.Run({"export", "--code", "srm"}).out,
+            R"({"code":"SRM","set":"Sermons","ref":"Psalms 23","text":"shepherd"})"
+            "\n");
+  EXPECT_EQ(other.Run({"export", "--markdown"}).out,
+            "# Notes\n\n## Genesis\n\n### Genesis 1\n\n**Genesis 1:1** (MYN, MyNotes)\n\nsame\n"
+            "\n**Genesis 1:2** (MYN, MyNotes)\n\nnewer\n"
+            "\n## Psalms\n\n### Psalms 23\n\n**Psalms 23** (SRM, Sermons)\n\nshepherd\n");
+}
+
+// Copying a note file copies its notes and its code. Requests reach the set listed first; export
+// and search never show the other's notes under the first one's passages, and say why.
+TEST_F(VellixNotesTest, TwoSetsWithOneCodeAreNeverMixedUp) {
+  ASSERT_EQ(home_.Run({"add", "MYN", "Gen 1:1", "original"}).status, kSuccess);
+  std::filesystem::copy_file(home_.NotesFolder() + "/MyNotes", home_.NotesFolder() + "/Copy");
+  const CommandResult opened = home_.Run({"open", "Copy"});
+  EXPECT_RUN(opened, kSuccess);
+  EXPECT_NE(opened.err.find("a set listed before it has the same code; vellix recode Copy"),
+            std::string::npos)
+      << opened.err;
+  ASSERT_EQ(home_.Run({"add", "--replace", "MYN", "Gen 1:1", "changed"}).status, kSuccess);
+
+  const CommandResult exported = home_.Run({"export"});
+  EXPECT_RUN(exported, kFailure);
+  EXPECT_EQ(exported.out, R"({"code":"MYN","set":"MyNotes","ref":"Genesis 1:1","text":"changed"})"
+                          "\n");
+  EXPECT_NE(exported.err.find("the sets \"MyNotes\" and \"Copy\" share the code MYN"),
+            std::string::npos)
+      << exported.err;
+  const CommandResult searched = home_.Run({"search", "original"});
+  EXPECT_RUN(searched, kNothingFound);
+  EXPECT_EQ(searched.out, "") << "never the line of the other set's note";
+
+  ASSERT_EQ(home_.Run({"recode", "Copy", "CPY"}).status, kSuccess);
+  EXPECT_EQ(home_.Run({"search", "original"}).out, "CPY Genesis 1:1: original\n");
+  EXPECT_RUN(home_.Run({"export"}), kSuccess);
+}
+
+TEST_F(VellixNotesTest, SearchWithSeveralWordsAndColor) {
+  ASSERT_EQ(home_.Run({"add", "MYN", "Gen 1:3", "Let there be light"}).status, kSuccess);
+  ASSERT_EQ(home_.Run({"add", "MYN", "Gen 1:4", "the light from the darkness"}).status, kSuccess);
+  EXPECT_EQ(home_.Run({"search", "light", "darkness"}).out,
+            "MYN Genesis 1:4: the light from the darkness\n");
+  const CommandResult none = home_.Run({"search", "light", "water"});
+  EXPECT_RUN(none, kNothingFound);
+  EXPECT_NE(none.err.find("no note holds all of \"light water\""), std::string::npos) << none.err;
+
+  EXPECT_EQ(home_.Run({"--color=always", "search", "there"}).out,
+            "MYN Genesis 1:3: Let \x1b[1;31mthere\x1b[0m be light\n");
+  EXPECT_EQ(home_.Run({"search", "--color", "never", "there"}).out,
+            "MYN Genesis 1:3: Let there be light\n");
+  EXPECT_RUN(home_.Run({"--color=sometimes", "search", "there"}), kUsage);
+}
+
 // Notes for a search that passes over many notes without a match: one hit first (Gen 1:1, the
 // smallest key), then 40 notes that do not match, then a last hit.
 void SeedLongSearch(const VellixTestHome& home) {
