@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -947,6 +950,86 @@ TEST_F(VellixNotesTest, SearchWithSeveralWordsAndColor) {
   EXPECT_EQ(home_.Run({"search", "--color", "never", "there"}).out,
             "MYN Genesis 1:3: Let there be light\n");
   EXPECT_RUN(home_.Run({"--color=sometimes", "search", "there"}), kUsage);
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+// The words of an example line of a help text, "  vellix add MYN 'Gen 1:1-5' 'In the beginning'"
+// and its comment after two blanks; nullopt for a line that is no plain vellix command (a pipe, a
+// redirection, an environment setting).
+std::optional<std::vector<std::string>> ExampleWords(const std::string& line) {
+  const std::string lead = "  vellix ";
+  if (line.rfind(lead, 0) != 0) return std::nullopt;
+  std::vector<std::string> words;
+  std::string word;
+  bool quoted = false, inWord = false;
+  for (std::size_t at = lead.size(); at < line.size(); ++at) {
+    const char c = line[at];
+    if (c == '\'') {
+      quoted = !quoted;
+      inWord = true;
+    } else if (c == ' ' && !quoted) {
+      if (inWord) words.push_back(word);
+      word.clear();
+      inWord = false;
+      if (at + 1 < line.size() && line[at + 1] == ' ') break;  // the comment column
+    } else if ((c == '|' || c == '>') && !quoted) {
+      return std::nullopt;
+    } else {
+      word += c;
+      inWord = true;
+    }
+  }
+  if (inWord) words.push_back(word);
+  return words;
+}
+
+// Every example of every help text runs as shown, each help text's in a fresh home with two notes
+// and an export of them (the file an example names is that export): none is a usage error or a
+// failure. Standard input is a terminal, as it is for a user typing them.
+TEST(VellixHelpTest, TheExamplesRunAsShown) {
+  std::vector<std::string> commands = {""};
+  bool listed = false;
+  for (const std::string& line : SplitLines(RunVellix({"--help"}).out)) {
+    if (line == "Subcommands:" || line.empty()) listed = line == "Subcommands:";
+    if (listed && line.size() > 2 && line.rfind("  ", 0) == 0 && line[2] != ' ') {
+      commands.push_back(line.substr(2, line.find(' ', 2) - 2));
+    }
+  }
+  std::size_t examples = 0;
+  for (const std::string& command : commands) {
+    const VellixTestHome home;
+    ASSERT_EQ(home.Run({"add", "MYN", "Gen 1:1", "In the beginning God"}).status, kSuccess);
+    ASSERT_EQ(home.Run({"add", "MYN", "Ps 23", "Word"}).status, kSuccess);
+    WriteFile(home.File("notes.jsonl"), home.Run({"export"}).out);
+    RunOptions options;
+    options.inputOnTerminal = true;
+    options.environment = {"EDITOR=" +
+                           WriteEditor(home, "editor.sh", "printf 'x\\n' > \"$last\"\n")};
+    const CommandResult help =
+        command.empty() ? home.Run({"--help"}) : home.Run({command, "--help"});
+    for (const std::string& line : SplitLines(help.out)) {
+      std::optional<std::vector<std::string>> words = ExampleWords(line);
+      if (!words) continue;
+      ++examples;
+      for (std::string& word : *words) {
+        if (word == "notes.jsonl") word = home.File(word);
+      }
+      const CommandResult result = home.Run(*words, options);
+      EXPECT_TRUE(result.status == kSuccess || result.status == kNothingFound)
+          << line << "\nstatus " << result.status << ": " << result.err;
+    }
+  }
+  EXPECT_NE(examples, 0u) << "the examples are found in the help texts";
 }
 
 // Notes for a search that passes over many notes without a match: one hit first (Gen 1:1, the
