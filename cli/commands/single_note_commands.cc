@@ -154,21 +154,16 @@ ExitStatus SaveOrComplain(const char* command, const NoteAddress& address, const
   return ExitStatus::kFailure;
 }
 
-ExitStatus RunAdd(const NoteOptions& options, const NoteSession& session,
-                  const CommandStreams& streams) {
-  if (SplitReference(options, streams)) return ExitStatus::kUsage;
-  ExitStatus refused = ExitStatus::kNothingFound;
-  const std::optional<NoteAddress> address =
-      AddressOrComplain("add", options, session, streams, &refused);
-  if (!address) return refused;
-  const NoteRead existing = ReadNote(*address);
+ExitStatus RunAdd(const NoteOptions& options, const NoteAddress& address,
+                  const NoteSession& session, const CommandStreams& streams) {
+  const NoteRead existing = ReadNote(address);
   if (existing.lookup == NoteLookup::kFound && !options.replace) {
-    streams.err << "vellix add: " << NoteName(*address)
+    streams.err << "vellix add: " << NoteName(address)
                 << " exists already; vellix edit changes it, --replace replaces it\n";
     return ExitStatus::kFailure;
   }
   if (existing.lookup != NoteLookup::kNoNote && existing.lookup != NoteLookup::kFound) {
-    return ComplainUnlessFound("add", existing, *address, streams);
+    return ComplainUnlessFound("add", existing, address, streams);
   }
   std::string problem;
   const std::optional<std::string> text = NewNoteText(options, &problem);
@@ -176,81 +171,75 @@ ExitStatus RunAdd(const NoteOptions& options, const NoteSession& session,
     streams.err << "vellix add: " << problem << "; nothing was saved\n";
     return ExitStatus::kFailure;
   }
-  return SaveOrComplain("add", *address, *text,
+  return SaveOrComplain("add", address, *text,
                         existing.lookup == NoteLookup::kFound ? "Replaced" : "Added", session,
                         streams);
 }
 
-ExitStatus RunShow(const NoteOptions& options, const NoteSession& session,
+ExitStatus RunShow(const NoteOptions&, const NoteAddress& address, const NoteSession&,
                    const CommandStreams& streams) {
-  ExitStatus refused = ExitStatus::kNothingFound;
-  const std::optional<NoteAddress> address =
-      AddressOrComplain("show", options, session, streams, &refused);
-  if (!address) return refused;
-  const NoteRead note = ReadNote(*address);
-  const ExitStatus status = ComplainUnlessFound("show", note, *address, streams);
+  const NoteRead note = ReadNote(address);
+  const ExitStatus status = ComplainUnlessFound("show", note, address, streams);
   if (status != ExitStatus::kSuccess) return status;
   streams.out << note.text;
   if (note.text.empty() || note.text.back() != '\n') streams.out << '\n';
   return ExitStatus::kSuccess;
 }
 
-ExitStatus RunEdit(const NoteOptions& options, const NoteSession& session,
+ExitStatus RunEdit(const NoteOptions&, const NoteAddress& address, const NoteSession& session,
                    const CommandStreams& streams) {
-  ExitStatus refused = ExitStatus::kNothingFound;
-  const std::optional<NoteAddress> address =
-      AddressOrComplain("edit", options, session, streams, &refused);
-  if (!address) return refused;
-  const NoteRead note = ReadNote(*address);
+  const NoteRead note = ReadNote(address);
   if (note.lookup != NoteLookup::kFound && note.lookup != NoteLookup::kNoNote) {
-    return ComplainUnlessFound("edit", note, *address, streams);
+    return ComplainUnlessFound("edit", note, address, streams);
   }
   std::string problem;
   const std::optional<std::string> edited = EditNote(note.text, ProcessEnvironment, &problem);
   if (!edited) {
-    streams.err << "vellix edit: " << problem << "; " << NoteName(*address)
+    streams.err << "vellix edit: " << problem << "; " << NoteName(address)
                 << " was left as it was\n";
     return ExitStatus::kFailure;
   }
   if (*edited == note.text && note.lookup == NoteLookup::kFound) {
-    streams.err << "vellix edit: no change to " << NoteName(*address) << '\n';
+    streams.err << "vellix edit: no change to " << NoteName(address) << '\n';
     return ExitStatus::kSuccess;
   }
   if (edited->empty()) {
-    streams.err << "vellix edit: the editor left no text; " << NoteName(*address)
+    streams.err << "vellix edit: the editor left no text; " << NoteName(address)
                 << " was left as it was (vellix rm deletes a note)\n";
     return ExitStatus::kFailure;
   }
-  return SaveOrComplain("edit", *address, *edited,
+  return SaveOrComplain("edit", address, *edited,
                         note.lookup == NoteLookup::kFound ? "Saved" : "Added", session, streams);
 }
 
-ExitStatus RunRm(const NoteOptions& options, const NoteSession& session,
+ExitStatus RunRm(const NoteOptions&, const NoteAddress& address, const NoteSession&,
                  const CommandStreams& streams) {
-  ExitStatus refused = ExitStatus::kNothingFound;
-  const std::optional<NoteAddress> address =
-      AddressOrComplain("rm", options, session, streams, &refused);
-  if (!address) return refused;
-  const ExitStatus found = ComplainUnlessFound("rm", ReadNote(*address), *address, streams);
+  const ExitStatus found = ComplainUnlessFound("rm", ReadNote(address), address, streams);
   if (found != ExitStatus::kSuccess) return found;
-  if (!DeleteNote(*address)) {
-    streams.err << "vellix rm: " << NoteName(*address) << " was not deleted\n";
+  if (!DeleteNote(address)) {
+    streams.err << "vellix rm: " << NoteName(address) << " was not deleted\n";
     return ExitStatus::kFailure;
   }
-  streams.out << "Deleted " << NoteName(*address) << ".\n";
+  streams.out << "Deleted " << NoteName(address) << ".\n";
   return ExitStatus::kSuccess;
 }
 
-using NoteRunner = ExitStatus (*)(const NoteOptions&, const NoteSession&, const CommandStreams&);
+using NoteRunner = ExitStatus (*)(const NoteOptions&, const NoteAddress&, const NoteSession&,
+                                  const CommandStreams&);
 
 CLI::App* AddNoteCommand(CLI::App& app, CommandChoice& choice, const GlobalOptions& global,
                          const char* name, const char* description,
                          const std::shared_ptr<NoteOptions>& options, NoteRunner run) {
-  CLI::App* command =
-      AddNoteSessionCommand(app, choice, global, name, description,
-                            [options, run](NoteSession& session, const CommandStreams& streams) {
-                              return run(*options, session, streams);
-                            });
+  CLI::App* command = AddNoteSessionCommand(
+      app, choice, global, name, description,
+      [options, run, name](NoteSession& session, const CommandStreams& streams) {
+        if (SplitReference(*options, streams)) return ExitStatus::kUsage;
+        ExitStatus refused = ExitStatus::kNothingFound;
+        const std::optional<NoteAddress> address =
+            AddressOrComplain(name, *options, session, streams, &refused);
+        if (!address) return refused;
+        return run(*options, *address, session, streams);
+      });
   AddAddressArguments(*command, *options);
   return command;
 }
