@@ -347,7 +347,9 @@ ExitStatus RunImport(const ArchiveOptions& options, NoteSession& session,
   streams.out << "Imported " << saved << (saved == 1 ? " note" : " notes");
   if (replaced > 0) streams.out << ", " << replaced << " of them in place of a note that was there";
   if (counts[ImportAction::kLeave] > 0) {
-    streams.out << "; " << counts[ImportAction::kLeave] << " were there already as they are";
+    const std::size_t left = counts[ImportAction::kLeave];
+    streams.out << "; " << left
+                << (left == 1 ? " was there already as it is" : " were there already as they are");
   }
   streams.out << ".\n";
   return status;

@@ -894,8 +894,8 @@ TEST_F(VellixNotesTest, ImportDryRunAndCreateSetsMoveNotesToAnotherHome) {
   EXPECT_RUN(imported, kSuccess);
   EXPECT_EQ(imported.out,
             "Created the note set Sermons with code SRM.\n"
-            "Imported 2 notes, 1 of them in place of a note that was there; 1 were there already "
-            "as they are.\n");
+            "Imported 2 notes, 1 of them in place of a note that was there; 1 was there already "
+            "as it is.\n");
   EXPECT_EQ(other.Run({"export"}).out, exported);
 
   // One set alone, and the readable form.
