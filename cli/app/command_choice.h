@@ -24,7 +24,8 @@ struct CommandStreams {
 // The options of vellix itself, which apply to every command that uses the notes database. main
 // owns them; they are filled while the command line is parsed and read when the action runs.
 struct GlobalOptions {
-  std::string configFile;  // --config FILE; empty: the configuration of the default home
+  std::string configFile;      // --config FILE; empty: the configuration of the default home
+  std::string color = "auto";  // --color: auto (on a terminal, without NO_COLOR), always, never
 };
 
 using CommandAction = std::function<ExitStatus(const CommandStreams& streams)>;

@@ -42,6 +42,10 @@ VellixApp::VellixApp()
                  "else ~/.config/vellix/vellix.ini, made on the first run with its notes folder "
                  "$XDG_DATA_HOME/vellix/notes, else ~/.local/share/vellix/notes)")
       ->type_name("FILE");
+  app.add_option("--color", global_.color,
+                 "Highlight matches: auto (on a terminal, unless NO_COLOR is set), always or never")
+      ->check(CLI::IsMember({"auto", "always", "never"}))
+      ->type_name("WHEN");
   app.footer(
       "Examples:\n"
       "  vellix ref 'Gen 1:1-5'\n"

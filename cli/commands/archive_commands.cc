@@ -3,39 +3,111 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
+#include "config/vellix_configuration.h"
+#include "host/library_block.h"
 #include "host/note_address.h"
 #include "host/note_resolver.h"
 #include "host/note_search.h"
 #include "host/note_session.h"
+#include "host/note_set_codes.h"
 #include "host/note_sets.h"
+#include "passages/library_text.h"
+#include "passages/reference_spelling.h"
 #include "text/input_text.h"
 #include "text/note_archive.h"
 #include "text/quoted_text.h"
 #include "text/terminal_text.h"
+#include "vellixdb/vellixdb.h"
 
 namespace vellix::cli {
 namespace {
 
+// The longest note the library saves: its text and a zero fill the note block.
+constexpr std::size_t kLongestNote = kNoteBlockSize - 1;
+// Problems of an import shown one by one before the rest are counted.
+constexpr std::size_t kProblemsShown = 20;
+
 struct ArchiveOptions {
   std::string file;  // import: the export to read, "-" for standard input
   bool json = false;
+  bool markdown = false;
+  std::optional<std::string> code;  // export --code
+  bool dryRun = false;
+  bool createSets = false;
 };
 
-ExitStatus RunExport(const ArchiveOptions& options, const CommandStreams& streams) {
+struct PassageStart {
+  std::uint16_t book = 0, chapter = 0;
+  VerseIndex index = 0;
+};
+
+PassageStart StartOf(const std::string& passage, const VerseNumbering& numbering) {
+  PassageStart start;
+  std::uint16_t verse = 0;
+  GET_RANGE_VALUES(passage.c_str(), &start.book, &start.chapter, &verse, nullptr, nullptr);
+  start.index = numbering.IndexOf(start.book, start.chapter, verse);
+  return start;
+}
+
+// # Notes, then a heading per book and per chapter, each note under its first verse's:
+// **Genesis 1:1-5** (MYN, MyNotes) and its text.
+void WriteMarkdown(std::ostream& out, std::vector<ArchivedNote> notes) {
+  const VerseNumbering numbering = VerseNumbering::FromLibrary();
+  std::stable_sort(notes.begin(), notes.end(), [&](const ArchivedNote& a, const ArchivedNote& b) {
+    return StartOf(a.ref, numbering).index < StartOf(b.ref, numbering).index;
+  });
+  out << "# Notes\n";
+  std::uint16_t book = 0, chapter = 0;
+  for (const ArchivedNote& note : notes) {
+    const PassageStart start = StartOf(note.ref, numbering);
+    const std::string bookName = BookName(start.book, kFullWidth);
+    if (start.book != book) {
+      out << "\n## " << bookName << '\n';
+      book = start.book;
+      chapter = 0;
+    }
+    // A note on a whole book stands under the book's heading.
+    if (note.ref != bookName && start.chapter != chapter) {
+      out << "\n### " << bookName << ' ' << start.chapter << '\n';
+      chapter = start.chapter;
+    }
+    out << "\n**" << note.ref << "** (" << note.code;
+    if (!note.set.empty()) out << ", " << note.set;
+    out << ")\n\n" << note.text << '\n';
+  }
+}
+
+ExitStatus RunExport(const ArchiveOptions& options, NoteSession& session,
+                     const CommandStreams& streams) {
+  const std::vector<NoteSetSummary> sets = session.NoteSets();
+  std::optional<std::string> code;
+  if (options.code) {
+    std::string problem;
+    code = OpenSetCode(*options.code, sets, &problem);
+    if (!code) {
+      streams.err << "vellix export: " << problem << '\n';
+      return ExitStatus::kFailure;
+    }
+  }
+  ExitStatus status = WarnOfSharedCodes("export", sets, code, streams.err) ? ExitStatus::kFailure
+                                                                           : ExitStatus::kSuccess;
+  const std::map<std::string, std::string> names = SetNamesByCode(sets);
   const VerseNumbering numbering = VerseNumbering::FromLibrary();
   NoteResolver resolver(numbering);
   // The empty text is found at the start of every note, so the search visits each note once.
-  NoteSearch search("", std::nullopt, true);
-  JsonWriter json(streams.out);
-  if (options.json) json.BeginArray();
-  ExitStatus status = ExitStatus::kSuccess;
-  std::size_t count = 0;
+  NoteSearch search("", code, true);
+  std::vector<ArchivedNote> notes;
+  std::set<std::string> exported;
   while (const std::optional<SearchHit> hit = search.Next()) {
     const std::optional<NoteAddress> address = resolver.Resolve(hit->code, hit->shown);
+    // A second note on one passage under one code is one of a set behind a shared code.
+    if (address && exported.count(address->Request()) != 0) continue;
     const NoteRead note = address ? ReadNote(*address) : NoteRead{};
     if (note.lookup != NoteLookup::kFound) {
       streams.err << "vellix export: the note " << QuotedText(hit->code + ":" + hit->shown)
@@ -43,38 +115,171 @@ ExitStatus RunExport(const ArchiveOptions& options, const CommandStreams& stream
       status = ExitStatus::kFailure;
       continue;
     }
-    WriteArchivedNote(json, {address->code, address->passage, note.text});
+    exported.insert(address->Request());
+    const auto name = names.find(address->code);
+    notes.push_back({address->code, address->passage, note.text,
+                     name == names.end() ? std::string() : name->second});
+  }
+  if (notes.empty() && status == ExitStatus::kSuccess) {
+    streams.err << "vellix export: the open note sets hold no note\n";
+    return ExitStatus::kNothingFound;
+  }
+  if (options.markdown) {
+    WriteMarkdown(streams.out, std::move(notes));
+    return status;
+  }
+  JsonWriter json(streams.out);
+  if (options.json) json.BeginArray();
+  for (const ArchivedNote& note : notes) {
+    WriteArchivedNote(json, note);
     if (!options.json) streams.out << '\n';
-    ++count;
   }
   if (options.json) {
     json.EndArray();
     streams.out << '\n';
   }
-  if (count == 0 && status == ExitStatus::kSuccess) {
-    streams.err << "vellix export: the open note sets hold no note\n";
-    return ExitStatus::kNothingFound;
-  }
   return status;
 }
 
-// Why a note of an export cannot be imported; empty when it can. codes keeps what each code gave.
-std::string ImportProblem(const ArchivedNote& note, std::map<std::string, bool>& codes) {
-  if (note.code.size() != kCodeLength) {
-    return "the code " + QuotedText(note.code) + " does not have 3 characters";
+// A set the import makes (--create-sets) for a code no open set has.
+struct NewSet {
+  std::string code;  // upper-cased
+  std::string name;  // the export's name for it, else the code
+};
+
+enum class ImportAction { kAdd, kReplace, kLeave };
+
+struct PlannedNote {
+  const ArchivedNote* note;
+  NoteAddress address;
+  ImportAction action;
+};
+
+class ImportPlan {
+ public:
+  ImportPlan(const NoteSession& session, const ArchiveOptions& options)
+      : session_(session), options_(options), sets_(session.NoteSets()) {}
+
+  // Checks a note as the library would before it saves (code, reference, zero bytes, length) and
+  // plans what its save would do.
+  void Check(const ArchivedNote& note) {
+    const std::string where = "line " + std::to_string(note.line) + ": ";
+    if (note.code.size() != kCodeLength) {
+      return Problem(where + "the code " + QuotedText(note.code) + " does not have 3 characters");
+    }
+    const ReferenceReading reading = ReadReference(note.ref);
+    if (!reading.problem.empty()) return Problem(where + ReferenceProblemText(note.ref, reading));
+    if (reading.passages.size() != 1) {
+      return Problem(where + "the ref " + QuotedText(note.ref) + " is a list, not one passage");
+    }
+    if (note.text.find('\0') != std::string::npos)
+      return Problem(where + "the text holds a zero byte");
+    if (note.text.size() > kLongestNote) {
+      return Problem(where + "the text has " + std::to_string(note.text.size()) +
+                     " bytes; a note holds at most " + std::to_string(kLongestNote));
+    }
+    std::string unknown;
+    std::optional<std::string> code = OpenSetCode(note.code, sets_, &unknown);
+    ImportAction action = ImportAction::kAdd;
+    if (code) {
+      const NoteRead there = ReadNote(*AddressOf(*code, reading.passages.front()));
+      if (there.lookup == NoteLookup::kFound) {
+        action = there.text == note.text ? ImportAction::kLeave : ImportAction::kReplace;
+      }
+    } else {
+      code = UpperCased(note.code);
+      NoteMissingSet(*code, note.set.empty() ? *code : note.set);
+    }
+    const std::optional<NoteAddress> address = AddressOf(*code, reading.passages.front());
+    if (!address) return Problem(where + QuotedText(note.ref) + " names no passage");
+    planned_.push_back({&note, *address, action});
   }
-  const std::optional<NoteAddress> address = AddressOf(note.code, note.ref);
-  if (!address) return "the ref " + QuotedText(note.ref) + " names no passage";
-  if (note.text.find('\0') != std::string::npos) return "the text holds a zero byte";
-  const auto known = codes.find(note.code);
-  const bool open =
-      known != codes.end() ? known->second : ReadNote(*address).lookup != NoteLookup::kNoSet;
-  codes[note.code] = open;
-  if (!open) return UnknownCodeText(note.code) + "; vellix create NAME makes one";
-  return {};
+
+  // After every note is checked: the codes no open set has, unless the import makes their sets.
+  void CheckMissingSets() {
+    if (newSets_.empty()) return;
+    if (!options_.createSets) {
+      std::string listed;
+      for (const NewSet& set : newSets_) {
+        listed += (listed.empty() ? "" : ", ") + QuotedText(set.code) + " (set " +
+                  QuotedText(set.name) + ")";
+      }
+      return Problem("no open note set has the code" +
+                     std::string(newSets_.size() == 1 ? " " : "s ") + listed +
+                     "; --create-sets makes them, or vellix create NAME --code CODE");
+    }
+    for (const NewSet& set : newSets_) {
+      if (const std::optional<std::string> why = CodeProblem(set.code)) {
+        Problem("the set " + QuotedText(set.name) + " cannot be made with the code " +
+                QuotedText(set.code) + ": " + *why);
+      } else if (const std::optional<std::string> bad = NoteSetNameProblem(set.name)) {
+        Problem("the set " + QuotedText(set.name) + " cannot be made: " + *bad);
+      } else if (::access(session_.NoteSetPath(set.name).c_str(), F_OK) == 0) {
+        Problem("the notes folder holds a set " + QuotedText(set.name) +
+                " that is not open; vellix open " + PrintableText(set.name) + " opens it");
+      }
+    }
+  }
+
+  const std::vector<std::string>& problems() const { return problems_; }
+  const std::vector<NewSet>& newSets() const { return newSets_; }
+  const std::vector<PlannedNote>& planned() const { return planned_; }
+
+ private:
+  void Problem(std::string problem) { problems_.push_back(std::move(problem)); }
+  void NoteMissingSet(const std::string& code, const std::string& name) {
+    for (const NewSet& set : newSets_) {
+      if (set.code == code) return;
+    }
+    newSets_.push_back({code, name});
+  }
+
+  const NoteSession& session_;
+  const ArchiveOptions& options_;
+  std::vector<NoteSetSummary> sets_;
+  std::vector<std::string> problems_;
+  std::vector<NewSet> newSets_;
+  std::vector<PlannedNote> planned_;
+};
+
+const char* ActionName(ImportAction action) {
+  switch (action) {
+    case ImportAction::kAdd:
+      return "add";
+    case ImportAction::kReplace:
+      return "replace";
+    case ImportAction::kLeave:
+      break;
+  }
+  return "leave";
 }
 
-ExitStatus RunImport(const ArchiveOptions& options, const CommandStreams& streams) {
+// The sets of --create-sets, each made with its code and listed; then the files are opened again.
+bool MakeNewSets(const std::vector<NewSet>& newSets, NoteSession& session,
+                 const CommandStreams& streams) {
+  for (const NewSet& set : newSets) {
+    std::string problem;
+    const std::optional<std::string> made = CreateNoteFile(set.name);
+    if (!made || (*made != set.code && !SetNoteSetCode(set.name, set.code)) ||
+        !AddNoteSetToList(session.ConfigPath(), set.name, &problem)) {
+      streams.err << "vellix import: the set " << QuotedText(set.name) << " with the code "
+                  << set.code << " could not be made" << (problem.empty() ? "" : ": ") << problem
+                  << "; no note was imported\n";
+      return false;
+    }
+    streams.out << "Created the note set " << PrintableText(set.name) << " with code " << set.code
+                << ".\n";
+  }
+  std::string problem;
+  if (!newSets.empty() && !session.Reopen(&problem)) {
+    streams.err << "vellix import: " << problem << "; no note was imported\n";
+    return false;
+  }
+  return true;
+}
+
+ExitStatus RunImport(const ArchiveOptions& options, NoteSession& session,
+                     const CommandStreams& streams) {
   const bool fromInput = options.file == "-";
   const std::string shownName = fromInput ? "standard input" : QuotedText(options.file);
   std::string reason;
@@ -90,44 +295,74 @@ ExitStatus RunImport(const ArchiveOptions& options, const CommandStreams& stream
                 << "; nothing was imported\n";
     return ExitStatus::kFailure;
   }
-  // Every note is checked before the first is saved, so a faulty export changes nothing.
-  std::map<std::string, bool> codes;
-  for (const ArchivedNote& note : reading.notes) {
-    const std::string problem = ImportProblem(note, codes);
-    if (!problem.empty()) {
-      streams.err << "vellix import: " << shownName << ", line " << note.line << ": " << problem
-                  << "; nothing was imported\n";
-      return ExitStatus::kFailure;
+  // Every note is checked before the first is saved, and every problem is named, so a faulty
+  // export changes nothing and is mended in one go.
+  ImportPlan plan(session, options);
+  for (const ArchivedNote& note : reading.notes) plan.Check(note);
+  plan.CheckMissingSets();
+  if (!plan.problems().empty()) {
+    const std::vector<std::string>& problems = plan.problems();
+    for (std::size_t i = 0; i < problems.size() && i < kProblemsShown; ++i) {
+      streams.err << "vellix import: " << shownName << ", " << problems[i] << '\n';
     }
+    if (problems.size() > kProblemsShown) {
+      streams.err << "vellix import: and " << problems.size() - kProblemsShown << " more\n";
+    }
+    streams.err << "vellix import: nothing was imported\n";
+    return ExitStatus::kFailure;
   }
+  std::map<ImportAction, std::size_t> counts;
+  for (const PlannedNote& planned : plan.planned()) ++counts[planned.action];
+
+  if (options.dryRun) {
+    for (const NewSet& set : plan.newSets()) {
+      streams.out << "create the note set " << PrintableText(set.name) << " with code " << set.code
+                  << '\n';
+    }
+    for (const PlannedNote& planned : plan.planned()) {
+      streams.out << ActionName(planned.action) << ' ' << planned.address.code << ' '
+                  << planned.address.passage << '\n';
+    }
+    streams.out << "Would add " << counts[ImportAction::kAdd] << ", replace "
+                << counts[ImportAction::kReplace] << " and leave " << counts[ImportAction::kLeave]
+                << " as they are; nothing was changed.\n";
+    return ExitStatus::kSuccess;
+  }
+
+  if (!MakeNewSets(plan.newSets(), session, streams)) return ExitStatus::kFailure;
   std::size_t saved = 0, replaced = 0;
   ExitStatus status = ExitStatus::kSuccess;
-  for (const ArchivedNote& note : reading.notes) {
-    const NoteAddress address = *AddressOf(note.code, note.ref);
-    const bool there = ReadNote(address).lookup == NoteLookup::kFound;
-    if (!SaveNote(address, note.text)) {
-      streams.err << "vellix import: line " << note.line << ": the note on " << address.passage
-                  << " in " << PrintableText(address.code) << " was not saved\n";
+  for (const PlannedNote& planned : plan.planned()) {
+    if (planned.action == ImportAction::kLeave) continue;
+    if (!SaveNote(planned.address, planned.note->text)) {
+      streams.err << "vellix import: line " << planned.note->line << ": the note on "
+                  << planned.address.passage << " in " << planned.address.code
+                  << " was not saved\n";
       status = ExitStatus::kFailure;
       continue;
     }
     ++saved;
-    if (there) ++replaced;
+    if (planned.action == ImportAction::kReplace) ++replaced;
   }
   streams.out << "Imported " << saved << (saved == 1 ? " note" : " notes");
   if (replaced > 0) streams.out << ", " << replaced << " of them in place of a note that was there";
+  if (counts[ImportAction::kLeave] > 0) {
+    const std::size_t left = counts[ImportAction::kLeave];
+    streams.out << "; " << left
+                << (left == 1 ? " was there already as it is" : " were there already as they are");
+  }
   streams.out << ".\n";
   return status;
 }
 
-using ArchiveRunner = ExitStatus (*)(const ArchiveOptions&, const CommandStreams&);
+using ArchiveRunner = ExitStatus (*)(const ArchiveOptions&, NoteSession&, const CommandStreams&);
 
 CLI::App* AddArchiveCommand(CLI::App& app, CommandChoice& choice, const GlobalOptions& global,
                             const char* name, const char* description,
                             const std::shared_ptr<ArchiveOptions>& options, ArchiveRunner run) {
   return AddNoteSessionCommand(app, choice, global, name, description,
-                               [options, run](NoteSession&, const CommandStreams& streams) {
-                                 return run(*options, streams);
+                               [options, run](NoteSession& session, const CommandStreams& streams) {
+                                 return run(*options, session, streams);
                                });
 }
 
@@ -137,18 +372,25 @@ void AddArchiveCommands(CLI::App& app, CommandChoice& choice, const GlobalOption
   const auto exportOptions = std::make_shared<ArchiveOptions>();
   CLI::App* exporting =
       AddArchiveCommand(app, choice, global, "export",
-                        "Write every note of the open sets: one JSON object a line (code, ref, "
-                        "text)",
+                        "Write every note of the open sets: one JSON object a line (code, set, "
+                        "ref, text)",
                         exportOptions, RunExport);
   exporting->add_flag("--json", exportOptions->json, "Write one JSON array of the same objects");
+  exporting->add_flag("--markdown", exportOptions->markdown,
+                      "Write a readable Markdown text instead: the notes by book and chapter");
+  exporting->add_option("--code", exportOptions->code, "The notes of the set with this code only")
+      ->check(NoteSetCodeText());
   exporting->footer(
       "Examples:\n"
       "  vellix export > notes.jsonl\n"
-      "  vellix export --json | jq -r '.[].ref'\n"
-      "A line: {\"code\":\"MYN\",\"ref\":\"Genesis 1:1-5\",\"text\":\"In the beginning\"}. Text "
-      "is\n"
-      "kept byte for byte: UTF-8 as \\uXXXX escapes, other bytes 0x80-0xff as \\udc80-\\udcff.\n"
-      "Exit status: 0 written, 1 no note, 2 usage error, 3 failure (a note could not be read).");
+      "  vellix export --code MYN --json | jq -r '.[].ref'\n"
+      "  vellix export --markdown > notes.md\n"
+      "A line: {\"code\":\"MYN\",\"set\":\"MyNotes\",\"ref\":\"Genesis 1:1-5\",\"text\":\"In the "
+      "beginning\"}.\n"
+      "Text is kept byte for byte: UTF-8 as \\uXXXX escapes, other bytes 0x80-0xff as\n"
+      "\\udc80-\\udcff.\n"
+      "Exit status: 0 written, 1 no note, 2 usage error, 3 failure (a note could not be read, a\n"
+      "set shares its code with another).");
 
   const auto importOptions = std::make_shared<ArchiveOptions>();
   CLI::App* importing =
@@ -157,12 +399,18 @@ void AddArchiveCommands(CLI::App& app, CommandChoice& choice, const GlobalOption
                         importOptions, RunImport);
   importing->add_option("FILE", importOptions->file, "An export, or - for standard input")
       ->required();
+  importing->add_flag("--dry-run", importOptions->dryRun,
+                      "List what would be added, replaced or left as it is, and change nothing");
+  importing->add_flag("--create-sets", importOptions->createSets,
+                      "Make a set for each code that no open set has, with that code and the "
+                      "export's name for it");
   importing->footer(
       "Examples:\n"
       "  vellix import notes.jsonl\n"
-      "  ssh old-machine vellix export | vellix import -\n"
-      "Every note is checked first (its code must name an open set); a faulty file imports\n"
-      "nothing.\n"
+      "  vellix import --dry-run notes.jsonl\n"
+      "  ssh old-machine vellix export | vellix import --create-sets -\n"
+      "Every note is checked first (code, reference, text) and every problem named; a faulty\n"
+      "file imports nothing.\n"
       "Exit status: 0 imported, 2 usage error, 3 failure.");
 }
 

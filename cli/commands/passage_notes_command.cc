@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "commands/reference_argument.h"
 #include "host/library_block.h"
 #include "host/library_lists.h"
 #include "host/note_resolver.h"
@@ -134,12 +135,14 @@ ExitStatus RunNotes(const NotesOptions& options, const CommandStreams& streams) 
   for (const std::string& ref : options.refs) {
     NotesAnswer& answer = answers.emplace_back();
     answer.input = ref;
-    answer.passage = LookUpPassage(ref, kFullWidth, numbering);
-    if (!answer.passage) {
-      streams.err << "vellix notes: " << QuotedText(ref) << " names no passage\n";
-      status = Worse(status, ExitStatus::kNothingFound);
+    const std::optional<std::vector<std::string>> passages =
+        ReadReferenceArgument("notes", ref, streams.err);
+    if (!passages || passages->size() != 1) {
+      if (passages) streams.err << "vellix notes: " << QuotedText(ref) << " is a list; give one\n";
+      status = Worse(status, passages ? ExitStatus::kUsage : ExitStatus::kNothingFound);
       continue;
     }
+    answer.passage = LookUpPassage(passages->front(), kFullWidth, numbering);
     answer.kind = KindOf(*answer.passage, numbering);
     const VerseTriple& first = answer.passage->first.position;
     switch (answer.kind) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/reference_argument.h"
 #include "passages/library_text.h"
 #include "passages/passage_lookup.h"
 #include "passages/verse_numbering.h"
@@ -22,7 +23,12 @@ struct RefOptions {
   bool json = false;
 };
 
-using Lookups = std::vector<std::optional<Passage>>;
+// One per passage read; a list gives several for one TEXT, a TEXT that names none gives nullopt.
+struct Lookup {
+  std::string input;
+  std::optional<Passage> passage;
+};
+using Lookups = std::vector<Lookup>;
 
 //   first: Genesis 1:1  (book 1, chapter 1, verse 1; verse index 1)
 void PrintVerse(std::ostream& out, const char* label, const PassageVerse& verse) {
@@ -32,7 +38,8 @@ void PrintVerse(std::ostream& out, const char* label, const PassageVerse& verse)
 }
 
 void PrintPlain(std::ostream& out, const Lookups& lookups) {
-  for (const std::optional<Passage>& passage : lookups) {
+  for (const Lookup& lookup : lookups) {
+    const std::optional<Passage>& passage = lookup.passage;
     if (!passage) continue;
     out << passage->text << '\n';
     PrintVerse(out, "first: ", passage->first);
@@ -57,16 +64,17 @@ void WriteVerse(JsonWriter& json, const PassageVerse& verse) {
 
 // [{"input":"Gen 1:1-5","found":true,"text":"Genesis 1:1-5","first":{...},"last":{...}},
 //  {"input":"Gen 1-3","found":false}]
-void PrintJson(std::ostream& out, const std::vector<std::string>& refs, const Lookups& lookups) {
+void PrintJson(std::ostream& out, const Lookups& lookups) {
   JsonWriter json(out);
   json.BeginArray();
-  for (std::size_t i = 0; i < refs.size(); ++i) {
-    json.BeginObject().Key("input").String(refs[i]).Key("found").Bool(lookups[i].has_value());
-    if (lookups[i]) {
-      json.Key("text").String(lookups[i]->text).Key("first");
-      WriteVerse(json, lookups[i]->first);
+  for (const Lookup& lookup : lookups) {
+    const std::optional<Passage>& passage = lookup.passage;
+    json.BeginObject().Key("input").String(lookup.input).Key("found").Bool(passage.has_value());
+    if (passage) {
+      json.Key("text").String(passage->text).Key("first");
+      WriteVerse(json, passage->first);
       json.Key("last");
-      WriteVerse(json, lookups[i]->last);
+      WriteVerse(json, passage->last);
     }
     json.EndObject();
   }
@@ -80,14 +88,19 @@ ExitStatus RunRef(const RefOptions& options, const CommandStreams& streams) {
   Lookups lookups;
   ExitStatus status = ExitStatus::kSuccess;
   for (const std::string& ref : options.refs) {
-    lookups.push_back(LookUpPassage(ref, width, numbering));
-    if (!lookups.back()) {
-      streams.err << "vellix ref: " << QuotedText(ref) << " names no passage\n";
+    const std::optional<std::vector<std::string>> passages =
+        ReadReferenceArgument("ref", ref, streams.err);
+    if (!passages) {
+      lookups.push_back({ref, std::nullopt});
       status = ExitStatus::kNothingFound;
+      continue;
+    }
+    for (const std::string& passage : *passages) {
+      lookups.push_back({ref, LookUpPassage(passage, width, numbering)});
     }
   }
   if (options.json) {
-    PrintJson(streams.out, options.refs, lookups);
+    PrintJson(streams.out, lookups);
   } else {
     PrintPlain(streams.out, lookups);
   }

@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "config/environment.h"
@@ -12,6 +13,7 @@
 #include "host/note_resolver.h"
 #include "host/note_search.h"
 #include "host/note_session.h"
+#include "host/note_set_codes.h"
 #include "host/search_interruption.h"
 #include "text/json_writer.h"
 #include "text/match_line.h"
@@ -22,7 +24,7 @@ namespace vellix::cli {
 namespace {
 
 struct SearchOptions {
-  std::string text;
+  std::vector<std::string> words;  // the first is searched for; every other must occur too
   std::optional<std::string> code;
   bool matchCase = false;
   bool json = false;
@@ -35,16 +37,44 @@ struct FoundNote {
   std::optional<MatchLine> line;  // nullopt when the note could not be read
 };
 
-FoundNote ReadFoundNote(const SearchHit& hit, std::size_t matchLength, NoteResolver& resolver) {
+std::string Folded(std::string_view text, bool matchCase) {
+  std::string folded(text);
+  if (matchCase) return folded;
+  for (char& c : folded) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return folded;
+}
+
+// The note of a hit; nullopt when it is not the note the hit stands for, or lacks a word.
+// A second hit on one passage under one code, or a note that does not hold the match where the
+// library found it, is a note of a set behind a shared code, read from the other set: left out.
+std::optional<FoundNote> ReadFoundNote(const SearchHit& hit, const SearchOptions& options,
+                                       NoteResolver& resolver, std::set<std::string>& seen) {
   FoundNote found{hit.code, hit.shown, hit.position, std::nullopt};
   const std::optional<NoteAddress> address = resolver.Resolve(hit.code, hit.shown);
   if (!address) return found;
+  if (!seen.insert(address->Request()).second) return std::nullopt;
   found.ref = address->passage;
   const NoteRead note = ReadNote(*address);
-  if (note.lookup == NoteLookup::kFound) {
-    found.line = LineAroundMatch(note.text, hit.position, matchLength);
+  if (note.lookup != NoteLookup::kFound) return found;
+  const std::string text = Folded(note.text, options.matchCase);
+  const std::string& first = options.words.front();
+  if (text.compare(std::min<std::size_t>(hit.position, text.size()), first.size(),
+                   Folded(first, options.matchCase)) != 0) {
+    return std::nullopt;
   }
+  for (const std::string& word : options.words) {
+    if (text.find(Folded(word, options.matchCase)) == std::string::npos) return std::nullopt;
+  }
+  found.line = LineAroundMatch(note.text, hit.position, first.size());
   return found;
+}
+
+std::string SearchedText(const SearchOptions& options) {
+  std::string text;
+  for (const std::string& word : options.words) text += (text.empty() ? "" : " ") + word;
+  return text;
 }
 
 // MYN Genesis 1:1-5: In the beginning God created
@@ -67,7 +97,7 @@ void PrintFound(std::ostream& out, const FoundNote& found, bool highlight) {
 void PrintJson(std::ostream& out, const SearchOptions& options, const std::vector<FoundNote>& notes,
                bool stopped) {
   JsonWriter json(out);
-  json.BeginObject().Key("search").String(options.text).Key("hits").BeginArray();
+  json.BeginObject().Key("search").String(SearchedText(options)).Key("hits").BeginArray();
   for (const FoundNote& found : notes) {
     json.BeginObject()
         .Key("code")
@@ -88,29 +118,35 @@ void PrintJson(std::ostream& out, const SearchOptions& options, const std::vecto
   out << '\n';
 }
 
-ExitStatus RunSearch(const SearchOptions& options, const CommandStreams& streams) {
+ExitStatus RunSearch(const SearchOptions& options, const GlobalOptions& global,
+                     const NoteSession& session, const CommandStreams& streams) {
+  std::optional<std::string> code;
   if (options.code) {
-    const std::optional<NoteAddress> probe = AddressOf(*options.code, "Gen 1:1");
-    if (probe && ReadNote(*probe).lookup == NoteLookup::kNoSet) {
-      streams.err << "vellix search: " << UnknownCodeText(*options.code) << '\n';
+    std::string problem;
+    code = OpenSetCode(*options.code, session.NoteSets(), &problem);
+    if (!code) {
+      streams.err << "vellix search: " << problem << '\n';
       return ExitStatus::kFailure;
     }
   }
+  WarnOfSharedCodes("search", session.NoteSets(), code, streams.err);
   const VerseNumbering numbering = VerseNumbering::FromLibrary();
   NoteResolver resolver(numbering);
-  const bool highlight = !options.json && HighlightWanted(STDOUT_FILENO, ProcessEnvironment);
+  const bool highlight =
+      !options.json && ColorWanted(global.color, STDOUT_FILENO, ProcessEnvironment);
   std::vector<FoundNote> notes;
+  std::set<std::string> seen;
   bool stopped = false;
   {
     SearchInterruption interruption(IsTerminal(STDERR_FILENO), streams.err, ProcessEnvironment);
-    NoteSearch search(options.text, options.code, options.matchCase);
+    NoteSearch search(options.words.front(), code, options.matchCase);
     while (const std::optional<SearchHit> hit = search.Next()) {
-      FoundNote found = ReadFoundNote(*hit, options.text.size(), resolver);
-      if (!options.json) {
+      std::optional<FoundNote> found = ReadFoundNote(*hit, options, resolver, seen);
+      if (found && !options.json) {
         interruption.ClearProgress();
-        PrintFound(streams.out, found, highlight);
+        PrintFound(streams.out, *found, highlight);
       }
-      notes.push_back(std::move(found));
+      if (found) notes.push_back(std::move(*found));
       if (interruption.Requested()) break;
     }
     stopped = search.Stopped() || interruption.Requested();
@@ -122,7 +158,8 @@ ExitStatus RunSearch(const SearchOptions& options, const CommandStreams& streams
     return ExitStatus::kInterrupted;
   }
   if (notes.empty()) {
-    streams.err << "vellix search: no note holds " << QuotedText(options.text) << '\n';
+    streams.err << "vellix search: no note holds " << (options.words.size() == 1 ? "" : "all of ")
+                << QuotedText(SearchedText(options)) << '\n';
     return ExitStatus::kNothingFound;
   }
   return ExitStatus::kSuccess;
@@ -132,12 +169,15 @@ ExitStatus RunSearch(const SearchOptions& options, const CommandStreams& streams
 
 void AddSearchCommand(CLI::App& app, CommandChoice& choice, const GlobalOptions& global) {
   auto options = std::make_shared<SearchOptions>();
-  CLI::App* search =
-      AddNoteSessionCommand(app, choice, global, "search", "Find a text in the notes",
-                            [options](NoteSession&, const CommandStreams& streams) {
-                              return RunSearch(*options, streams);
-                            });
-  search->add_option("TEXT", options->text, "The text to find, as it stands (no patterns)")
+  CLI::App* search = AddNoteSessionCommand(
+      app, choice, global, "search", "Find a text in the notes",
+      [options, &global](NoteSession& session, const CommandStreams& streams) {
+        return RunSearch(*options, global, session, streams);
+      });
+  search
+      ->add_option("TEXT", options->words,
+                   "The text to find, as it stands (no patterns); with several, a note must hold "
+                   "every one")
       ->required();
   search->add_option("--code", options->code, "Search the note set with this code only")
       ->check(NoteSetCodeText());
@@ -150,8 +190,9 @@ void AddSearchCommand(CLI::App& app, CommandChoice& choice, const GlobalOptions&
       "  vellix search beginning           MYN Genesis 1:1-5: In the beginning\n"
       "  vellix search --code MYN 'Word'\n"
       "  vellix search --case --json God\n"
-      "The match is highlighted on a terminal (not with NO_COLOR set). Ctrl-C stops a long\n"
-      "search and keeps what was found.\n"
+      "  vellix search light darkness      notes that hold both words\n"
+      "The match is highlighted on a terminal (not with NO_COLOR set; --color=always|never\n"
+      "decides). Ctrl-C stops a long search and keeps what was found.\n"
       "Exit status: 0 found, 1 nothing found, 2 usage error, 3 failure (unknown CODE), 130\n"
       "stopped by Ctrl-C.");
 }

@@ -14,6 +14,7 @@
 #include "host/library_block.h"
 #include "host/library_lists.h"
 #include "host/note_session.h"
+#include "host/note_set_codes.h"
 #include "host/note_sets.h"
 #include "text/json_writer.h"
 #include "text/quoted_text.h"
@@ -26,6 +27,7 @@ namespace {
 struct SetOptions {
   std::string name;
   std::optional<std::string> summary;  // summary --set TEXT
+  std::optional<std::string> code;     // create --code, recode CODE
   bool json = false;
 };
 
@@ -45,17 +47,21 @@ std::string Unreachable(const NoteSetSummary& set) {
 struct ListedSet {
   NoteSetSummary summary;
   bool own = false;
+  bool missing = false;  // listed, but its file is not there
 };
 
 std::vector<ListedSet> ListSets(const NoteSession& session) {
   const std::vector<std::string> userCodes =
       SplitNoteSetList(TakeBlockText(GETUSERNOTESETS()).value_or(""));
   std::vector<ListedSet> sets;
-  for (NoteSetSummary& summary : ReadNoteSetSummaries(session.Configuration().noteSets)) {
+  for (NoteSetSummary& summary : session.NoteSets()) {
     // A file whose summary gives no code is listed by the library with the empty code.
     const bool own =
         std::find(userCodes.begin(), userCodes.end(), summary.code.value_or("")) != userCodes.end();
-    sets.push_back({std::move(summary), own});
+    sets.push_back({std::move(summary), own, false});
+  }
+  for (const std::string& name : session.MissingSets()) {
+    sets.push_back({{name, std::nullopt, false}, false, true});
   }
   return sets;
 }
@@ -66,8 +72,12 @@ void PrintSetsPlain(std::ostream& out, const std::vector<ListedSet>& sets) {
   for (const ListedSet& set : sets) {
     std::string code = set.summary.code ? PrintableText(*set.summary.code) : "---";
     if (code.size() < kCodeLength) code.resize(kCodeLength, ' ');
-    out << code << "  " << (set.own ? "yours" : "other") << "  " << PrintableText(set.summary.name);
-    const std::string why = Unreachable(set.summary);
+    out << code << "  "
+        << (set.missing ? "missing"
+            : set.own   ? "yours"
+                        : "other")
+        << "  " << PrintableText(set.summary.name);
+    const std::string why = set.missing ? "its file is not there" : Unreachable(set.summary);
     if (!why.empty()) out << "  (" << why << ')';
     out << '\n';
   }
@@ -84,7 +94,9 @@ void PrintSetsJson(std::ostream& out, const std::vector<ListedSet>& sets) {
     } else {
       json.Null();
     }
-    json.Key("own").Bool(set.own).Key("reachable").Bool(set.summary.reachable).EndObject();
+    json.Key("own").Bool(set.own).Key("reachable").Bool(set.summary.reachable);
+    if (set.missing) json.Key("missing").Bool(true);
+    json.EndObject();
   }
   json.EndArray();
   out << '\n';
@@ -170,10 +182,33 @@ ExitStatus RunCreate(const SetOptions& options, NoteSession& session,
                 << QuotedText(path) << "); vellix summary shows its code\n";
     return ExitStatus::kFailure;
   }
-  const std::vector<NoteSetSummary> others = ReadNoteSetSummaries(session.Configuration().noteSets);
-  const std::optional<std::string> code = CreateNoteFile(options.name);
-  if (!code) {
+  std::vector<std::string> taken;
+  for (const NoteSetSummary& other : session.NoteSets()) {
+    if (other.code) taken.push_back(*other.code);
+  }
+  if (options.code && std::find_if(taken.begin(), taken.end(), [&](const std::string& other) {
+                        return UpperCased(other) == UpperCased(*options.code);
+                      }) != taken.end()) {
+    streams.err << "vellix create: an open note set has the code " << UpperCased(*options.code)
+                << " already (vellix sets lists the codes); nothing was made\n";
+    return ExitStatus::kFailure;
+  }
+  const std::optional<std::string> made = CreateNoteFile(options.name);
+  if (!made) {
     streams.err << "vellix create: the note set " << QuotedText(options.name) << " was not made\n";
+    return ExitStatus::kFailure;
+  }
+  // The library's code is the name's first three characters upper-cased: it may hold a blank or
+  // half a UTF-8 character, or be another set's already. Such a code is replaced.
+  std::string code = *made;
+  if (options.code) {
+    code = UpperCased(*options.code);
+  } else if (CodeProblem(code) || std::find(taken.begin(), taken.end(), code) != taken.end()) {
+    code = ProposedCode(options.name, taken);
+  }
+  if (code != *made && !SetNoteSetCode(options.name, code)) {
+    streams.err << "vellix create: the note set " << QuotedText(options.name)
+                << " was made, but its code could not be set to " << code << '\n';
     return ExitStatus::kFailure;
   }
   std::string problem;
@@ -182,16 +217,37 @@ ExitStatus RunCreate(const SetOptions& options, NoteSession& session,
                 << " was made but not listed: " << problem << '\n';
     return ExitStatus::kFailure;
   }
-  streams.out << "Created the note set " << PrintableText(options.name) << " with code "
-              << PrintableText(*code) << ".\n";
-  for (const NoteSetSummary& other : others) {
-    if (other.reachable && other.code == code) {
-      streams.err << "vellix create: warning: the set " << QuotedText(other.name)
-                  << ", listed before, has the code " << PrintableText(*code)
-                  << " too, so requests with it reach that set; vellix summary " << options.name
-                  << " --set gives this one another\n";
+  streams.out << "Created the note set " << PrintableText(options.name) << " with code " << code
+              << ".\n";
+  return ExitStatus::kSuccess;
+}
+
+ExitStatus RunRecode(const SetOptions& options, NoteSession& session,
+                     const CommandStreams& streams) {
+  const std::vector<NoteSetSummary> sets = session.NoteSets();
+  const auto set = std::find_if(sets.begin(), sets.end(), [&](const NoteSetSummary& each) {
+    return each.name == options.name;
+  });
+  if (set == sets.end()) {
+    streams.err << "vellix recode: no open note set is named " << QuotedText(options.name)
+                << " (vellix sets lists them)\n";
+    return ExitStatus::kNothingFound;
+  }
+  const std::string code = UpperCased(options.code.value_or(""));
+  for (const NoteSetSummary& other : sets) {
+    if (&other != &*set && other.code && UpperCased(*other.code) == code) {
+      streams.err << "vellix recode: the set " << QuotedText(other.name) << " has the code " << code
+                  << " already\n";
+      return ExitStatus::kFailure;
     }
   }
+  if (!SetNoteSetCode(options.name, code)) {
+    streams.err << "vellix recode: the code of " << QuotedText(options.name)
+                << " could not be set\n";
+    return ExitStatus::kFailure;
+  }
+  streams.out << "The note set " << PrintableText(options.name) << " has the code " << code
+              << ".\n";
   return ExitStatus::kSuccess;
 }
 
@@ -204,6 +260,15 @@ ExitStatus RunSummary(const SetOptions& options, NoteSession& session,
     return ExitStatus::kNothingFound;
   }
   if (options.summary) {
+    // The library names such a code in a message box at every start of every later command.
+    constexpr std::size_t kLongestCodeOpened = 4;
+    const std::optional<std::string> wanted = SummaryCode(*options.summary);
+    if (wanted && wanted->size() > kLongestCodeOpened) {
+      streams.err << "vellix summary: the code " << QuotedText(*wanted)
+                  << " is longer than 4 characters, which the library refuses at every start; "
+                     "nothing was saved (vellix recode NAME CODE gives a set a code)\n";
+      return ExitStatus::kFailure;
+    }
     const TextBlock block(*options.summary);
     if (block.handle() == 0) {
       streams.err << "vellix summary: no memory block for the summary could be had\n";
@@ -233,6 +298,57 @@ ExitStatus RunSummary(const SetOptions& options, NoteSession& session,
   return ExitStatus::kSuccess;
 }
 
+// Lists a set whose file is in the notes folder, as create does but without making it.
+ExitStatus RunOpen(const SetOptions& options, NoteSession& session, const CommandStreams& streams) {
+  const std::string path = session.NoteSetPath(options.name);
+  if (!FileExists(path)) {
+    streams.err << "vellix open: there is no note set " << QuotedText(options.name) << " in "
+                << QuotedText(session.Configuration().notesFolder) << '\n';
+    return ExitStatus::kNothingFound;
+  }
+  const std::vector<std::string>& listed = session.Configuration().noteSets;
+  if (std::find(listed.begin(), listed.end(), options.name) != listed.end()) {
+    streams.out << "The note set " << PrintableText(options.name) << " is open already.\n";
+    return ExitStatus::kSuccess;
+  }
+  std::string problem;
+  if (!AddNoteSetToList(session.ConfigPath(), options.name, &problem)) {
+    streams.err << "vellix open: " << problem << '\n';
+    return ExitStatus::kFailure;
+  }
+  streams.out << "Opened the note set " << PrintableText(options.name) << ".\n";
+  // Its code, read now that it is listed after every other set.
+  if (!session.ReloadConfiguration(&problem)) return ExitStatus::kSuccess;
+  for (const NoteSetSummary& set : session.NoteSets()) {
+    if (set.name == options.name && !set.reachable) {
+      streams.err << "vellix open: warning: " << QuotedText(options.name) << ": "
+                  << Unreachable(set) << "; vellix recode " << PrintableText(options.name)
+                  << " CODE gives it one of its own\n";
+    }
+  }
+  return ExitStatus::kSuccess;
+}
+
+// Unlists a set; its file stays as it is.
+ExitStatus RunClose(const SetOptions& options, NoteSession& session,
+                    const CommandStreams& streams) {
+  const std::vector<std::string>& listed = session.Configuration().noteSets;
+  if (std::find(listed.begin(), listed.end(), options.name) == listed.end()) {
+    streams.err << "vellix close: the configuration lists no note set " << QuotedText(options.name)
+                << " (vellix sets lists them)\n";
+    return ExitStatus::kNothingFound;
+  }
+  std::string problem;
+  if (!RemoveNoteSetFromList(session.ConfigPath(), options.name, &problem)) {
+    streams.err << "vellix close: " << problem << '\n';
+    return ExitStatus::kFailure;
+  }
+  streams.out << "Closed the note set " << PrintableText(options.name)
+              << "; its file stays (vellix open " << PrintableText(options.name)
+              << " lists it again).\n";
+  return ExitStatus::kSuccess;
+}
+
 using SetRunner = ExitStatus (*)(const SetOptions&, NoteSession&, const CommandStreams&);
 
 CLI::App* AddSetCommand(CLI::App& app, CommandChoice& choice, const GlobalOptions& global,
@@ -242,6 +358,11 @@ CLI::App* AddSetCommand(CLI::App& app, CommandChoice& choice, const GlobalOption
                                [options, run](NoteSession& session, const CommandStreams& streams) {
                                  return run(*options, session, streams);
                                });
+}
+
+CLI::Validator SoundCode() {
+  return CLI::Validator([](std::string& text) { return CodeProblem(text).value_or(""); }, "",
+                        "CODE");
 }
 
 CLI::Validator NoteSetName() {
@@ -275,13 +396,55 @@ void AddSetCommands(CLI::App& app, CommandChoice& choice, const GlobalOptions& g
                    "The file name of the set; its code is its first three characters, upper-cased")
       ->check(NoteSetName())
       ->required();
+  create
+      ->add_option("--code", createOptions->code,
+                   "The set's code, three letters or digits (default: from the name, unique "
+                   "among the open sets)")
+      ->check(SoundCode());
   create->footer(
       "Examples:\n"
-      "  vellix create Sermons       a set with the code SER\n"
+      "  vellix create Sermons               a set with the code SER\n"
+      "  vellix create 'Sermon Series'       beside Sermons: another code, SEM\n"
+      "  vellix create Study --code ST1\n"
       "A set of that name in the notes folder that the configuration does not list (left by a\n"
       "create that was stopped) is listed as it is; an empty file of that name is made anew.\n"
       "Exit status: 0 made or listed, 2 usage error, 3 failure (a listed set of that name exists,\n"
-      "a file of that name is no note set, a message of the library).");
+      "a file of that name is no note set, the code is taken, a message of the library).");
+
+  const auto openOptions = std::make_shared<SetOptions>();
+  CLI::App* open =
+      AddSetCommand(app, choice, global, "open",
+                    "List a note set of the notes folder in the configuration, so it is opened",
+                    openOptions, RunOpen);
+  open->add_option("NAME", openOptions->name, "The file name of the set")
+      ->check(NoteSetName())
+      ->required();
+  open->footer(
+      "Examples:\n"
+      "  vellix open Sermons     Sermons is listed again; its notes are reached by its code\n"
+      "Exit status: 0 listed, 1 no such file, 2 usage error, 3 failure.");
+
+  const auto closeOptions = std::make_shared<SetOptions>();
+  CLI::App* close = AddSetCommand(app, choice, global, "close",
+                                  "Unlist a note set from the configuration; its file stays",
+                                  closeOptions, RunClose);
+  close->add_option("NAME", closeOptions->name, "The name of the set as it is listed")->required();
+  close->footer(
+      "Examples:\n"
+      "  vellix close Sermons    no longer opened; vellix open Sermons lists it again\n"
+      "Exit status: 0 unlisted, 1 not listed, 2 usage error, 3 failure.");
+
+  const auto recodeOptions = std::make_shared<SetOptions>();
+  CLI::App* recode = AddSetCommand(app, choice, global, "recode",
+                                   "Give an open note set another code", recodeOptions, RunRecode);
+  recode->add_option("NAME", recodeOptions->name, "The file name of the set")->required();
+  recode->add_option("CODE", recodeOptions->code, "Three letters or digits, upper-cased")
+      ->check(SoundCode())
+      ->required();
+  recode->footer(
+      "Examples:\n"
+      "  vellix recode Sermons SRM     requests with SRM reach the notes of Sermons\n"
+      "Exit status: 0 recoded, 1 no such open set, 2 usage error, 3 failure (the code is taken).");
 
   const auto summaryOptions = std::make_shared<SetOptions>();
   CLI::App* summary =

@@ -7,10 +7,14 @@
 #include <optional>
 #include <string>
 
+#include "commands/reference_argument.h"
 #include "commands/text_editor.h"
+#include "commands/unsaved_note.h"
 #include "config/environment.h"
 #include "host/note_address.h"
 #include "host/note_session.h"
+#include "host/note_set_codes.h"
+#include "passages/reference_spelling.h"
 #include "text/input_text.h"
 #include "text/quoted_text.h"
 #include "text/terminal_text.h"
@@ -36,14 +40,45 @@ void AddAddressArguments(CLI::App& command, NoteOptions& options) {
       ->required();
 }
 
-// The note's address, or nullopt after telling standard error that the reference names no passage.
+// The note's address, the code matched to an open set's without regard to case; nullopt after
+// telling standard error that no open set has the code (*status kFailure) or that the reference
+// names no passage or more than one, a note being on one (*status kNothingFound).
 std::optional<NoteAddress> AddressOrComplain(const char* command, const NoteOptions& options,
-                                             const CommandStreams& streams) {
-  std::optional<NoteAddress> address = AddressOf(options.code, options.ref);
+                                             const NoteSession& session,
+                                             const CommandStreams& streams, ExitStatus* status) {
+  std::string problem;
+  const std::optional<std::string> code = OpenSetCode(options.code, session.NoteSets(), &problem);
+  if (!code) {
+    streams.err << "vellix " << command << ": " << problem << '\n';
+    *status = ExitStatus::kFailure;
+    return std::nullopt;
+  }
+  *status = ExitStatus::kNothingFound;
+  const std::optional<std::vector<std::string>> passages =
+      ReadReferenceArgument(command, options.ref, streams.err);
+  if (!passages) return std::nullopt;
+  if (passages->size() != 1) {
+    streams.err << "vellix " << command << ": " << QuotedText(options.ref)
+                << " is a list; a note is on one passage\n";
+    return std::nullopt;
+  }
+  std::optional<NoteAddress> address = AddressOf(*code, passages->front());
   if (!address) {
     streams.err << "vellix " << command << ": " << QuotedText(options.ref) << " names no passage\n";
   }
   return address;
+}
+
+// An unquoted "John 3:17" reaches vellix as REF "John" and TEXT "3:17": a note on all of John
+// with the text 3:17 is surely not what was meant.
+bool SplitReference(const NoteOptions& options, const CommandStreams& streams) {
+  if (!options.text || !IsChapterAndVerseAlone(*options.text)) return false;
+  const ReferenceReading whole = ReadReference(options.ref + " " + *options.text);
+  if (!whole.problem.empty()) return false;
+  streams.err << "vellix add: " << QuotedText(options.ref) << " and " << QuotedText(*options.text)
+              << " read as one reference that the shell split in two; quote it: vellix add "
+              << options.code << " '" << options.ref << ' ' << *options.text << "' TEXT\n";
+  return true;
 }
 
 // "the note on Genesis 1:1-5 in MYN"
@@ -97,33 +132,38 @@ std::optional<std::string> NewNoteText(const NoteOptions& options, std::string* 
   return edited;
 }
 
-// Saves the note; a text the library cannot hold (a zero byte) is refused first.
+// Saves the note; a text the library cannot hold (a zero byte) is refused first. A text that is
+// not saved is kept in a file, whose path is shown.
 ExitStatus SaveOrComplain(const char* command, const NoteAddress& address, const std::string& text,
-                          const char* done, const CommandStreams& streams) {
-  if (text.find('\0') != std::string::npos) {
-    streams.err << "vellix " << command
-                << ": the text holds a zero byte, which a note cannot hold; nothing was saved\n";
-    return ExitStatus::kFailure;
+                          const char* done, const NoteSession& session,
+                          const CommandStreams& streams) {
+  const bool zeroByte = text.find('\0') != std::string::npos;
+  if (!zeroByte && SaveNote(address, text)) {
+    streams.out << done << ' ' << NoteName(address) << ".\n";
+    return ExitStatus::kSuccess;
   }
-  if (!SaveNote(address, text)) {
-    streams.err << "vellix " << command << ": " << NoteName(address) << " was not saved\n";
-    return ExitStatus::kFailure;
+  streams.err << "vellix " << command << ": "
+              << (zeroByte
+                      ? "the text holds a zero byte, which a note cannot hold; nothing was saved"
+                      : NoteName(address) + " was not saved");
+  if (const std::optional<std::string> kept = KeepUnsavedNote(text, session.ConfigPath())) {
+    // The whole path, which QuotedText would cut.
+    streams.err << "; the text is kept in \"" << PrintableText(*kept) << '"';
   }
-  streams.out << done << ' ' << NoteName(address) << ".\n";
-  return ExitStatus::kSuccess;
+  streams.err << '\n';
+  return ExitStatus::kFailure;
 }
 
-ExitStatus RunAdd(const NoteOptions& options, const NoteSession&, const CommandStreams& streams) {
-  const std::optional<NoteAddress> address = AddressOrComplain("add", options, streams);
-  if (!address) return ExitStatus::kNothingFound;
-  const NoteRead existing = ReadNote(*address);
+ExitStatus RunAdd(const NoteOptions& options, const NoteAddress& address,
+                  const NoteSession& session, const CommandStreams& streams) {
+  const NoteRead existing = ReadNote(address);
   if (existing.lookup == NoteLookup::kFound && !options.replace) {
-    streams.err << "vellix add: " << NoteName(*address)
+    streams.err << "vellix add: " << NoteName(address)
                 << " exists already; vellix edit changes it, --replace replaces it\n";
     return ExitStatus::kFailure;
   }
   if (existing.lookup != NoteLookup::kNoNote && existing.lookup != NoteLookup::kFound) {
-    return ComplainUnlessFound("add", existing, *address, streams);
+    return ComplainUnlessFound("add", existing, address, streams);
   }
   std::string problem;
   const std::optional<std::string> text = NewNoteText(options, &problem);
@@ -131,71 +171,75 @@ ExitStatus RunAdd(const NoteOptions& options, const NoteSession&, const CommandS
     streams.err << "vellix add: " << problem << "; nothing was saved\n";
     return ExitStatus::kFailure;
   }
-  return SaveOrComplain("add", *address, *text,
-                        existing.lookup == NoteLookup::kFound ? "Replaced" : "Added", streams);
+  return SaveOrComplain("add", address, *text,
+                        existing.lookup == NoteLookup::kFound ? "Replaced" : "Added", session,
+                        streams);
 }
 
-ExitStatus RunShow(const NoteOptions& options, const NoteSession&, const CommandStreams& streams) {
-  const std::optional<NoteAddress> address = AddressOrComplain("show", options, streams);
-  if (!address) return ExitStatus::kNothingFound;
-  const NoteRead note = ReadNote(*address);
-  const ExitStatus status = ComplainUnlessFound("show", note, *address, streams);
+ExitStatus RunShow(const NoteOptions&, const NoteAddress& address, const NoteSession&,
+                   const CommandStreams& streams) {
+  const NoteRead note = ReadNote(address);
+  const ExitStatus status = ComplainUnlessFound("show", note, address, streams);
   if (status != ExitStatus::kSuccess) return status;
   streams.out << note.text;
   if (note.text.empty() || note.text.back() != '\n') streams.out << '\n';
   return ExitStatus::kSuccess;
 }
 
-ExitStatus RunEdit(const NoteOptions& options, const NoteSession&, const CommandStreams& streams) {
-  const std::optional<NoteAddress> address = AddressOrComplain("edit", options, streams);
-  if (!address) return ExitStatus::kNothingFound;
-  const NoteRead note = ReadNote(*address);
+ExitStatus RunEdit(const NoteOptions&, const NoteAddress& address, const NoteSession& session,
+                   const CommandStreams& streams) {
+  const NoteRead note = ReadNote(address);
   if (note.lookup != NoteLookup::kFound && note.lookup != NoteLookup::kNoNote) {
-    return ComplainUnlessFound("edit", note, *address, streams);
+    return ComplainUnlessFound("edit", note, address, streams);
   }
   std::string problem;
   const std::optional<std::string> edited = EditNote(note.text, ProcessEnvironment, &problem);
   if (!edited) {
-    streams.err << "vellix edit: " << problem << "; " << NoteName(*address)
+    streams.err << "vellix edit: " << problem << "; " << NoteName(address)
                 << " was left as it was\n";
     return ExitStatus::kFailure;
   }
   if (*edited == note.text && note.lookup == NoteLookup::kFound) {
-    streams.err << "vellix edit: no change to " << NoteName(*address) << '\n';
+    streams.err << "vellix edit: no change to " << NoteName(address) << '\n';
     return ExitStatus::kSuccess;
   }
   if (edited->empty()) {
-    streams.err << "vellix edit: the editor left no text; " << NoteName(*address)
+    streams.err << "vellix edit: the editor left no text; " << NoteName(address)
                 << " was left as it was (vellix rm deletes a note)\n";
     return ExitStatus::kFailure;
   }
-  return SaveOrComplain("edit", *address, *edited,
-                        note.lookup == NoteLookup::kFound ? "Saved" : "Added", streams);
+  return SaveOrComplain("edit", address, *edited,
+                        note.lookup == NoteLookup::kFound ? "Saved" : "Added", session, streams);
 }
 
-ExitStatus RunRm(const NoteOptions& options, const NoteSession&, const CommandStreams& streams) {
-  const std::optional<NoteAddress> address = AddressOrComplain("rm", options, streams);
-  if (!address) return ExitStatus::kNothingFound;
-  const ExitStatus found = ComplainUnlessFound("rm", ReadNote(*address), *address, streams);
+ExitStatus RunRm(const NoteOptions&, const NoteAddress& address, const NoteSession&,
+                 const CommandStreams& streams) {
+  const ExitStatus found = ComplainUnlessFound("rm", ReadNote(address), address, streams);
   if (found != ExitStatus::kSuccess) return found;
-  if (!DeleteNote(*address)) {
-    streams.err << "vellix rm: " << NoteName(*address) << " was not deleted\n";
+  if (!DeleteNote(address)) {
+    streams.err << "vellix rm: " << NoteName(address) << " was not deleted\n";
     return ExitStatus::kFailure;
   }
-  streams.out << "Deleted " << NoteName(*address) << ".\n";
+  streams.out << "Deleted " << NoteName(address) << ".\n";
   return ExitStatus::kSuccess;
 }
 
-using NoteRunner = ExitStatus (*)(const NoteOptions&, const NoteSession&, const CommandStreams&);
+using NoteRunner = ExitStatus (*)(const NoteOptions&, const NoteAddress&, const NoteSession&,
+                                  const CommandStreams&);
 
 CLI::App* AddNoteCommand(CLI::App& app, CommandChoice& choice, const GlobalOptions& global,
                          const char* name, const char* description,
                          const std::shared_ptr<NoteOptions>& options, NoteRunner run) {
-  CLI::App* command =
-      AddNoteSessionCommand(app, choice, global, name, description,
-                            [options, run](NoteSession& session, const CommandStreams& streams) {
-                              return run(*options, session, streams);
-                            });
+  CLI::App* command = AddNoteSessionCommand(
+      app, choice, global, name, description,
+      [options, run, name](NoteSession& session, const CommandStreams& streams) {
+        if (SplitReference(*options, streams)) return ExitStatus::kUsage;
+        ExitStatus refused = ExitStatus::kNothingFound;
+        const std::optional<NoteAddress> address =
+            AddressOrComplain(name, *options, session, streams, &refused);
+        if (!address) return refused;
+        return run(*options, *address, session, streams);
+      });
   AddAddressArguments(*command, *options);
   return command;
 }
@@ -207,7 +251,8 @@ void AddNoteCommands(CLI::App& app, CommandChoice& choice, const GlobalOptions& 
   CLI::App* add =
       AddNoteCommand(app, choice, global, "add", "Add a note on a passage", addOptions, RunAdd);
   add->add_option("TEXT", addOptions->text,
-                  "The note; without it, standard input, or the editor ($EDITOR) on a terminal");
+                  "The note; without it, standard input, or the editor ($VISUAL, $EDITOR) on a "
+                  "terminal");
   add->add_flag("--replace", addOptions->replace, "Replace a note that is there already");
   add->footer(
       "Examples:\n"
@@ -226,14 +271,15 @@ void AddNoteCommands(CLI::App& app, CommandChoice& choice, const GlobalOptions& 
       "  vellix show MYN 'Genesis 1:1-5' > note.txt\n"
       "Exit status: 0 shown, 1 no such note or REF names no passage, 2 usage error, 3 failure.");
 
-  CLI::App* edit = AddNoteCommand(app, choice, global, "edit",
-                                  "Edit a note in $EDITOR (a new note when there is none)",
-                                  std::make_shared<NoteOptions>(), RunEdit);
+  CLI::App* edit =
+      AddNoteCommand(app, choice, global, "edit",
+                     "Edit a note in $VISUAL or $EDITOR (a new note when there is none)",
+                     std::make_shared<NoteOptions>(), RunEdit);
   edit->footer(
       "Examples:\n"
       "  vellix edit MYN 'Gen 1:1-5'\n"
       "  EDITOR='nano -w' vellix edit MYN 'Ps 23'\n"
-      "EDITOR is split at blanks and run without a shell; vi when it is unset.\n"
+      "VISUAL, else EDITOR, is split at blanks and run without a shell; vi when both are unset.\n"
       "Exit status: 0 saved or unchanged, 1 REF names no passage, 2 usage error, 3 failure.");
 
   CLI::App* rm = AddNoteCommand(app, choice, global, "rm", "Delete a note",

@@ -95,8 +95,20 @@ int RunAndWait(const std::vector<std::string>& command, std::string* problem) {
   sigaddset(&defaults, SIGQUIT);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  // An editor reads the keyboard: when vellix's standard input is no terminal (a pipe, /dev/null),
+  // the editor's is the controlling terminal, if there is one.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (::isatty(STDIN_FILENO) != 1) {
+    const int terminal = ::open("/dev/tty", O_RDONLY | O_CLOEXEC);
+    if (terminal >= 0) {
+      ::close(terminal);
+      posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/tty", O_RDONLY, 0);
+    }
+  }
   pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, argv[0], nullptr, &attributes, argv.data(), environ);
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (spawned != 0) {
     *problem = "cannot start the editor " + QuotedText(command.front()) + ": " +
@@ -118,7 +130,10 @@ int RunAndWait(const std::vector<std::string>& command, std::string* problem) {
 }  // namespace
 
 std::vector<std::string> EditorCommand(const EnvironmentLookup& environment) {
-  const std::string editor = environment("EDITOR").value_or("");
+  std::string editor = environment("VISUAL").value_or("");
+  if (editor.find_first_not_of(" \t") == std::string::npos) {
+    editor = environment("EDITOR").value_or("");
+  }
   std::vector<std::string> words;
   std::size_t at = 0;
   while (true) {

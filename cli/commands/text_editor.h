@@ -1,5 +1,5 @@
-// The user's editor on a note: $EDITOR run on a temporary file, as a command of its own (split on
-// blanks, never through a shell), with the terminal vellix has.
+// The user's editor on a note: $VISUAL or $EDITOR run on a temporary file, as a command of its own
+// (split on blanks, never through a shell), with the terminal vellix has.
 #ifndef VELLIX_CLI_COMMANDS_TEXT_EDITOR_H
 #define VELLIX_CLI_COMMANDS_TEXT_EDITOR_H
 
@@ -12,8 +12,8 @@
 
 namespace vellix::cli {
 
-// The editor's program and arguments: $EDITOR split at spaces and tabs, or vi when EDITOR is unset
-// or blank. The file's name is added as the last argument.
+// The editor's program and arguments: $VISUAL, else $EDITOR, split at spaces and tabs, or vi when
+// both are unset or blank. The file's name is added as the last argument.
 std::vector<std::string> EditorCommand(const EnvironmentLookup& environment);
 
 // A note's text as the file an editor gets, and back: a text that is not empty gets a line end
@@ -23,7 +23,8 @@ std::string FileTextOfNote(std::string_view note);
 std::string NoteOfFileText(std::string_view fileText);
 
 // Runs the editor on a file holding FileTextOfNote(note), in a fresh folder that only the user can
-// enter ($TMPDIR, else /tmp), and returns NoteOfFileText of what the editor left. The file and its
+// enter ($TMPDIR, else /tmp), and returns NoteOfFileText of what the editor left. Its standard
+// input is the terminal when vellix's is none. The file and its
 // folder are removed afterwards. Ctrl-C goes to the editor alone while it runs. nullopt with
 // *problem when the editor cannot be started or does not end with status 0.
 std::optional<std::string> EditNote(std::string_view note, const EnvironmentLookup& environment,

@@ -1,10 +1,10 @@
 #include "config/vellix_configuration.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/profile_file.h"
 #include "platform/profile_text.h"
-#include "platform/whole_file.h"
 #include "text/input_text.h"
 #include "text/quoted_text.h"
 
@@ -52,25 +52,32 @@ std::optional<std::string> NoteSetNameProblem(std::string_view name) {
   return std::nullopt;
 }
 
-bool AddNoteSetToList(const std::string& path, std::string_view name, std::string* problem) {
-  // The file must be there to be read: vellix never makes a configuration by listing a set.
+bool UpdateNoteSetList(const std::string& path,
+                       const std::function<void(std::vector<std::string>& names)>& change,
+                       std::string* problem) {
+  // The file must be there to be read: vellix never makes a configuration by changing the list.
   if (!ReadConfigurationText(path, problem)) return false;
-  bool unwritable = false;
-  // Read and written under the lock the library's writers take too, so a set another process
-  // listed meanwhile stays listed.
+  std::string refused;
+  // Read and written under the lock the library's writers take too, from the list as it stands
+  // then: a set another process listed or unlisted meanwhile stays so.
   const Status updated = UpdateProfileString(
       path, kNotesToViewEntry.section, kNotesToViewEntry.key,
       [&](std::string_view value) -> std::optional<std::string> {
-        const std::vector<std::string_view> names = SplitNoteFileList(value);
-        if (std::find(names.begin(), names.end(), name) != names.end()) return std::nullopt;
-        std::string listed =
-            value.empty() ? std::string(name) : std::string(value) + "," + std::string(name);
-        unwritable =
-            !CheckProfileEntry(kNotesToViewEntry.section, kNotesToViewEntry.key, listed).ok();
+        std::vector<std::string> names;
+        for (const std::string_view name : SplitNoteFileList(value)) names.emplace_back(name);
+        const std::vector<std::string> before = names;
+        change(names);
+        if (names == before) return std::nullopt;
+        std::string listed;
+        for (std::size_t i = 0; i < names.size(); ++i) listed += (i == 0 ? "" : ",") + names[i];
+        refused.clear();
+        if (!CheckProfileEntry(kNotesToViewEntry.section, kNotesToViewEntry.key, listed).ok()) {
+          refused = listed;
+        }
         return listed;
       });
-  if (unwritable) {
-    *problem = QuotedText(name) + " cannot be written to " + std::string(kNotesToViewEntry.key);
+  if (!refused.empty()) {
+    *problem = QuotedText(refused) + " cannot be written to " + std::string(kNotesToViewEntry.key);
     return false;
   }
   if (!updated.ok()) {
@@ -78,6 +85,25 @@ bool AddNoteSetToList(const std::string& path, std::string_view name, std::strin
     return false;
   }
   return true;
+}
+
+bool AddNoteSetToList(const std::string& path, std::string_view name, std::string* problem) {
+  return UpdateNoteSetList(
+      path,
+      [name](std::vector<std::string>& names) {
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.emplace_back(name);
+      },
+      problem);
+}
+
+bool RemoveNoteSetFromList(const std::string& path, std::string_view name, std::string* problem) {
+  return UpdateNoteSetList(
+      path,
+      [name](std::vector<std::string>& names) {
+        const auto listed = std::find(names.begin(), names.end(), name);
+        if (listed != names.end()) names.erase(listed);
+      },
+      problem);
 }
 
 }  // namespace vellix::cli

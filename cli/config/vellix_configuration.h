@@ -6,6 +6,7 @@
 #ifndef VELLIX_CLI_CONFIG_VELLIX_CONFIGURATION_H
 #define VELLIX_CLI_CONFIG_VELLIX_CONFIGURATION_H
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,9 +31,19 @@ std::optional<std::string> ReadConfigurationText(const std::string& path, std::s
 // nullopt when it can.
 std::optional<std::string> NoteSetNameProblem(std::string_view name);
 
-// Appends name to NotesToView in the file, unless it is listed already; every other line stays.
-// false with *problem when the file cannot be read or written.
+// Changes the names of NotesToView in the file as it stands, under the configuration's lock, and
+// writes the list back when change changed it; every other line stays. change may run twice (once
+// before the lock is taken), so it gives its result from the names alone. false with *problem
+// when the file cannot be read or written, or the list would not be a sound value.
+bool UpdateNoteSetList(const std::string& path,
+                       const std::function<void(std::vector<std::string>& names)>& change,
+                       std::string* problem);
+
+// Appends name to NotesToView unless it is listed already.
 bool AddNoteSetToList(const std::string& path, std::string_view name, std::string* problem);
+
+// Takes name out of NotesToView; unlisting a name that is not listed changes nothing.
+bool RemoveNoteSetFromList(const std::string& path, std::string_view name, std::string* problem);
 
 }  // namespace vellix::cli
 

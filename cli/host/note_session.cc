@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
 
 #include "config/vellix_home.h"
@@ -12,6 +13,22 @@
 
 namespace vellix::cli {
 namespace {
+
+// Puts every one of relisted that names lacks back into names, right after the name that stood
+// before it in earlier and is still listed (first when there is none).
+void RelistNames(const std::vector<std::string>& relisted, const std::vector<std::string>& earlier,
+                 std::vector<std::string>& names) {
+  for (const std::string& name : relisted) {
+    if (std::find(names.begin(), names.end(), name) != names.end()) continue;
+    auto place = names.begin();
+    for (const std::string& before : earlier) {
+      if (before == name) break;
+      const auto listed = std::find(names.begin(), names.end(), before);
+      if (listed != names.end()) place = listed + 1;
+    }
+    names.insert(place, name);
+  }
+}
 
 bool Exists(const std::string& path) {
   struct stat status {};
@@ -55,6 +72,14 @@ std::unique_ptr<NoteSession> NoteSession::Open(const char* command, const Global
                     std::string(kNotesFolderEntry.key) + "=FOLDER");
   }
 
+  if (!session->CheckNotesFolder(&problem) || !session->TrimListedNames(&problem)) {
+    return complain(problem);
+  }
+  for (const std::string& name : session->configuration_.noteSets) {
+    if (!name.empty() && !Exists(session->NoteSetPath(name))) session->missingSets_.push_back(name);
+  }
+  const std::vector<std::string> listedBefore = session->configuration_.noteSets;
+
   // From here on the library's boxes are the session's: each becomes a line on standard error.
   VxSetMessageBoxHandler(&NoteSession::ShowBox, session.get());
   session->host_ = std::make_unique<NoteHost>();
@@ -76,6 +101,27 @@ std::unique_ptr<NoteSession> NoteSession::Open(const char* command, const Global
                 << " 'Gen 1:1' 'a note')\n";
   }
   OPENFILES(session->host_->window());
+  // INITDATABASE drops the names of vanished files from the list (and OPENFILES, which reads the
+  // list again, would make an empty file for a name still listed); vellix lists them again after
+  // both, so a set whose file is back (a folder mounted again, a file restored) is found again.
+  // They go back where they stood, into the list as it stands now (another process may have
+  // changed it meanwhile), never by writing back the list read before.
+  if (!session->missingSets_.empty() && (!UpdateNoteSetList(
+                                             *configPath,
+                                             [&](std::vector<std::string>& names) {
+                                               RelistNames(session->missingSets_, listedBefore,
+                                                           names);
+                                             },
+                                             &problem) ||
+                                         !session->ReloadConfiguration(&problem))) {
+    return complain(problem);
+  }
+  for (const std::string& name : session->missingSets_) {
+    streams.err << "vellix " << command << ": the note set " << QuotedText(name)
+                << " is missing: its file " << QuotedText(session->NoteSetPath(name))
+                << " is not there; it stays listed (vellix close " << PrintableText(name)
+                << " unlists it)\n";
+  }
   *status = ExitStatus::kSuccess;
   return session;
 }
@@ -92,11 +138,73 @@ ExitStatus NoteSession::Close() {
   return BoxShown() ? ExitStatus::kFailure : ExitStatus::kSuccess;
 }
 
+bool NoteSession::Reopen(std::string* problem) {
+  CLOSEFILES(0);
+  INITDATABASE(configPath_.c_str(), host_->window());
+  OPENFILES(host_->window());
+  return ReloadConfiguration(problem);
+}
+
 bool NoteSession::ReloadConfiguration(std::string* problem) {
   const std::optional<std::string> text = ReadConfigurationText(configPath_, problem);
   if (!text) return false;
   configuration_ = ReadNoteSetConfiguration(*text);
   return true;
+}
+
+std::vector<NoteSetSummary> NoteSession::NoteSets() const {
+  std::vector<std::string> present;
+  for (const std::string& name : configuration_.noteSets) {
+    if (std::find(missingSets_.begin(), missingSets_.end(), name) == missingSets_.end()) {
+      present.push_back(name);
+    }
+  }
+  // GETSUMMARY would make the file of a missing set.
+  return ReadNoteSetSummaries(present);
+}
+
+bool NoteSession::CheckNotesFolder(std::string* problem) const {
+  struct stat status {};
+  if (::stat(configuration_.notesFolder.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    return true;
+  }
+  // INITDATABASE would take every listed set for vanished and empty the list.
+  *problem = "the notes folder " + QuotedText(configuration_.notesFolder) +
+             " of the configuration " + QuotedText(configPath_) +
+             " is not there or is no folder; nothing was changed (mount it, or correct " +
+             std::string(kNotesFolderEntry.key) + "= in [" +
+             std::string(kNotesFolderEntry.section) + "])";
+  return false;
+}
+
+bool NoteSession::TrimListedNames(std::string* problem) {
+  constexpr std::string_view kBlanks = " \t";
+  std::vector<std::pair<std::string, std::string>> renamed;  // as listed, as it now is listed
+  for (const std::string& name : configuration_.noteSets) {
+    std::string_view kept = name;
+    const std::size_t first = kept.find_first_not_of(kBlanks);
+    kept = first == std::string_view::npos
+               ? std::string_view()
+               : kept.substr(first, kept.find_last_not_of(kBlanks) - first + 1);
+    // A name with blanks around it whose file is there is the name of that file.
+    if (kept != name && !kept.empty() && !Exists(NoteSetPath(name))) {
+      renamed.emplace_back(name, kept);
+      streams_.err << "vellix: " << std::string(kNotesToViewEntry.key) << " listed "
+                   << QuotedText(name) << "; it now lists " << QuotedText(kept) << '\n';
+    }
+  }
+  if (renamed.empty()) return true;
+  return UpdateNoteSetList(
+             configPath_,
+             [&renamed](std::vector<std::string>& names) {
+               for (std::string& name : names) {
+                 for (const auto& [listed, trimmed] : renamed) {
+                   if (name == listed) name = trimmed;
+                 }
+               }
+             },
+             problem) &&
+         ReloadConfiguration(problem);
 }
 
 std::string NoteSession::NoteSetPath(std::string_view name) const {

@@ -17,6 +17,7 @@ class App;
 }
 #include "config/vellix_configuration.h"
 #include "host/note_host.h"
+#include "host/note_sets.h"
 
 namespace vellix::cli {
 
@@ -44,8 +45,16 @@ class NoteSession {
   const std::string& ConfigPath() const { return configPath_; }
   // The configuration as INITDATABASE left it (with the names of vanished files dropped).
   const NoteSetConfiguration& Configuration() const { return configuration_; }
+  // Closes the note files and opens those the configuration lists now, after vellix listed a new
+  // set. false with *problem when the configuration cannot be read.
+  bool Reopen(std::string* problem);
   // Reads the configuration again, after vellix changed it.
   bool ReloadConfiguration(std::string* problem);
+  // The listed sets whose files are there, with their codes, read now (ReadNoteSetSummaries).
+  std::vector<NoteSetSummary> NoteSets() const;
+  // The listed sets whose files are not there. They stay listed, so they are found again once
+  // their files are back.
+  const std::vector<std::string>& MissingSets() const { return missingSets_; }
   // The path of a note set's file.
   std::string NoteSetPath(std::string_view name) const;
   const CommandStreams& Streams() const { return streams_; }
@@ -53,6 +62,8 @@ class NoteSession {
  private:
   NoteSession(std::string configPath, const CommandStreams& streams)
       : configPath_(std::move(configPath)), streams_(streams) {}
+  bool CheckNotesFolder(std::string* problem) const;
+  bool TrimListedNames(std::string* problem);
   static int ShowBox(void* user, VxWindow owner, const char* text, const char* caption,
                      unsigned type);
 
@@ -60,6 +71,7 @@ class NoteSession {
   const CommandStreams& streams_;
   NoteSetConfiguration configuration_;
   std::unique_ptr<NoteHost> host_;
+  std::vector<std::string> missingSets_;
   std::size_t boxes_ = 0;
   bool open_ = false;
 };

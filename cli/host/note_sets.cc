@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/library_block.h"
+#include "host/note_set_codes.h"
 #include "vellixdb/vellixdb.h"
 
 namespace vellix::cli {
@@ -31,6 +32,18 @@ std::vector<NoteSetSummary> ReadNoteSetSummaries(const std::vector<std::string>&
     sets.push_back(std::move(set));
   }
   return sets;
+}
+
+bool SetNoteSetCode(std::string_view name, std::string_view code) {
+  const std::string terminated(name);
+  const std::optional<BlockText> before = TakeBlock(GETSUMMARY(terminated.c_str()));
+  // A file without a summary record gets a fallback text in a small block (see above).
+  const std::string summary = before && before->size >= kNoteBlockSize ? before->text : "";
+  const TextBlock block(SummaryWithCode(summary, code));
+  if (block.handle() == 0) return false;
+  SAVESUMMARYINFO(terminated.c_str(), block.handle());
+  const std::optional<std::string> after = TakeBlockText(GETSUMMARY(terminated.c_str()));
+  return after && SummaryCode(*after) == code;
 }
 
 std::optional<std::string> CreateNoteFile(std::string_view name) {

@@ -34,6 +34,10 @@ std::vector<NoteSetSummary> ReadNoteSetSummaries(const std::vector<std::string>&
 // new file read back from its summary; nullopt when it failed (the library has shown why).
 std::optional<std::string> CreateNoteFile(std::string_view name);
 
+// Gives the listed set name the code, keeping the rest of its summary record (a file without one
+// gets that of a set of the user's); true when the summary read back gives the code.
+bool SetNoteSetCode(std::string_view name, std::string_view code);
+
 }  // namespace vellix::cli
 
 #endif  // VELLIX_CLI_HOST_NOTE_SETS_H

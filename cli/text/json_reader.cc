@@ -31,8 +31,8 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 const JsonValue* JsonValue::Member(std::string_view key) const {
   if (kind != Kind::kObject) return nullptr;
-  for (const auto& [name, value] : members) {
-    if (name == key) return &value;
+  for (std::size_t i = 0; i < memberKeys.size() && i < memberValues.size(); ++i) {
+    if (memberKeys[i] == key) return &memberValues[i];
   }
   return nullptr;
 }
@@ -99,7 +99,8 @@ bool JsonReader::ReadValue(JsonValue& value, std::size_t depth) {
       ++at_;
       JsonValue member;
       if (!ReadValue(member, depth + 1)) return false;
-      value.members.emplace_back(std::move(key), std::move(member));
+      value.memberKeys.push_back(std::move(key));
+      value.memberValues.push_back(std::move(member));
       SkipBlanks();
       if (at_ < text_.size() && text_[at_] == ',') {
         ++at_;

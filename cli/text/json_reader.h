@@ -24,7 +24,11 @@ struct JsonValue {
   bool boolean = false;
   std::string text;  // the bytes of a string; the text of a number as written
   std::vector<JsonValue> elements;
-  std::vector<std::pair<std::string, JsonValue>> members;  // in the order written
+  // The members of an object in the order written: memberKeys[i] names memberValues[i]. Two
+  // vectors, as a pair holding a JsonValue would need the type complete here, which clang's
+  // library insists on.
+  std::vector<std::string> memberKeys;
+  std::vector<JsonValue> memberValues;
   std::size_t line = 1;  // the line the value starts on, counted from 1
 
   // The first member of an object with this key; nullptr when there is none or this is no object.

@@ -25,20 +25,24 @@ std::optional<ArchivedNote> NoteOfObject(const JsonValue& value, std::string& pr
     }
     texts[i] = member->text;
   }
-  return ArchivedNote{std::move(texts[0]), std::move(texts[1]), std::move(texts[2]), value.line};
+  std::string set;
+  if (const JsonValue* member = value.Member("set")) {
+    if (member->kind != JsonValue::Kind::kString) {
+      problem = where + "the note's \"set\" is no string";
+      return std::nullopt;
+    }
+    set = member->text;
+  }
+  return ArchivedNote{std::move(texts[0]), std::move(texts[1]), std::move(texts[2]), std::move(set),
+                      value.line};
 }
 
 }  // namespace
 
 void WriteArchivedNote(JsonWriter& json, const ArchivedNote& note) {
-  json.BeginObject()
-      .Key("code")
-      .String(note.code)
-      .Key("ref")
-      .String(note.ref)
-      .Key("text")
-      .String(note.text)
-      .EndObject();
+  json.BeginObject().Key("code").String(note.code);
+  if (!note.set.empty()) json.Key("set").String(note.set);
+  json.Key("ref").String(note.ref).Key("text").String(note.text).EndObject();
 }
 
 ArchiveReading ReadNoteArchive(std::string_view text) {

@@ -1,7 +1,8 @@
-// The export format of vellix: every note as one JSON object with its note-set code, its reference
-// and its text, {"code":"MYN","ref":"Genesis 1:1-5","text":"In the beginning"}, the strings escaped
-// as json_writer.h says, so that any note text comes back byte for byte. An export is JSON Lines
-// (one object a line), or with --json one array of the same objects; import reads either.
+// The export format of vellix: every note as one JSON object with its note-set code, the name of
+// its set, its reference and its text,
+// {"code":"MYN","set":"MyNotes","ref":"Genesis 1:1-5","text":"In the beginning"}, the strings
+// escaped as json_writer.h says, so that any note text comes back byte for byte. An export is JSON
+// Lines (one object a line), or with --json one array of the same objects; import reads either.
 #ifndef VELLIX_CLI_TEXT_NOTE_ARCHIVE_H
 #define VELLIX_CLI_TEXT_NOTE_ARCHIVE_H
 
@@ -18,9 +19,10 @@ struct ArchivedNote {
   std::string code;
   std::string ref;
   std::string text;
+  std::string set;       // the name of its set; empty when the export does not say (not written)
   std::size_t line = 0;  // where it was read, for messages; 0 for a note not read from a file
   friend bool operator==(const ArchivedNote& a, const ArchivedNote& b) {
-    return a.code == b.code && a.ref == b.ref && a.text == b.text;
+    return a.code == b.code && a.ref == b.ref && a.text == b.text && a.set == b.set;
   }
 };
 
@@ -33,8 +35,8 @@ struct ArchiveReading {
 };
 
 // Reads an export: JSON values one after another, each an object of a note, or arrays of such
-// objects. Each object needs the three string members code, ref and text; other members are
-// ignored. On a problem, notes holds what was read before it.
+// objects. Each object needs the three string members code, ref and text, and may have the string
+// member set; other members are ignored. On a problem, notes holds what was read before it.
 ArchiveReading ReadNoteArchive(std::string_view text);
 
 }  // namespace vellix::cli

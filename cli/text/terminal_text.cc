@@ -29,4 +29,10 @@ bool HighlightWanted(int fd, const EnvironmentLookup& environment) {
   return environment("TERM").value_or("") != "dumb";
 }
 
+bool ColorWanted(std::string_view choice, int fd, const EnvironmentLookup& environment) {
+  if (choice == "always") return true;
+  if (choice == "never") return false;
+  return HighlightWanted(fd, environment);
+}
+
 }  // namespace vellix::cli

@@ -20,6 +20,9 @@ bool IsTerminal(int fd);
 // unset or empty (the convention by which a user turns colours off).
 bool HighlightWanted(int fd, const EnvironmentLookup& environment);
 
+// The --color choice: "always" and "never" decide; "auto" is HighlightWanted.
+bool ColorWanted(std::string_view choice, int fd, const EnvironmentLookup& environment);
+
 // The escape sequences that start and end a highlighted match.
 inline constexpr std::string_view kHighlightStart = "\x1b[1;31m";
 inline constexpr std::string_view kHighlightEnd = "\x1b[0m";

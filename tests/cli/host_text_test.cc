@@ -107,6 +107,27 @@ TEST(VellixEditorTest, SplitsEditorAtBlanksOnly) {
             std::vector<std::string>{"vi"});
 }
 
+// VISUAL comes before EDITOR, as other tools that start an editor have it; a blank one counts as
+// unset.
+TEST(VellixEditorTest, VisualComesBeforeEditor) {
+  const struct {
+    std::map<std::string, std::string> environment;
+    std::vector<std::string> command;
+  } kCases[] = {
+      {{{"VISUAL", "code -w"}, {"EDITOR", "nano"}}, {"code", "-w"}},
+      {{{"VISUAL", " "}, {"EDITOR", "nano"}}, {"nano"}},
+      {{{"EDITOR", "nano"}}, {"nano"}},
+  };
+  for (const auto& each : kCases) {
+    const auto lookup = [&](const char* name) -> std::optional<std::string> {
+      const auto found = each.environment.find(name);
+      if (found == each.environment.end()) return std::nullopt;
+      return found->second;
+    };
+    EXPECT_EQ(EditorCommand(lookup), each.command);
+  }
+}
+
 TEST(VellixEditorTest, FileTextRoundTripsEveryNote) {
   for (const std::string note : {"", "one line", "ends in a line end\n", "\n", "a\r\nb\n\n"}) {
     EXPECT_EQ(NoteOfFileText(FileTextOfNote(note)), note) << note;

@@ -151,9 +151,11 @@ TEST(VellixJsonReaderTest, RefusesMalformedValues) {
 TEST(VellixNoteArchiveTest, WritesAndReadsNotes) {
   std::string everyByte;
   for (int byte = 1; byte <= 255; ++byte) everyByte += static_cast<char>(byte);
-  const ArchivedNote notes[] = {{"MYN", "Genesis 1:1-5", everyByte},
-                                {"A\"\\", "Jude", ""},
-                                {"XYZ", "Psalms 119", "\xce\xbb\xf0\x9f\x93\x96\xff\n"}};
+  // The set's name is written when it is known.
+  const ArchivedNote notes[] = {
+      {"MYN", "Genesis 1:1-5", everyByte, "MyNotes"},
+      {"A\"\\", "Jude", "", ""},
+      {"XYZ", "Psalms 119", "\xce\xbb\xf0\x9f\x93\x96\xff\n", "\xce\xbb"}};
   std::ostringstream lines;
   JsonWriter json(lines);
   for (const ArchivedNote& note : notes) {

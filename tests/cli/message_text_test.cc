@@ -51,13 +51,19 @@ const QuoteCase kQuoteCases[] = {
     {"Gen 1:1", R"("Gen 1:1")"},
     {"a\"b\\c", R"("a\"b\\c")"},
     {"\x01\n\x1b\x7f", R"("\x01\x0a\x1b\x7f")"},
-    {"G\xc3\xa9n", R"("G\xc3\xa9n")"},
+    // A character of UTF-8 is shown as it is; a byte that is no UTF-8, or a C1 control, is not.
+    {"G\xc3\xa9n \xce\x9b\xcf\x8c\xce\xb3\xce\xbf\xcf\x82",
+     "\"G\xc3\xa9n \xce\x9b\xcf\x8c\xce\xb3\xce\xbf\xcf\x82\""},
+    {"G\xe9n \xc2\x9b \xce", R"("G\xe9n \xc2\x9b \xce")"},
+    // A character is not cut at the limit: it is left out whole.
+    {std::string(kQuotedTextLimit - 1, 'A') + "\xce\x9b",
+     "\"" + std::string(kQuotedTextLimit - 1, 'A') + "\"... (61 bytes)"},
     {std::string(kQuotedTextLimit, 'A'), "\"" + std::string(kQuotedTextLimit, 'A') + "\""},
     {std::string(kQuotedTextLimit + 1, 'A'),
      "\"" + std::string(kQuotedTextLimit, 'A') + "\"... (61 bytes)"},
 };
 
-TEST(VellixQuotedTextTest, QuotesPrintableAsciiOnly) {
+TEST(VellixQuotedTextTest, QuotesPrintableAsciiAndUtf8Only) {
   for (const QuoteCase& quote : kQuoteCases) {
     EXPECT_EQ(QuotedText(quote.text), quote.quoted);
   }

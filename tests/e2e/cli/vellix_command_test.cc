@@ -133,20 +133,80 @@ const CommandCase kCases[] = {
      "is larger than 65535"},
     {"RefWidthWithoutValueIsAUsageError", {"ref", "Gen 1:1", "--width"}, kUsage, "", "--width"},
 
-    // ref: texts that name no passage.
-    {"RefNoPassage",
-     {"ref", "Gen 1-3"},
+    // ref: common spellings, rewritten into the library's grammar and shown as read; a text
+    // of which a part would go unread is refused with that part named, never read in part.
+    {"RefEnDashIsARange",
+     {"ref",
+      "Gen 1:1\xe2\x80\x93"
+      "5"},
+     kSuccess,
+     kGenesis1To5,
+     "vellix ref: \"Gen 1:1\xe2\x80\x93"
+     "5\" is read as Genesis 1:1-5\n"},
+    {"RefPeriodBetweenChapterAndVerse",
+     {"ref", "Gen 1.1"},
+     kSuccess,
+     kGenesis1,
+     "\"Gen 1.1\" is read as Genesis 1:1"},
+    {"RefChapterRange",
+     {"ref", "Matt 5-7"},
+     kSuccess,
+     "Matthew 5:1-7:29\n",
+     "\"Matt 5-7\" is read as Matthew 5:1-7:29",
+     Match::kContains},
+    {"RefOrdinalsAndShortNames",
+     {"ref", "--width", "10", "1Cor 13", "I Cor 13", "1 Jn 1:9", "Gen. 1:1"},
+     kSuccess,
+     "1 Cor 13\n",
+     "\"1 Jn 1:9\" is read as 1 John 1:9",
+     Match::kContains},
+    {"RefList",
+     {"ref", "Gen 1:1; 2:3"},
+     kSuccess,
+     kGenesis1 + "Genesis 2:3\n",
+     "\"Gen 1:1; 2:3\" is read as Genesis 1:1; Genesis 2:3",
+     Match::kContains},
+    {"RefUnreadPartIsNamed",
+     {"ref", "Rom 8:28ff"},
      kNothingFound,
      "",
-     "vellix ref: \"Gen 1-3\" names no passage\n"},
-    {"RefEmptyText", {"ref", ""}, kNothingFound, "", "vellix ref: \"\" names no passage\n"},
+     "vellix ref: \"Rom 8:28ff\" names no passage: \"ff\" after \"Rom 8:28\" is no part of a "
+     "reference\n"},
+    {"RefMisspelledBook",
+     {"ref", "Genisis 1:1"},
+     kNothingFound,
+     "",
+     "there is no book \"Genisis\"; did you mean Genesis?"},
+    {"RefVerseBeyondTheChapterNamesTheCount",
+     {"ref", "Ps 23:1-7"},
+     kNothingFound,
+     "",
+     "vellix ref: \"Ps 23:1-7\" names no passage: Psalms 23 has 6 verses\n"},
+
+    {"RefNonAsciiTextIsShownAsText",
+     {"ref", "\xce\x9b\xcf\x8c\xce\xb3\xce\xbf\xcf\x82 1:1"},
+     kNothingFound,
+     "",
+     "vellix ref: \"\xce\x9b\xcf\x8c\xce\xb3\xce\xbf\xcf\x82 1:1\" names no passage"},
+
+    // ref: texts that name no passage.
+    {"RefNoPassage",
+     {"ref", "Gen 51"},
+     kNothingFound,
+     "",
+     "vellix ref: \"Gen 51\" names no passage: Genesis has 50 chapters\n"},
+    {"RefEmptyText",
+     {"ref", ""},
+     kNothingFound,
+     "",
+     "vellix ref: \"\" names no passage: it is empty\n"},
     {"RefVerseBeyondTheChapter", {"ref", "Gen 1:32"}, kNothingFound, "", "names no passage"},
     {"RefSomeTextsNameNoPassage",
-     {"ref", "Gen 1:1-5", "Gen 1-3", "Jude", "Hezekiah 1:1"},
+     {"ref", "Gen 1:1-5", "Gen 51", "Jude", "Hezekiah 1:1"},
      kNothingFound,
      kGenesis1To5 + kJude,
-     "vellix ref: \"Gen 1-3\" names no passage\n"
-     "vellix ref: \"Hezekiah 1:1\" names no passage\n"},
+     "vellix ref: \"Gen 51\" names no passage: Genesis has 50 chapters\n"
+     "vellix ref: \"Hezekiah 1:1\" names no passage: there is no book \"Hezekiah\"\n"},
 
     // ref --json.
     {"RefJson",
@@ -165,22 +225,22 @@ const CommandCase kCases[] = {
      "\n",
      ""},
     {"RefJsonWithAndWithoutPassage",
-     {"ref", "--json", "Gen 1-3", "Gen 1:1"},
+     {"ref", "--json", "Gen 51", "Gen 1:1"},
      kNothingFound,
-     R"([{"input":"Gen 1-3","found":false},{"input":"Gen 1:1","found":true,"text":"Genesis 1:1",)"
+     R"([{"input":"Gen 51","found":false},{"input":"Gen 1:1","found":true,"text":"Genesis 1:1",)"
      R"("first":)" +
          kGenesis1Json + R"(,"last":)" + kGenesis1Json + "}]\n",
-     "vellix ref: \"Gen 1-3\" names no passage\n"},
+     "vellix ref: \"Gen 51\" names no passage: Genesis has 50 chapters\n"},
     // The parser stops reading the verse number at the first byte that is not a digit, so all of
     // these name Genesis 1:1; the input comes back escaped, UTF-8 as its code points and the other
     // bytes above 127 as \udc80 to \udcff.
+    // The text after Gen 1:1 is no part of a reference, so none is found.
     {"RefJsonEscapesTheInput",
      {"ref", "--json", "Gen 1:1\"\\/\x01\b\f\n\r\t\x1f\x7f\x80\xc3\xa9\xff"},
-     kSuccess,
-     R"([{"input":"Gen 1:1\"\\/\u0001\b\f\n\r\t\u001f\u007f\udc80\u00e9\udcff","found":true,)"
-     R"("text":"Genesis 1:1","first":)" +
-         kGenesis1Json + R"(,"last":)" + kGenesis1Json + "}]\n",
-     ""},
+     kNothingFound,
+     R"([{"input":"Gen 1:1\"\\/\u0001\b\f\n\r\t\u001f\u007f\udc80\u00e9\udcff","found":false}])"
+     "\n",
+     "is no part of a reference"},
     {"RefJsonEmptyText",
      {"ref", "--json", ""},
      kNothingFound,
@@ -192,7 +252,8 @@ const CommandCase kCases[] = {
      {"ref", Repeated('A', 70000)},
      kNothingFound,
      "",
-     "vellix ref: \"" + Repeated('A', 60) + "\"... (70000 bytes) names no passage\n"},
+     "vellix ref: \"" + Repeated('A', 60) +
+         "\"... (70000 bytes) names no passage: there is no book"},
     {"RefVerseFollowedByKilobytesOfBlanks",
      {"ref", "Gen 1:1" + Repeated(' ', 20000)},
      kSuccess,
@@ -212,8 +273,11 @@ const CommandCase kCases[] = {
      {"ref", "G\xe9n\xe8sis 1:1", "\xff\xfe 1:1-\x80"},
      kNothingFound,
      "",
-     "vellix ref: \"G\\xe9n\\xe8sis 1:1\" names no passage\n"
-     "vellix ref: \"\\xff\\xfe 1:1-\\x80\" names no passage\n"},
+     "vellix ref: \"G\\xe9n\\xe8sis 1:1\" names no passage: \"\\xe9n\\xe8sis 1:1\" after \"G\" is "
+     "no "
+     "part of a reference\n"
+     "vellix ref: \"\\xff\\xfe 1:1-\\x80\" names no passage: it does not start with a book or a "
+     "number\n"},
     {"RefTerminalControlBytesAreNotWritten",
      {"ref", "\x1b[2J\x1b]0;title\x07"},
      kNothingFound,

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -60,15 +63,15 @@ class SeededHome {
 };
 
 const std::string kExport =
-    R"({"code":"MYN","ref":"Genesis 1:1-5","text":"In the beginning God created the heaven and the earth."})"
+    R"({"code":"MYN","set":"MyNotes","ref":"Genesis 1:1-5","text":"In the beginning God created the heaven and the earth."})"
     "\n"
-    R"({"code":"MYN","ref":"Genesis 1","text":"A chapter note\nabout the creation"})"
+    R"({"code":"MYN","set":"MyNotes","ref":"Genesis 1","text":"A chapter note\nabout the creation"})"
     "\n"
-    R"({"code":"MYN","ref":"Matthew 1:1 - Revelation 22:21","text":"The New Testament whole"})"
+    R"({"code":"MYN","set":"MyNotes","ref":"Matthew 1:1 - Revelation 22:21","text":"The New Testament whole"})"
     "\n"
-    R"({"code":"STU","ref":"Genesis 1:3","text":"Let there be light"})"
+    R"({"code":"STU","set":"Study","ref":"Genesis 1:3","text":"Let there be light"})"
     "\n"
-    R"({"code":"STU","ref":"Jude","text":"Contend for the faith"})"
+    R"({"code":"STU","set":"Study","ref":"Jude","text":"Contend for the faith"})"
     "\n";
 
 const CommandCase kReadingCases[] = {
@@ -104,12 +107,21 @@ const CommandCase kReadingCases[] = {
      kFailure,
      "",
      "vellix show: no open note set has the code \"XYZ\""},
-    {"ShowCodesAreCaseSensitive", {"show", "myn", "Gen 1:1-5"}, kFailure, "", "\"myn\""},
+    {"ShowCodesMatchWithoutRegardToCase",
+     {"show", "myn", "Gen 1:1-5"},
+     kSuccess,
+     kGenesisNote + "\n",
+     ""},
+    {"ShowMisspelledCode",
+     {"show", "MYM", "Gen 1:1-5"},
+     kFailure,
+     "",
+     "no open note set has the code \"MYM\" (vellix sets lists the codes); did you mean MYN?"},
     {"ShowNoPassage",
-     {"show", "MYN", "Gen 1-3"},
+     {"show", "MYN", "Gen 1:40"},
      kNothingFound,
      "",
-     "\"Gen 1-3\" names no passage"},
+     "\"Gen 1:40\" names no passage: Genesis 1 has 31 verses"},
     {"ShowSummaryIsNoPassage", {"show", "MYN", "Summary"}, kNothingFound, "", "names no passage"},
     {"ShowCodeOfTwoCharactersIsAUsageError", {"show", "MY", "Gen 1:1"}, kUsage, "", "3 characters"},
 
@@ -174,6 +186,11 @@ const CommandCase kReadingCases[] = {
      kNothingFound,
      "",
      "no note holds"},
+    {"SearchOneSetCodeInAnyCase",
+     {"search", "--code", "stu", "light"},
+     kSuccess,
+     "STU Genesis 1:3: Let there be light\n",
+     ""},
     {"SearchUnknownCode",
      {"search", "--code", "XYZ", "light"},
      kFailure,
@@ -192,7 +209,7 @@ const CommandCase kReadingCases[] = {
     {"ExportJsonArray",
      {"export", "--json"},
      kSuccess,
-     R"([{"code":"MYN","ref":"Genesis 1:1-5","text":"In the beginning)",
+     R"([{"code":"MYN","set":"MyNotes","ref":"Genesis 1:1-5","text":"In the beginning)",
      "",
      Match::kContains},
 
@@ -340,11 +357,39 @@ TEST_F(VellixNotesTest, AddTakesTheTextFromTheArgumentOrStandardInput) {
   // One line end at the end of standard input is taken off; any other stays.
   EXPECT_RUN(home_.RunWithInput({"add", "MYN", "Ps 23"}, "The Lord\nis my shepherd\n\n"), kSuccess);
   EXPECT_EQ(home_.Run({"show", "MYN", "Ps 23"}).out, "The Lord\nis my shepherd\n");
-  EXPECT_EQ(home_.Run({"export"}).out,
-            R"({"code":"MYN","ref":"Genesis 1:1-5","text":"In the beginning"})"
-            "\n"
-            R"({"code":"MYN","ref":"Psalms 23","text":"The Lord\nis my shepherd\n"})"
-            "\n");
+  EXPECT_EQ(
+      home_.Run({"export"}).out,
+      R"({"code":"MYN","set":"MyNotes","ref":"Genesis 1:1-5","text":"In the beginning"})"
+      "\n"
+      R"({"code":"MYN","set":"MyNotes","ref":"Psalms 23","text":"The Lord\nis my shepherd\n"})"
+      "\n");
+}
+
+// An unquoted "John 3:17" reaches vellix as REF John and TEXT 3:17: refused, not a note on all of
+// John with the text "3:17"; quoted, and in any common spelling, it is the verse.
+TEST_F(VellixNotesTest, AddReadsTheWholeReferenceOrNone) {
+  const CommandResult split = home_.Run({"add", "MYN", "John", "3:17"});
+  EXPECT_RUN(split, kUsage);
+  EXPECT_NE(split.err.find("\"John\" and \"3:17\" read as one reference that the shell split"),
+            std::string::npos)
+      << split.err;
+  EXPECT_RUN(home_.Run({"show", "MYN", "John"}), kNothingFound);
+
+  const CommandResult halfRead = home_.Run({"add", "MYN", "Rom 8:28ff", "all things"});
+  EXPECT_RUN(halfRead, kNothingFound);
+  EXPECT_NE(halfRead.err.find("\"ff\" after \"Rom 8:28\""), std::string::npos) << halfRead.err;
+
+  const CommandResult added = home_.Run({"add", "MYN", "John 3:17", "not to condemn"});
+  EXPECT_RUN(added, kSuccess);
+  EXPECT_EQ(added.out, "Added the note on John 3:17 in MYN.\n");
+  const CommandResult rewritten = home_.Run({"show", "MYN", "Jn 3.17"});
+  EXPECT_EQ(rewritten.out, "not to condemn\n");
+  EXPECT_EQ(rewritten.err, "vellix show: \"Jn 3.17\" is read as John 3:17\n");
+  EXPECT_RUN(home_.Run({"add", "MYN", "Matt 5-7", "the sermon"}), kSuccess);
+  EXPECT_EQ(home_.Run({"show", "MYN", "Matthew 5:1-7:29"}).out, "the sermon\n");
+  const CommandResult list = home_.Run({"add", "MYN", "Gen 1:1; 2:3", "x"});
+  EXPECT_RUN(list, kNothingFound);
+  EXPECT_NE(list.err.find("is a list; a note is on one passage"), std::string::npos) << list.err;
 }
 
 TEST_F(VellixNotesTest, AddRefusesToReplaceUnlessTold) {
@@ -493,14 +538,122 @@ TEST_F(VellixNotesTest, CreateListsTheSetAndKeepsTheUsersConfiguration) {
   EXPECT_EQ(ReadFile(home_.ConfigFile()), "; my settings\r\n[Window]\r\nWidth=640\r\n" +
                                               before.substr(0, before.size() - 1) + ",sermons\n");
   EXPECT_EQ(home_.Run({"sets"}).out, "MYN  yours  MyNotes\nSER  yours  sermons\n");
+}
 
-  // A second set whose code is taken: made, with a warning.
-  const CommandResult clash = home_.Run({"create", "mynotes2"});
-  EXPECT_RUN(clash, kSuccess);
-  EXPECT_NE(clash.err.find("warning: the set \"MyNotes\""), std::string::npos) << clash.err;
+// The library's code for a new set is its name's first three characters: a blank, half a UTF-8
+// character, or the code of a set there already. vellix gives such a set a sound code of its own.
+TEST_F(VellixNotesTest, CreateAndRecodeGiveEachSetASoundCodeOfItsOwn) {
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+  } kCreated[] = {
+      {{"create", "Sermons"}, "Created the note set Sermons with code SER.\n"},
+      {{"create", "Sermon Series"}, "Created the note set Sermon Series with code SEM.\n"},
+      {{"create", "Jo Notes"}, "Created the note set Jo Notes with code JON.\n"},
+      {{"create", "\xce\x9b\xcf\x8c\xce\xb3\xce\xbf\xcf\x82"},
+       "Created the note set \xce\x9b\xcf\x8c\xce\xb3\xce\xbf\xcf\x82 with code S01.\n"},
+      {{"create", "Study", "--code", "st1"}, "Created the note set Study with code ST1.\n"},
+  };
+  for (const auto& created : kCreated) {
+    const CommandResult result = home_.Run(created.args);
+    EXPECT_RUN(result, kSuccess);
+    EXPECT_EQ(result.out, created.out);
+  }
   EXPECT_EQ(home_.Run({"sets"}).out,
-            "MYN  yours  MyNotes\nSER  yours  sermons\n"
-            "MYN  yours  mynotes2  (unreachable: a set listed before it has the same code)\n");
+            "MYN  yours  MyNotes\nSER  yours  Sermons\nSEM  yours  Sermon Series\n"
+            "JON  yours  Jo Notes\nS01  yours  \xce\x9b\xcf\x8c\xce\xb3\xce\xbf\xcf\x82\n"
+            "ST1  yours  Study\n");
+
+  ASSERT_EQ(home_.Run({"add", "SEM", "Ps 23", "kept"}).status, kSuccess);
+  const CommandResult recoded = home_.Run({"recode", "Sermon Series", "srs"});
+  EXPECT_RUN(recoded, kSuccess);
+  EXPECT_EQ(recoded.out, "The note set Sermon Series has the code SRS.\n");
+  EXPECT_EQ(home_.Run({"summary", "Sermon Series"}).out, "^^~SRS~@@<0<>0>\n");
+  EXPECT_EQ(home_.Run({"show", "SRS", "Ps 23"}).out, "kept\n");
+
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  } kRefused[] = {
+      {{"create", "Other", "--code", "MYN"}, kFailure, "has the code MYN already"},
+      {{"create", "Other", "--code", "AB"}, kUsage, "three letters or digits"},
+      {{"create", "Other", "--code", "A B"}, kUsage, "three letters or digits"},
+      {{"recode", "Sermons", "myn"}, kFailure, "the set \"MyNotes\" has the code MYN already"},
+      {{"recode", "Sermons", "ABCDE"}, kUsage, "three letters or digits"},
+      {{"recode", "Nothing", "ABC"}, kNothingFound, "no open note set is named \"Nothing\""},
+      {{"summary", "Sermons", "--set", "^^~ABCDE~@@<0<>0>"}, kFailure, "longer than 4"},
+  };
+  for (const auto& refused : kRefused) {
+    const CommandResult result = home_.Run(refused.args);
+    EXPECT_EQ(result.status, refused.status) << refused.args.front() << ": " << result.err;
+    EXPECT_NE(result.err.find(refused.err), std::string::npos) << result.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(home_.NotesFolder() + "/Other"));
+  const CommandResult after = home_.Run({"sets"});
+  EXPECT_EQ(after.err, "") << "no code refused above was given";
+}
+
+// A notes folder that is not there for one command (renamed, not mounted, mistyped) is an error
+// that changes nothing, and the sets are all back once it is.
+TEST_F(VellixNotesTest, AMissingNotesFolderChangesNothing) {
+  ASSERT_EQ(home_.Run({"create", "Sermons"}).status, kSuccess);
+  const std::string config = ReadFile(home_.ConfigFile());
+  std::filesystem::rename(home_.NotesFolder(), home_.NotesFolder() + ".away");
+  const CommandResult away = home_.Run({"sets"});
+  EXPECT_RUN(away, kFailure);
+  EXPECT_NE(away.err.find("is not there or is no folder; nothing was changed"), std::string::npos)
+      << away.err;
+  EXPECT_RUN(home_.Run({"create", "Other"}), kFailure);
+  EXPECT_EQ(ReadFile(home_.ConfigFile()), config);
+
+  std::filesystem::rename(home_.NotesFolder() + ".away", home_.NotesFolder());
+  EXPECT_EQ(home_.Run({"sets"}).out, "MYN  yours  MyNotes\nSER  yours  Sermons\n");
+}
+
+// A listed set whose file is gone is named at every command and stays listed, so it is found
+// again when the file is back; open and close list and unlist a set without touching its file.
+TEST_F(VellixNotesTest, AMissingSetStaysListedAndOpenAndCloseListIt) {
+  ASSERT_EQ(home_.Run({"create", "Sermons"}).status, kSuccess);
+  ASSERT_EQ(home_.Run({"add", "SER", "Ps 23", "shepherd"}).status, kSuccess);
+  const std::string file = home_.NotesFolder() + "/Sermons";
+  std::filesystem::rename(file, file + ".away");
+  const CommandResult missing = home_.Run({"sets"});
+  EXPECT_RUN(missing, kSuccess);
+  EXPECT_EQ(missing.out, "MYN  yours  MyNotes\n---  missing  Sermons  (its file is not there)\n");
+  EXPECT_NE(missing.err.find("the note set \"Sermons\" is missing"), std::string::npos)
+      << missing.err;
+  EXPECT_NE(ReadFile(home_.ConfigFile()).find("NotesToView=MyNotes,Sermons\n"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(file)) << "no empty file is made in its place";
+
+  std::filesystem::rename(file + ".away", file);
+  EXPECT_EQ(home_.Run({"show", "SER", "Ps 23"}).out, "shepherd\n");
+
+  const CommandResult closed = home_.Run({"close", "Sermons"});
+  EXPECT_RUN(closed, kSuccess);
+  EXPECT_EQ(home_.Run({"sets"}).out, "MYN  yours  MyNotes\n");
+  EXPECT_TRUE(std::filesystem::exists(file));
+  EXPECT_RUN(home_.Run({"close", "Sermons"}), kNothingFound);
+  const CommandResult opened = home_.Run({"open", "Sermons"});
+  EXPECT_RUN(opened, kSuccess);
+  EXPECT_EQ(opened.out, "Opened the note set Sermons.\n");
+  EXPECT_EQ(home_.Run({"show", "SER", "Ps 23"}).out, "shepherd\n");
+  EXPECT_RUN(home_.Run({"open", "Nothing"}), kNothingFound);
+}
+
+// A blank is part of a name for the library, so "MyNotes, Sermons" would lose Sermons: vellix
+// lists the name of the file there.
+TEST_F(VellixNotesTest, AListedNameWithBlanksAroundItIsTheSetOfThatName) {
+  ASSERT_EQ(home_.Run({"create", "Sermons"}).status, kSuccess);
+  const std::string config = ReadFile(home_.ConfigFile());
+  const std::size_t list = config.find("MyNotes,Sermons");
+  ASSERT_NE(list, std::string::npos);
+  WriteFile(home_.ConfigFile(), config.substr(0, list) + "MyNotes, Sermons \n");
+  const CommandResult sets = home_.Run({"sets"});
+  EXPECT_RUN(sets, kSuccess);
+  EXPECT_EQ(sets.out, "MYN  yours  MyNotes\nSER  yours  Sermons\n");
+  EXPECT_NE(sets.err.find("it now lists \"Sermons\""), std::string::npos) << sets.err;
+  EXPECT_EQ(ReadFile(home_.ConfigFile()), config);
 }
 
 // The host keeps its slot "not open" when the library cannot open a listed file, so the file is
@@ -590,7 +743,7 @@ TEST_F(VellixNotesTest, ImportOfAnExportGivesTheSameNotes) {
   const CommandResult again =
       other.RunWithInput({"import", "-"}, home_.Run({"export", "--json"}).out);
   EXPECT_RUN(again, kSuccess);
-  EXPECT_EQ(again.out, "Imported 6 notes, 6 of them in place of a note that was there.\n");
+  EXPECT_EQ(again.out, "Imported 0 notes; 6 were there already as they are.\n");
   EXPECT_EQ(other.Run({"export"}).out, exported.out);
 }
 
@@ -631,6 +784,252 @@ TEST_F(VellixNotesTest, ImportOfAFaultyFileImportsNothing) {
   const CommandResult missing = home_.Run({"import", home_.File("missing.jsonl")});
   EXPECT_RUN(missing, kFailure);
   EXPECT_NE(missing.err.find("cannot read"), std::string::npos);
+}
+
+// The path a message names as "the text is kept in \"PATH\"".
+std::string KeptPath(const std::string& err) {
+  const std::string mark = "the text is kept in \"";
+  const std::size_t at = err.find(mark);
+  if (at == std::string::npos) return {};
+  const std::size_t start = at + mark.size();
+  return err.substr(start, err.find('"', start) - start);
+}
+
+// A text the library refuses (too long, a zero byte) is not lost: it is kept in a file whose path
+// the message names.
+TEST_F(VellixNotesTest, ATextThatIsNotSavedIsKeptInAFile) {
+  const std::string tooLong(30000, 'x');
+  const CommandResult refused = home_.RunWithInput({"add", "MYN", "Gen 1:1"}, tooLong);
+  EXPECT_RUN(refused, kFailure);
+  const std::string kept = KeptPath(refused.err);
+  ASSERT_FALSE(kept.empty()) << refused.err;
+  EXPECT_TRUE(ReadFile(kept) == tooLong) << kept;
+  struct stat status {};
+  ASSERT_EQ(::stat(kept.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0077, 0u) << "the kept text is the user's alone";
+
+  ASSERT_EQ(home_.Run({"add", "MYN", "Gen 1:2", "old"}).status, kSuccess);
+  RunOptions options;
+  options.environment = {"EDITOR=" +
+                         WriteEditor(home_, "zero.sh", "printf 'typed\\000' > \"$last\"\n")};
+  const CommandResult edited = home_.Run({"edit", "MYN", "Gen 1:2"}, options);
+  EXPECT_RUN(edited, kFailure);
+  EXPECT_EQ(ReadFile(KeptPath(edited.err)), std::string("typed\0", 6)) << edited.err;
+  EXPECT_EQ(home_.Run({"show", "MYN", "Gen 1:2"}).out, "old\n");
+}
+
+// VISUAL comes before EDITOR.
+TEST_F(VellixNotesTest, EditUsesVisualBeforeEditor) {
+  RunOptions options;
+  options.environment = {
+      "VISUAL=" + WriteEditor(home_, "visual.sh", "printf 'from visual\\n' > \"$last\"\n"),
+      "EDITOR=" + home_.File("no-such-editor")};
+  EXPECT_RUN(home_.Run({"edit", "MYN", "Gen 1:1"}, options), kSuccess);
+  EXPECT_EQ(home_.Run({"show", "MYN", "Gen 1:1"}).out, "from visual\n");
+}
+
+TEST_F(VellixNotesTest, ImportChecksEveryNoteBeforeTheFirstSave) {
+  const std::string good = R"({"code":"MYN","ref":"Gen 1:1","text":"good"})"
+                           "\n";
+  const CommandResult tooLong =
+      home_.RunWithInput({"import", "-"}, good + R"({"code":"MYN","ref":"Gen 1:2","text":")" +
+                                              std::string(30000, 'x') + "\"}\n");
+  EXPECT_RUN(tooLong, kFailure);
+  EXPECT_NE(tooLong.err.find("line 2: the text has 30000 bytes; a note holds at most 29999"),
+            std::string::npos)
+      << tooLong.err;
+  EXPECT_EQ(tooLong.out, "");
+  EXPECT_RUN(home_.Run({"show", "MYN", "Gen 1:1"}), kNothingFound);
+
+  // Every problem is named, not only the first.
+  const CommandResult several = home_.RunWithInput(
+      {"import", "-"}, good + R"({"code":"ABC","ref":"Gen 1:2","text":"x"})"
+                              "\n"
+                              R"({"code":"XYZ","set":"Study","ref":"Gen 1:3","text":"x"})"
+                              "\n"
+                              R"({"code":"MYN","ref":"Rom 8:28ff","text":"x"})"
+                              "\n");
+  EXPECT_RUN(several, kFailure);
+  for (const std::string part : {"line 4: \"Rom 8:28ff\" names no passage",
+                                 "the codes \"ABC\" (set \"ABC\"), \"XYZ\" (set "
+                                 "\"Study\"); --create-sets makes them",
+                                 "nothing was imported"}) {
+    EXPECT_NE(several.err.find(part), std::string::npos) << part << "\n" << several.err;
+  }
+  EXPECT_RUN(home_.Run({"show", "MYN", "Gen 1:1"}), kNothingFound);
+}
+
+// An export carries each set's name, so import --create-sets makes the sets another machine lacks,
+// with their codes; --dry-run says what an import would do and changes nothing.
+TEST_F(VellixNotesTest, ImportDryRunAndCreateSetsMoveNotesToAnotherHome) {
+  ASSERT_EQ(home_.Run({"add", "MYN", "Gen 1:1", "same"}).status, kSuccess);
+  ASSERT_EQ(home_.Run({"add", "MYN", "Gen 1:2", "newer"}).status, kSuccess);
+  ASSERT_EQ(home_.Run({"create", "Sermons", "--code", "SRM"}).status, kSuccess);
+  ASSERT_EQ(home_.Run({"add", "SRM", "Ps 23", "shepherd"}).status, kSuccess);
+  const std::string exported = home_.Run({"export"}).out;
+  EXPECT_NE(exported.find(R"({"code":"SRM","set":"Sermons","ref":"Psalms 23")"), std::string::npos)
+      << exported;
+
+  VellixTestHome other;
+  ASSERT_EQ(other.Run({"add", "MYN", "Gen 1:1", "same"}).status, kSuccess);
+  ASSERT_EQ(other.Run({"add", "MYN", "Gen 1:2", "older"}).status, kSuccess);
+  const std::string file = other.File("notes.jsonl");
+  WriteFile(file, exported);
+  const CommandResult missing = other.Run({"import", file});
+  EXPECT_RUN(missing, kFailure);
+  EXPECT_NE(missing.err.find("no open note set has the code \"SRM\" (set \"Sermons\")"),
+            std::string::npos)
+      << missing.err;
+
+  const CommandResult dry = other.Run({"import", "--dry-run", "--create-sets", file});
+  EXPECT_RUN(dry, kSuccess);
+  EXPECT_EQ(dry.out,
+            "create the note set Sermons with code SRM\n"
+            "leave MYN Genesis 1:1\nreplace MYN Genesis 1:2\nadd SRM Psalms 23\n"
+            "Would add 1, replace 1 and leave 1 as they are; nothing was changed.\n");
+  EXPECT_EQ(other.Run({"sets"}).out, "MYN  yours  MyNotes\n");
+  EXPECT_EQ(other.Run({"show", "MYN", "Gen 1:2"}).out, "older\n");
+
+  const CommandResult imported = other.Run({"import", "--create-sets", file});
+  EXPECT_RUN(imported, kSuccess);
+  EXPECT_EQ(imported.out,
+            "Created the note set Sermons with code SRM.\n"
+            "Imported 2 notes, 1 of them in place of a note that was there; 1 was there already "
+            "as it is.\n");
+  EXPECT_EQ(other.Run({"export"}).out, exported);
+
+  // One set alone, and the readable form.
+  EXPECT_EQ(other.Run({"export", "--code", "srm"}).out,
+            R"({"code":"SRM","set":"Sermons","ref":"Psalms 23","text":"shepherd"})"
+            "\n");
+  EXPECT_EQ(other.Run({"export", "--markdown"}).out,
+            "# Notes\n\n## Genesis\n\n### Genesis 1\n\n**Genesis 1:1** (MYN, MyNotes)\n\nsame\n"
+            "\n**Genesis 1:2** (MYN, MyNotes)\n\nnewer\n"
+            "\n## Psalms\n\n### Psalms 23\n\n**Psalms 23** (SRM, Sermons)\n\nshepherd\n");
+}
+
+// Copying a note file copies its notes and its code. Requests reach the set listed first; export
+// and search never show the other's notes under the first one's passages, and say why.
+TEST_F(VellixNotesTest, TwoSetsWithOneCodeAreNeverMixedUp) {
+  ASSERT_EQ(home_.Run({"add", "MYN", "Gen 1:1", "original"}).status, kSuccess);
+  std::filesystem::copy_file(home_.NotesFolder() + "/MyNotes", home_.NotesFolder() + "/Copy");
+  const CommandResult opened = home_.Run({"open", "Copy"});
+  EXPECT_RUN(opened, kSuccess);
+  EXPECT_NE(opened.err.find("a set listed before it has the same code; vellix recode Copy"),
+            std::string::npos)
+      << opened.err;
+  ASSERT_EQ(home_.Run({"add", "--replace", "MYN", "Gen 1:1", "changed"}).status, kSuccess);
+
+  const CommandResult exported = home_.Run({"export"});
+  EXPECT_RUN(exported, kFailure);
+  EXPECT_EQ(exported.out, R"({"code":"MYN","set":"MyNotes","ref":"Genesis 1:1","text":"changed"})"
+                          "\n");
+  EXPECT_NE(exported.err.find("the sets \"MyNotes\" and \"Copy\" share the code MYN"),
+            std::string::npos)
+      << exported.err;
+  const CommandResult searched = home_.Run({"search", "original"});
+  EXPECT_RUN(searched, kNothingFound);
+  EXPECT_EQ(searched.out, "") << "never the line of the other set's note";
+
+  ASSERT_EQ(home_.Run({"recode", "Copy", "CPY"}).status, kSuccess);
+  EXPECT_EQ(home_.Run({"search", "original"}).out, "CPY Genesis 1:1: original\n");
+  EXPECT_RUN(home_.Run({"export"}), kSuccess);
+}
+
+TEST_F(VellixNotesTest, SearchWithSeveralWordsAndColor) {
+  ASSERT_EQ(home_.Run({"add", "MYN", "Gen 1:3", "Let there be light"}).status, kSuccess);
+  ASSERT_EQ(home_.Run({"add", "MYN", "Gen 1:4", "the light from the darkness"}).status, kSuccess);
+  EXPECT_EQ(home_.Run({"search", "light", "darkness"}).out,
+            "MYN Genesis 1:4: the light from the darkness\n");
+  const CommandResult none = home_.Run({"search", "light", "water"});
+  EXPECT_RUN(none, kNothingFound);
+  EXPECT_NE(none.err.find("no note holds all of \"light water\""), std::string::npos) << none.err;
+
+  EXPECT_EQ(home_.Run({"--color=always", "search", "there"}).out,
+            "MYN Genesis 1:3: Let \x1b[1;31mthere\x1b[0m be light\n");
+  EXPECT_EQ(home_.Run({"search", "--color", "never", "there"}).out,
+            "MYN Genesis 1:3: Let there be light\n");
+  EXPECT_RUN(home_.Run({"--color=sometimes", "search", "there"}), kUsage);
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+// The words of an example line of a help text, "  vellix add MYN 'Gen 1:1-5' 'In the beginning'"
+// and its comment after two blanks; nullopt for a line that is no plain vellix command (a pipe, a
+// redirection, an environment setting).
+std::optional<std::vector<std::string>> ExampleWords(const std::string& line) {
+  const std::string lead = "  vellix ";
+  if (line.rfind(lead, 0) != 0) return std::nullopt;
+  std::vector<std::string> words;
+  std::string word;
+  bool quoted = false, inWord = false;
+  for (std::size_t at = lead.size(); at < line.size(); ++at) {
+    const char c = line[at];
+    if (c == '\'') {
+      quoted = !quoted;
+      inWord = true;
+    } else if (c == ' ' && !quoted) {
+      if (inWord) words.push_back(word);
+      word.clear();
+      inWord = false;
+      if (at + 1 < line.size() && line[at + 1] == ' ') break;  // the comment column
+    } else if ((c == '|' || c == '>') && !quoted) {
+      return std::nullopt;
+    } else {
+      word += c;
+      inWord = true;
+    }
+  }
+  if (inWord) words.push_back(word);
+  return words;
+}
+
+// Every example of every help text runs as shown, each help text's in a fresh home with two notes
+// and an export of them (the file an example names is that export): none is a usage error or a
+// failure. Standard input is a terminal, as it is for a user typing them.
+TEST(VellixHelpTest, TheExamplesRunAsShown) {
+  std::vector<std::string> commands = {""};
+  bool listed = false;
+  for (const std::string& line : SplitLines(RunVellix({"--help"}).out)) {
+    if (line == "Subcommands:" || line.empty()) listed = line == "Subcommands:";
+    if (listed && line.size() > 2 && line.rfind("  ", 0) == 0 && line[2] != ' ') {
+      commands.push_back(line.substr(2, line.find(' ', 2) - 2));
+    }
+  }
+  std::size_t examples = 0;
+  for (const std::string& command : commands) {
+    const VellixTestHome home;
+    ASSERT_EQ(home.Run({"add", "MYN", "Gen 1:1", "In the beginning God"}).status, kSuccess);
+    ASSERT_EQ(home.Run({"add", "MYN", "Ps 23", "Word"}).status, kSuccess);
+    WriteFile(home.File("notes.jsonl"), home.Run({"export"}).out);
+    RunOptions options;
+    options.inputOnTerminal = true;
+    options.environment = {"EDITOR=" +
+                           WriteEditor(home, "editor.sh", "printf 'x\\n' > \"$last\"\n")};
+    const CommandResult help =
+        command.empty() ? home.Run({"--help"}) : home.Run({command, "--help"});
+    for (const std::string& line : SplitLines(help.out)) {
+      std::optional<std::vector<std::string>> words = ExampleWords(line);
+      if (!words) continue;
+      ++examples;
+      for (std::string& word : *words) {
+        if (word == "notes.jsonl") word = home.File(word);
+      }
+      const CommandResult result = home.Run(*words, options);
+      EXPECT_TRUE(result.status == kSuccess || result.status == kNothingFound)
+          << line << "\nstatus " << result.status << ": " << result.err;
+    }
+  }
+  EXPECT_NE(examples, 0u) << "the examples are found in the help texts";
 }
 
 // Notes for a search that passes over many notes without a match: one hit first (Gen 1:1, the
