@@ -45,6 +45,12 @@ Status IndexStatements::Prepare(const SqliteConnection& connection) {
                                "ON CONFLICT(key) DO UPDATE SET data = excluded.data",
                                &noteRecords.store},
                               {"DELETE FROM note_records WHERE key = ?1", &noteRecords.remove},
+                              {"SELECT key FROM note_records WHERE key BETWEEN ?1 AND ?2 "
+                               "ORDER BY key",
+                               &keysBetween},
+                              {"SELECT key, data FROM note_records WHERE key BETWEEN ?1 AND ?2 "
+                               "ORDER BY key",
+                               &recordsBetween},
                               {"BEGIN IMMEDIATE", &beginWrite},
                               {"BEGIN", &beginRead},
                               {"COMMIT", &commit},

@@ -22,6 +22,8 @@ struct IndexStatements {
   IndexTableStatements noteRecords;    // index 1
   IndexTableStatements rangeTable;     // index 2
   IndexTableStatements wholeChapters;  // index 3
+  Statement keysBetween;               // index 1: the keys in [?1, ?2], in order
+  Statement recordsBetween;            // index 1: (key, data) in [?1, ?2], in order
   Statement beginWrite;                // BEGIN IMMEDIATE
   Statement beginRead;                 // BEGIN (deferred)
   Statement commit;
