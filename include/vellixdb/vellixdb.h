@@ -355,8 +355,14 @@ VX_EXPORT int16_t WEP(int16_t exitType);
  *   "Memory Allocation Error in InitDatabase"      INITDATABASE (likewise "...in OpenFiles", owner
  *     the host window, "...in CloseFiles", "...in Close_File", "...in GetNote", "...in SaveNote",
  *     "...in DeleteNote", "...in GetSummary", "...in IsThereANote", "...in GetNoteList",
- *     "...in GetUserNoteSets", "...in FindText"; CREATNOTEFILE and SAVESUMMARYINFO show
- *     "...in OpenFiles"): memory ran out; the call returns its failure result.
+ *     "...in GetUserNoteSets", "...in FindText", "...in VxNotesOfPassage", "...in
+ *     VxMarksOfChapter"; CREATNOTEFILE and SAVESUMMARYINFO show "...in OpenFiles"): memory ran
+ *     out; the call returns its failure result.
+ *   "The passage <passage> names no verses."        VxNotesOfPassage of a text the parser does not
+ *     read, or of more than VX_REQUEST_MAX characters
+ *   "The notes could not be read: <why>"            the passage calls, a file that fails a read
+ *   "GlobalAlloc Error in VxNotesOfPassage", "GlobalLock Error in VxNotesOfPassage" (likewise
+ *     "...in VxMarksOfChapter")                     the result block cannot be had
  *   "The request <request> names no note: a request is a note-file code of three characters, one
  *     separator and a reference."                   GETNOTE, SAVENOTE, DELETENOTE
  *   "The request <request> is longer than 149 characters."   the same
@@ -402,6 +408,87 @@ VX_EXPORT int16_t WEP(int16_t exitType);
  * Caption "Close_File":
  *   "Invalid Pointer"         CLOSE_FILE of a pointer that names no registered file
  */
+
+/* ==== Passages ===================================================================================
+ * Whole passages in one call, with full references that are never cut. Every call here reads only:
+ * it writes nothing to a note file and leaves the open files, the configuration and the search
+ * position of FINDTEXT as they were.
+ *
+ * A passage is any reference text the reference parser reads: a verse ("Rom 8:28"), a range
+ * ("Gen 1:29-3:2", "Gen 50:1-Exod 1:5"), a chapter ("Ps 119"), a book ("John"), a run of books
+ * ("Gen-Exod" as "Gen 1:1-Exod 40:38"). A note overlaps a passage when its first verse is at or
+ * before the passage's last and its last verse at or after the passage's first; whole-chapter and
+ * whole-book notes are ordinary ranges here. Verses are VerseIndex numbers: 1 for Genesis 1:1,
+ * counted through the canon (GETREFTEXT names one).
+ *
+ * Results. Each call returns one global block, a snapshot taken in one read transaction per note
+ * file: a VxResultHeader, then header.count records of the call's record struct, then the texts the
+ * records point to, each zero-terminated, by byte offsets from the block's start. The block is
+ * allocated with GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE, handed over unlocked and is the
+ * caller's: lock it with VxGlobalLock, free it with VxGlobalFree. No result is larger than
+ * VX_RESULT_BLOCK_MAX bytes: records that would not fit are left off, from the last in Bible order
+ * on, and VX_RESULT_CUT is set.
+ *
+ * Failures. A call that fails returns 0 and has said why in the library's message box (see
+ * "Message boxes"): a passage the parser does not read or longer than VX_REQUEST_MAX ("The passage
+ * "<text>" names no verses.", caption "Error"), a note file that fails a read ("The notes could not
+ * be read: <why>"), memory that runs out ("Memory Allocation Error in <call>"). A code that names
+ * no open set is no failure: the result has no records. */
+
+enum {
+  VX_RESULT_BLOCK_MAX = 16777216, /* the largest result block, header included */
+  VX_CODE_FIELD_SIZE = 8          /* a set code in a record, zero-terminated */
+};
+
+/* VxResultHeader.flags. */
+enum VxResultFlag {
+  VX_RESULT_CUT = 1,         /* records were left off to keep the block within its limit */
+  VX_RESULT_CHAPTER_NOTE = 2, /* VxMarksOfChapter: the chapter carries a note of its own */
+  VX_RESULT_BOOK_NOTE = 4     /* VxMarksOfChapter: its book carries a note of its own */
+};
+
+/* The start of every result block. */
+typedef struct VxResultHeader {
+  uint32_t count;      /* records after the header */
+  uint32_t bytesUsed;  /* header, records and texts; the block may be larger */
+  uint32_t flags;      /* VxResultFlag bits */
+  uint32_t recordSize; /* the size of one record: sizeof(VxNoteRecord) or sizeof(VxVerseMark) */
+} VxResultHeader;
+
+/* One note. Offsets count bytes from the block's start; a text offset of 0 means no text. */
+typedef struct VxNoteRecord {
+  char code[VX_CODE_FIELD_SIZE]; /* the set's code, zero-terminated ("ABC") */
+  uint16_t firstVerse;           /* the note's first verse (VerseIndex) */
+  uint16_t lastVerse;            /* its last verse; firstVerse for a note on one verse */
+  uint32_t referenceOffset;      /* its full reference ("Genesis 1:29-3:2"), never cut */
+  uint32_t textOffset;           /* its text or the first bytes asked for; 0 when not asked */
+  uint32_t textLength;           /* the bytes of text at textOffset, its zero not counted */
+  uint32_t noteLength;           /* the length of the whole note text; 0 when no text was asked */
+  int32_t matchOffset;           /* a search hit: the byte offset of the first match; else -1 */
+} VxNoteRecord;
+
+/* One verse of a chapter: how many notes cover it. */
+typedef struct VxVerseMark {
+  uint16_t verse; /* the verse number in its chapter, 1 on */
+  uint16_t notes; /* the notes whose first verse is at or before it and last verse at or after it */
+} VxVerseMark;
+
+/* Every note of every open note file (code NULL or "") or of the open set with that code that
+   overlaps the passage, in Bible order: by first verse, then last verse, then the order of the
+   open files. textBytes 0 reads no text (textOffset 0, noteLength 0); otherwise each record
+   carries the first textBytes bytes of its note's text (VX_NOTE_MAX_LENGTH for whole texts; a
+   larger number reads as that), cut at a byte, not a character, and noteLength its whole length.
+   The summary record is never a note of a passage. Returns the block, or 0 on a failure (above). */
+VX_EXPORT VxHandle VxNotesOfPassage(const char *passage, const char *code, uint32_t textBytes);
+
+/* The marks of one chapter, for a Bible view: one VxVerseMark per verse of the chapter, in verse
+   order (count = the chapter's verses), counting the notes of every open file (code NULL or "") or
+   of the set with that code that cover the verse, whole-chapter and whole-book notes included;
+   and in the header's flags VX_RESULT_CHAPTER_NOTE when a note is on exactly that chapter and
+   VX_RESULT_BOOK_NOTE when one is on exactly its book. Only the low 8 bits of book and chapter
+   count. Returns the block, or 0 when book and chapter name no chapter (no box) or on a failure
+   (a box, as above). */
+VX_EXPORT VxHandle VxMarksOfChapter(uint16_t book, uint16_t chapter, const char *code);
 
 /* ==== Host services of libvellixdb.so ============================================================
  * They stand in for the window, memory and message-box services the library and its host share. */

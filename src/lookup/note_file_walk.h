@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 #include "notefile/note_file_scopes.h"
 #include "notes/note_file_list.h"
@@ -14,19 +15,28 @@ namespace vellix {
 // MSG_ACTIVATE_FILE and the database is opened when the host's slot says it is closed), and then a
 // read scope is begun on it, after the activation, since the host may close files while it handles
 // the message; the scope ends with the visit. The registry is held in use for the walk, so no
-// entry goes away under it; a position whose entry is being destroyed is passed over.
+// entry goes away under it; a position whose entry is being destroyed is passed over. Only the
+// files whose code is code are visited, every file when code is empty; the others are neither
+// activated nor read.
 template <typename Visit>
-bool ForEachNoteFile(Visit visit) {
+bool ForEachNoteFileOfCode(std::string_view code, Visit visit) {
   NoteFileList& list = TheNoteFileList();
   const NoteFileList::Use use(list);
   for (std::size_t position = 0; position < list.Count(); ++position) {
     NoteFile* file = list.At(position);
     if (file == nullptr) continue;
+    if (!code.empty() && file->Code().View() != code) continue;
     file->Activate();
     const NoteFileReadScope scope(*file);
     if (visit(*file)) return true;
   }
   return false;
+}
+
+// ForEachNoteFileOfCode through every file.
+template <typename Visit>
+bool ForEachNoteFile(Visit visit) {
+  return ForEachNoteFileOfCode({}, visit);
 }
 
 }  // namespace vellix
