@@ -8,10 +8,10 @@
 #include <optional>
 
 #include "host/note_address.h"
-#include "host/note_resolver.h"
 #include "host/note_search.h"
 #include "host/note_session.h"
 #include "host/note_sets.h"
+#include "host/shown_note.h"
 #include "text/input_text.h"
 #include "text/note_archive.h"
 #include "text/quoted_text.h"
@@ -27,7 +27,7 @@ struct ArchiveOptions {
 
 ExitStatus RunExport(const ArchiveOptions& options, const CommandStreams& streams) {
   const VerseNumbering numbering = VerseNumbering::FromLibrary();
-  NoteResolver resolver(numbering);
+  ShownNotes shownNotes(numbering);
   // The empty text is found at the start of every note, so the search visits each note once.
   NoteSearch search("", std::nullopt, true);
   JsonWriter json(streams.out);
@@ -35,15 +35,15 @@ ExitStatus RunExport(const ArchiveOptions& options, const CommandStreams& stream
   ExitStatus status = ExitStatus::kSuccess;
   std::size_t count = 0;
   while (const std::optional<SearchHit> hit = search.Next()) {
-    const std::optional<NoteAddress> address = resolver.Resolve(hit->code, hit->shown);
-    const NoteRead note = address ? ReadNote(*address) : NoteRead{};
-    if (note.lookup != NoteLookup::kFound) {
+    const std::optional<PassageNote> note = shownNotes.Find(hit->code, hit->shown);
+    // A code of another length reaches no note through a request, so an import could not take it.
+    if (!note || note->code.size() != kCodeLength) {
       streams.err << "vellix export: the note " << QuotedText(hit->code + ":" + hit->shown)
                   << " cannot be read, so it is not in the export\n";
       status = ExitStatus::kFailure;
       continue;
     }
-    WriteArchivedNote(json, {address->code, address->passage, note.text});
+    WriteArchivedNote(json, {note->code, note->ref, note->text});
     if (!options.json) streams.out << '\n';
     ++count;
   }

@@ -9,10 +9,10 @@
 
 #include "config/environment.h"
 #include "host/note_address.h"
-#include "host/note_resolver.h"
 #include "host/note_search.h"
 #include "host/note_session.h"
 #include "host/search_interruption.h"
+#include "host/shown_note.h"
 #include "text/json_writer.h"
 #include "text/match_line.h"
 #include "text/quoted_text.h"
@@ -35,15 +35,12 @@ struct FoundNote {
   std::optional<MatchLine> line;  // nullopt when the note could not be read
 };
 
-FoundNote ReadFoundNote(const SearchHit& hit, std::size_t matchLength, NoteResolver& resolver) {
+FoundNote ReadFoundNote(const SearchHit& hit, std::size_t matchLength, ShownNotes& shownNotes) {
   FoundNote found{hit.code, hit.shown, hit.position, std::nullopt};
-  const std::optional<NoteAddress> address = resolver.Resolve(hit.code, hit.shown);
-  if (!address) return found;
-  found.ref = address->passage;
-  const NoteRead note = ReadNote(*address);
-  if (note.lookup == NoteLookup::kFound) {
-    found.line = LineAroundMatch(note.text, hit.position, matchLength);
-  }
+  const std::optional<PassageNote> note = shownNotes.Find(hit.code, hit.shown);
+  if (!note) return found;
+  found.ref = note->ref;
+  found.line = LineAroundMatch(note->text, hit.position, matchLength);
   return found;
 }
 
@@ -97,7 +94,7 @@ ExitStatus RunSearch(const SearchOptions& options, const CommandStreams& streams
     }
   }
   const VerseNumbering numbering = VerseNumbering::FromLibrary();
-  NoteResolver resolver(numbering);
+  ShownNotes shownNotes(numbering);
   const bool highlight = !options.json && HighlightWanted(STDOUT_FILENO, ProcessEnvironment);
   std::vector<FoundNote> notes;
   bool stopped = false;
@@ -105,7 +102,7 @@ ExitStatus RunSearch(const SearchOptions& options, const CommandStreams& streams
     SearchInterruption interruption(IsTerminal(STDERR_FILENO), streams.err, ProcessEnvironment);
     NoteSearch search(options.text, options.code, options.matchCase);
     while (const std::optional<SearchHit> hit = search.Next()) {
-      FoundNote found = ReadFoundNote(*hit, options.text.size(), resolver);
+      FoundNote found = ReadFoundNote(*hit, options.text.size(), shownNotes);
       if (!options.json) {
         interruption.ClearProgress();
         PrintFound(streams.out, found, highlight);
