@@ -279,6 +279,24 @@ VX_EXPORT uint16_t SAVENOTE(const char *request, const char *text);
    no open file, the reference names no passage, or the delete failed (box; the file is left as it
    was). The summary record is deleted only through the reference "Summary". */
 VX_EXPORT uint16_t DELETENOTE(const char *request);
+
+/* What VxSaveNoteIf and VxDeleteNoteIf did. */
+enum VxNoteChange {
+  VX_CHANGE_FAILED = 0,           /* nothing was written; a box said why, as for SAVENOTE */
+  VX_CHANGE_SAVED = 1,            /* the note was stored */
+  VX_CHANGE_DELETED = 2,          /* the note was deleted, or the passage still had none */
+  VX_CHANGE_CHANGED_MEANWHILE = 3 /* the note was not what the caller read; nothing was written */
+};
+/* SAVENOTE, but only if the note the request names is still what the caller read: `expected` its
+   text exactly (every byte up to its zero), or NULL when the caller found no note there (unlike
+   other text arguments, NULL is not the empty text here: "" expects an empty note). The test and
+   the write are one write transaction, so no other process or call can change the note between
+   them. The request, the text and every failure are as for SAVENOTE, with VX_CHANGE_FAILED. */
+VX_EXPORT uint16_t VxSaveNoteIf(const char *request, const char *expected, const char *text);
+/* DELETENOTE, but only if the note is still `expected` (as above), tested and deleted in one write
+   transaction. VX_CHANGE_DELETED also when expected is NULL and the passage still has no note:
+   nothing is written. Failures as for DELETENOTE (a code that names no open file: no box). */
+VX_EXPORT uint16_t VxDeleteNoteIf(const char *request, const char *expected);
 /* Replaces the summary record of the note file fileName (in the notes folder, open or not; created
    when it does not exist) with the zero-terminated text in the caller's block, in one transaction.
    The block stays the caller's: lock, write and unlock it before the call, free it afterwards.
@@ -356,7 +374,7 @@ VX_EXPORT int16_t WEP(int16_t exitType);
  *     the host window, "...in CloseFiles", "...in Close_File", "...in GetNote", "...in SaveNote",
  *     "...in DeleteNote", "...in GetSummary", "...in IsThereANote", "...in GetNoteList",
  *     "...in GetUserNoteSets", "...in FindText", "...in VxNotesOfPassage", "...in
- *     VxMarksOfChapter"; CREATNOTEFILE and SAVESUMMARYINFO show "...in OpenFiles"): memory ran
+ *     VxMarksOfChapter", "...in VxSaveNoteIf", "...in VxDeleteNoteIf"; CREATNOTEFILE and SAVESUMMARYINFO show "...in OpenFiles"): memory ran
  *     out; the call returns its failure result.
  *   "The passage <passage> names no verses."        VxNotesOfPassage of a text the parser does not
  *     read, or of more than VX_REQUEST_MAX characters

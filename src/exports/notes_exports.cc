@@ -58,6 +58,25 @@ VX_EXPORT uint16_t DELETENOTE(const char *request) {
                      [&] { return DeleteNote(CallerText(request)); });
 }
 
+// NULL as expected is the note that was not there, not the empty text.
+static ExpectedNote ExpectedOf(const char *expected) {
+  return expected == nullptr ? ExpectedNote() : ExpectedNote(std::string_view(expected));
+}
+
+VX_EXPORT uint16_t VxSaveNoteIf(const char *request, const char *expected, const char *text) {
+  return GuardMemory("Memory Allocation Error in VxSaveNoteIf", 0, uint16_t{VX_CHANGE_FAILED}, [&] {
+    return static_cast<uint16_t>(
+        SaveNoteIf(CallerText(request), ExpectedOf(expected), CallerText(text)));
+  });
+}
+
+VX_EXPORT uint16_t VxDeleteNoteIf(const char *request, const char *expected) {
+  return GuardMemory(
+      "Memory Allocation Error in VxDeleteNoteIf", 0, uint16_t{VX_CHANGE_FAILED}, [&] {
+        return static_cast<uint16_t>(DeleteNoteIf(CallerText(request), ExpectedOf(expected)));
+      });
+}
+
 // Note files by file name: creating one, its summary record. SAVESUMMARYINFO's box names
 // OpenFiles, as CREATNOTEFILE's does.
 

@@ -80,6 +80,10 @@ class NoteFile {
   Status RemoveNote(const Reference& reference, bool& removed);
   // Whether the note index holds a record under key.
   bool NoteExists(NoteKey key);
+  // The text of the note under key, up to its first zero byte, into text; found tells whether
+  // there is one. A failure of the file (not a missing note) is reported with caption as caption
+  // and returned.
+  Status ReadNoteText(NoteKey key, std::string& text, bool& found, std::string_view caption);
 
   const std::string& Path() const noexcept { return path; }
   // The code requests and lists name the file by; empty until registered, or without one.

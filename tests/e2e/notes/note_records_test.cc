@@ -73,16 +73,8 @@ std::vector<uint16_t> ChaptersBetween(uint16_t book1, uint16_t chapter1, uint16_
   return starts;
 }
 
-class NoteRecordsTest : public NoteSetTestBase {
+class NoteRecordsTest : public AlphaFileTestBase {
  protected:
-  void SetUp() override {
-    NoteSetTestBase::SetUp();
-    Create("alpha");
-    OpenList("alpha");
-    boxes.Clear();
-    host.messages.clear();
-  }
-
   NoteFileContents Contents() const {
     NoteFileContents contents;
     EXPECT_EQ(ReadContents(folder.NotePath("alpha"), contents), "");
