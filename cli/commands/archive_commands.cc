@@ -6,11 +6,15 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "host/note_address.h"
 #include "host/note_search.h"
 #include "host/note_session.h"
 #include "host/note_sets.h"
+#include "host/passage_notes.h"
 #include "host/shown_note.h"
 #include "text/input_text.h"
 #include "text/note_archive.h"
@@ -19,6 +23,9 @@
 
 namespace vellix::cli {
 namespace {
+
+// Every verse: the passage whose notes are all the notes of a set.
+constexpr std::string_view kWholeCanon = "Gen 1:1-Rev 22:21";
 
 struct ArchiveOptions {
   std::string file;  // import: the export to read, "-" for standard input
@@ -100,19 +107,34 @@ ExitStatus RunImport(const ArchiveOptions& options, const CommandStreams& stream
       return ExitStatus::kFailure;
     }
   }
-  std::size_t saved = 0, replaced = 0;
-  ExitStatus status = ExitStatus::kSuccess;
+  // The notes there already, each set read once, tell which notes an import replaces.
+  std::set<std::pair<std::string, std::string>> there;
+  for (const auto& [code, open] : codes) {
+    const std::optional<PassageNotes> existing = NotesOfPassage(kWholeCanon, code, 0);
+    if (!existing) return ExitStatus::kFailure;  // the library has said why
+    for (const PassageNote& note : existing->notes) there.insert({note.code, note.ref});
+  }
+  std::vector<std::string> requests;
+  requests.reserve(reading.notes.size());
+  std::size_t replaced = 0;
   for (const ArchivedNote& note : reading.notes) {
     const NoteAddress address = *AddressOf(note.code, note.ref);
-    const bool there = ReadNote(address).lookup == NoteLookup::kFound;
-    if (!SaveNote(address, note.text)) {
-      streams.err << "vellix import: line " << note.line << ": the note on " << address.passage
-                  << " in " << PrintableText(address.code) << " was not saved\n";
-      status = ExitStatus::kFailure;
-      continue;
-    }
-    ++saved;
-    if (there) ++replaced;
+    if (there.count({address.code, address.passage}) != 0) ++replaced;
+    requests.push_back(address.Request());
+  }
+  std::vector<VxNoteToSave> batch;
+  batch.reserve(requests.size());
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    batch.push_back({requests[i].c_str(), reading.notes[i].text.c_str()});
+  }
+  // One write transaction per note set: each set takes all of its notes or none.
+  const std::size_t saved = VxSaveNotes(batch.data(), static_cast<std::uint32_t>(batch.size()));
+  ExitStatus status = ExitStatus::kSuccess;
+  if (saved != batch.size()) {
+    streams.err << "vellix import: " << batch.size() - saved << " of the " << batch.size()
+                << " notes were not saved; each note set whose notes were not saved is as it was\n";
+    status = ExitStatus::kFailure;
+    replaced = 0;
   }
   streams.out << "Imported " << saved << (saved == 1 ? " note" : " notes");
   if (replaced > 0) streams.out << ", " << replaced << " of them in place of a note that was there";

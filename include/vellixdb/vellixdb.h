@@ -297,6 +297,23 @@ VX_EXPORT uint16_t VxSaveNoteIf(const char *request, const char *expected, const
    transaction. VX_CHANGE_DELETED also when expected is NULL and the passage still has no note:
    nothing is written. Failures as for DELETENOTE (a code that names no open file: no box). */
 VX_EXPORT uint16_t VxDeleteNoteIf(const char *request, const char *expected);
+
+/* One note of a batch for VxSaveNotes: a request and a text, as SAVENOTE takes them. */
+typedef struct VxNoteToSave {
+  const char *request;
+  const char *text;
+} VxNoteToSave;
+enum { VX_SAVE_NOTES_MAX = 1048576 }; /* the most notes one VxSaveNotes call takes */
+/* Saves count notes with one write transaction per note file instead of one per note. First every
+   note is checked as SAVENOTE checks it: a request that cannot be split, a code that names no open
+   file, a reference that names no passage or a text longer than VX_NOTE_MAX_LENGTH refuses the
+   whole batch before anything is written, with a box that names the note ("Note 7 of the batch:
+   ..."); so does a count above VX_SAVE_NOTES_MAX or notes NULL with a count above 0. Then the notes
+   of each file (in the order the files first appear in the batch) are saved in one transaction,
+   with their range entries: all of a file's notes or none. A later note on the same passage
+   replaces an earlier one. A file whose write fails has shown a box and is left as it was; the
+   other files keep what they saved. Returns the number of notes saved: count when all were. */
+VX_EXPORT uint32_t VxSaveNotes(const VxNoteToSave *notes, uint32_t count);
 /* Replaces the summary record of the note file fileName (in the notes folder, open or not; created
    when it does not exist) with the zero-terminated text in the caller's block, in one transaction.
    The block stays the caller's: lock, write and unlock it before the call, free it afterwards.
@@ -374,7 +391,8 @@ VX_EXPORT int16_t WEP(int16_t exitType);
  *     the host window, "...in CloseFiles", "...in Close_File", "...in GetNote", "...in SaveNote",
  *     "...in DeleteNote", "...in GetSummary", "...in IsThereANote", "...in GetNoteList",
  *     "...in GetUserNoteSets", "...in FindText", "...in VxNotesOfPassage", "...in
- *     VxMarksOfChapter", "...in VxSaveNoteIf", "...in VxDeleteNoteIf"; CREATNOTEFILE and SAVESUMMARYINFO show "...in OpenFiles"): memory ran
+ *     VxMarksOfChapter", "...in VxSaveNoteIf", "...in VxDeleteNoteIf", "...in VxSaveNotes";
+ *     CREATNOTEFILE and SAVESUMMARYINFO show "...in OpenFiles"): memory ran
  *     out; the call returns its failure result.
  *   "The passage <passage> names no verses."        VxNotesOfPassage of a text the parser does not
  *     read, or of more than VX_REQUEST_MAX characters

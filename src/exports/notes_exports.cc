@@ -10,6 +10,7 @@
 #include "lookup/text_search.h"
 #include "lookup/user_note_sets.h"
 #include "notes/init_database.h"
+#include "notes/note_batch.h"
 #include "notes/note_file_list.h"
 #include "notes/note_records.h"
 #include "notes/summary_records.h"
@@ -68,6 +69,11 @@ VX_EXPORT uint16_t VxSaveNoteIf(const char *request, const char *expected, const
     return static_cast<uint16_t>(
         SaveNoteIf(CallerText(request), ExpectedOf(expected), CallerText(text)));
   });
+}
+
+VX_EXPORT uint32_t VxSaveNotes(const VxNoteToSave *notes, uint32_t count) {
+  return GuardMemory("Memory Allocation Error in VxSaveNotes", 0, uint32_t{0},
+                     [&] { return SaveNotes(notes, count); });
 }
 
 VX_EXPORT uint16_t VxDeleteNoteIf(const char *request, const char *expected) {
