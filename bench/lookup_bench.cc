@@ -9,7 +9,8 @@
 //   the one plain SQL statement (a scan of every key) that answers the same question;
 // - FINDTEXT mode 5, then mode 6 until no further note, through 12,500, 25,000 and 50,000 notes of
 //   about 500 bytes in 4 files, beside a memory search (memmem) over the same texts already in
-//   memory and beside a bare SQLite scan that reads the same rows and searches them alike.
+//   memory and beside a bare SQLite scan that reads the same rows and searches them alike;
+//   VxSearchNotes through the same notes beside the same scan.
 // The fixture files are written once per process, one transaction per file, with the library's own
 // pieces, in a folder removed at exit.
 #include <benchmark/benchmark.h>
@@ -641,6 +642,40 @@ void BM_FindTextThroughAllNotes(benchmark::State& state) {
   state.counters["hits"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_FindTextThroughAllNotes)
+    ->ArgNames({"notes", "matchCase"})
+    ->ArgsProduct({{12500, 25000, 50000}, {1, 0}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// One iteration runs VxSearchNotes through every open note (case folded or exact), then the scan
+// floor, which reads the same rows in one read transaction per file and searches them alike.
+void BM_SearchNotesThroughAllNotes(benchmark::State& state) {
+  const auto notes = static_cast<int>(state.range(0));
+  const bool matchCase = state.range(1) != 0;
+  SearchSet& set = Search(notes);
+  OpenThroughInterface(set.List());
+  Nanos library{0}, scan{0};
+  long hits = 0, scanHits = 0;
+  for (auto _ : state) {
+    const auto begin = Clock::now();
+    hits += TakeCount(
+        VxSearchNotes(kNeedle, nullptr, nullptr, matchCase ? VX_SEARCH_MATCH_CASE : 0, 0));
+    const auto libraryEnd = Clock::now();
+    scanHits += set.SearchScan();
+    const auto end = Clock::now();
+    library += libraryEnd - begin;
+    scan += end - libraryEnd;
+    state.SetIterationTime(std::chrono::duration<double>(libraryEnd - begin).count());
+  }
+  if (hits != scanHits) state.SkipWithError("the floor found other notes");
+  const double records =
+      static_cast<double>(state.iterations()) * static_cast<double>(set.Records());
+  state.counters["ns_per_note"] = library.count() / records;
+  state.counters["scan_ns_per_note"] = scan.count() / records;
+  state.counters["x_scan"] = library.count() / scan.count();
+  state.counters["hits"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_SearchNotesThroughAllNotes)
     ->ArgNames({"notes", "matchCase"})
     ->ArgsProduct({{12500, 25000, 50000}, {1, 0}})
     ->UseManualTime()

@@ -391,12 +391,13 @@ VX_EXPORT int16_t WEP(int16_t exitType);
  *     the host window, "...in CloseFiles", "...in Close_File", "...in GetNote", "...in SaveNote",
  *     "...in DeleteNote", "...in GetSummary", "...in IsThereANote", "...in GetNoteList",
  *     "...in GetUserNoteSets", "...in FindText", "...in VxNotesOfPassage", "...in
- *     VxMarksOfChapter", "...in VxSaveNoteIf", "...in VxDeleteNoteIf", "...in VxSaveNotes";
- *     CREATNOTEFILE and SAVESUMMARYINFO show "...in OpenFiles"): memory ran
+ *     VxMarksOfChapter", "...in VxSearchNotes", "...in VxSaveNoteIf", "...in VxDeleteNoteIf",
+ *     "...in VxSaveNotes"; CREATNOTEFILE and SAVESUMMARYINFO show "...in OpenFiles"): memory ran
  *     out; the call returns its failure result.
  *   "The passage <passage> names no verses."        VxNotesOfPassage of a text the parser does not
  *     read, or of more than VX_REQUEST_MAX characters
  *   "The notes could not be read: <why>"            the passage calls, a file that fails a read
+ *   "The search text <text> is longer than 255 bytes."   VxSearchNotes
  *   "GlobalAlloc Error in VxNotesOfPassage", "GlobalLock Error in VxNotesOfPassage" (likewise
  *     "...in VxMarksOfChapter")                     the result block cannot be had
  *   "The request <request> names no note: a request is a note-file code of three characters, one
@@ -480,7 +481,9 @@ enum {
 enum VxResultFlag {
   VX_RESULT_CUT = 1,         /* records were left off to keep the block within its limit */
   VX_RESULT_CHAPTER_NOTE = 2, /* VxMarksOfChapter: the chapter carries a note of its own */
-  VX_RESULT_BOOK_NOTE = 4     /* VxMarksOfChapter: its book carries a note of its own */
+  VX_RESULT_BOOK_NOTE = 4,    /* VxMarksOfChapter: its book carries a note of its own */
+  VX_RESULT_STOPPED = 8       /* VxSearchNotes: Should_I_Quit stopped it; the records are the hits
+                                 found until then */
 };
 
 /* The start of every result block. */
@@ -525,6 +528,26 @@ VX_EXPORT VxHandle VxNotesOfPassage(const char *passage, const char *code, uint3
    count. Returns the block, or 0 when book and chapter name no chapter (no box) or on a failure
    (a box, as above). */
 VX_EXPORT VxHandle VxMarksOfChapter(uint16_t book, uint16_t chapter, const char *code);
+
+/* VxSearchNotes' flags, and the longest search text. */
+enum VxSearchFlag {
+  VX_SEARCH_MATCH_CASE = 1, /* letters compare exactly; without it A-Z and a-z fold (ASCII only) */
+  VX_SEARCH_ALL_WORDS = 2   /* the text is words between blanks, each of which must occur */
+};
+enum { VX_SEARCH_TEXT_MAX = 255 };
+/* Every note of every open file (code NULL or "") or of the set with that code that overlaps the
+   passage (NULL or "": the whole canon) and holds the text (at most VX_SEARCH_TEXT_MAX bytes; the
+   empty text is in every note, at 0), or with VX_SEARCH_ALL_WORDS each of its words; in Bible
+   order, each record's matchOffset the byte offset of the first match (of any of the words), and with
+   textBytes as VxNotesOfPassage takes it. The summary record is never searched. Each file is read
+   in steps of a few hundred notes, each step one read transaction; between steps, with no
+   transaction open, the search asks Should_I_Quit with the code and whole reference of the note
+   read last ("ABC:Genesis 1:29-3:2"). A nonzero answer stops it: the block then holds the hits
+   found until then and VX_RESULT_STOPPED is set in its flags, which a complete search never sets.
+   Returns the block, or 0 on a failure (a box: a search text too long ("The search text <text> is
+   longer than 255 bytes."), or as for VxNotesOfPassage). */
+VX_EXPORT VxHandle VxSearchNotes(const char *text, const char *passage, const char *code,
+                                 uint16_t flags, uint32_t textBytes);
 
 /* ==== Host services of libvellixdb.so ============================================================
  * They stand in for the window, memory and message-box services the library and its host share. */

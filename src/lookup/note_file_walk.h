@@ -10,6 +10,23 @@
 
 namespace vellix {
 
+// Calls visit(file) for every registered file whose code is code (every file when code is empty),
+// in NoteFileList order, until a visit returns true; the registry is held in use. The visit
+// activates the file and begins its read scopes itself: a call that asks Should_I_Quit between its
+// reads must not hold a read scope while the handler runs, since the handler may close the file.
+template <typename Visit>
+bool ForEachListedFileOfCode(std::string_view code, Visit visit) {
+  NoteFileList& list = TheNoteFileList();
+  const NoteFileList::Use use(list);
+  for (std::size_t position = 0; position < list.Count(); ++position) {
+    NoteFile* file = list.At(position);
+    if (file == nullptr) continue;
+    if (!code.empty() && file->Code().View() != code) continue;
+    if (visit(*file)) return true;
+  }
+  return false;
+}
+
 // Calls visit(file) for every registered note file in NoteFileList order until a visit returns
 // true; returns whether one did. Before each visit the file is activated (the host receives
 // MSG_ACTIVATE_FILE and the database is opened when the host's slot says it is closed), and then a
@@ -20,17 +37,11 @@ namespace vellix {
 // activated nor read.
 template <typename Visit>
 bool ForEachNoteFileOfCode(std::string_view code, Visit visit) {
-  NoteFileList& list = TheNoteFileList();
-  const NoteFileList::Use use(list);
-  for (std::size_t position = 0; position < list.Count(); ++position) {
-    NoteFile* file = list.At(position);
-    if (file == nullptr) continue;
-    if (!code.empty() && file->Code().View() != code) continue;
-    file->Activate();
-    const NoteFileReadScope scope(*file);
-    if (visit(*file)) return true;
-  }
-  return false;
+  return ForEachListedFileOfCode(code, [&](NoteFile& file) {
+    file.Activate();
+    const NoteFileReadScope scope(file);
+    return visit(file);
+  });
 }
 
 // ForEachNoteFileOfCode through every file.

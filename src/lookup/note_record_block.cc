@@ -18,6 +18,8 @@ static_assert(NoteFileCode::kMaxLength < VX_CODE_FIELD_SIZE, "a code and its zer
 // A reference text has room for both book names, chapters and verses: never cut.
 constexpr std::uint8_t kFullReferenceWidth = 255;
 
+}  // namespace
+
 std::string FullReference(NoteKey key) {
   VerseValue first;
   VerseValue last;
@@ -25,6 +27,8 @@ std::string FullReference(NoteKey key) {
   last.Set(static_cast<std::uint16_t>(key >> 16));
   return std::string(VerseRange(first, last).ToText(kFullReferenceWidth).View());
 }
+
+namespace {
 
 // Allocates and locks a block of bytes and lets fill write it; the block is the caller's after.
 template <typename Fill>

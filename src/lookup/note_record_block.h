@@ -22,6 +22,9 @@ struct FoundNote {
   std::int32_t matchOffset = -1;
 };
 
+// The whole reference of the passage a note key names ("Genesis 1:29-3:2"), never cut.
+std::string FullReference(NoteKey key);
+
 // Sorts notes into Bible order: by first verse, then last verse, then file position.
 void SortInBibleOrder(std::vector<FoundNote>& notes);
 

@@ -38,22 +38,27 @@ Status CollectNotesOverlapping(VerseIndex first, VerseIndex last, std::string_vi
   return failure;
 }
 
-VxHandle NotesOfPassage(std::string_view passage, std::string_view code, std::uint32_t textBytes) {
+bool ReadPassage(std::string_view passage, VerseIndex& first, VerseIndex& last) {
   const Reference reference(passage.substr(0, kMaxRequestLength + 1));
   if (passage.size() > kMaxRequestLength || !reference.Range().IsValid()) {
     ReportFailure(StatusCode::kRefused,
                   "The passage " + QuotedForMessage(passage.substr(0, kMaxRequestLength)) +
                       " names no verses.",
                   kErrorCaption);
-    return 0;
+    return false;
   }
+  first = reference.Range().start.Value();
+  last = reference.Range().end.Value();
+  return true;
+}
+
+VxHandle NotesOfPassage(std::string_view passage, std::string_view code, std::uint32_t textBytes) {
+  VerseIndex first = kNoVerse;
+  VerseIndex last = kNoVerse;
+  if (!ReadPassage(passage, first, last)) return 0;
   textBytes = std::min<std::uint32_t>(textBytes, kMaxNoteLength);
   std::vector<FoundNote> notes;
-  const VerseRange& range = reference.Range();
-  if (!CollectNotesOverlapping(range.start.Value(), range.end.Value(), code, textBytes, notes)
-           .ok()) {
-    return 0;
-  }
+  if (!CollectNotesOverlapping(first, last, code, textBytes, notes).ok()) return 0;
   return NoteRecordBlock(notes, textBytes != 0, 0, kNotesOfPassage);
 }
 

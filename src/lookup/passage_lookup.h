@@ -19,6 +19,10 @@ namespace vellix {
 Status CollectNotesOverlapping(VerseIndex first, VerseIndex last, std::string_view code,
                                std::uint32_t textBytes, std::vector<FoundNote>& out);
 
+// The first and last verse of a passage text; false, reported ("The passage \"...\" names no
+// verses.", caption "Error"), for a text the parser does not read or of more than 149 characters.
+bool ReadPassage(std::string_view passage, VerseIndex& first, VerseIndex& last);
+
 // VxNotesOfPassage and VxMarksOfChapter, as the public header describes them.
 VxHandle NotesOfPassage(std::string_view passage, std::string_view code, std::uint32_t textBytes);
 VxHandle MarksOfChapter(std::uint16_t book, std::uint16_t chapter, std::string_view code);

@@ -78,6 +78,31 @@ Status AppendNotesOverlapping(NoteFile& file, VerseIndex first, VerseIndex last,
                                    return true;
                                  });
   if (scanned != kIndexOk) return ReadFailed(index);
+  return AppendNotesReachingBeyond(file, last, textBytes, out);
+}
+
+Status VisitNotesBetween(NoteFile& file, NoteKey from, NoteKey to, std::size_t limit,
+                         const StoredNoteVisit& visit, NoteKey& next) {
+  next = 0;
+  IndexFile& index = file.Index();
+  if (!index.isOpen() || from > to) return Status::Ok();
+  std::size_t visited = 0;
+  const int scanned = index.scan(from, to, true, [&](std::uint32_t key, std::string_view data) {
+    if (visited == limit) {
+      next = key;
+      return false;
+    }
+    ++visited;
+    visit(key, UpToZero(data));
+    return true;
+  });
+  return scanned == kIndexOk ? Status::Ok() : ReadFailed(index);
+}
+
+Status AppendNotesReachingBeyond(NoteFile& file, VerseIndex last, std::uint32_t textBytes,
+                                 std::vector<StoredNote>& out) {
+  IndexFile& index = file.Index();
+  if (!index.isOpen()) return Status::Ok();
   const std::vector<NoteKey> beyond = KeysReachingBeyond(file, last);
   if (textBytes == 0) {
     for (const NoteKey key : beyond) out.push_back(NoteOf(key, {}, 0));

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/status.h"
@@ -35,5 +37,15 @@ struct StoredNote {
 // not be read: " and why, caption "Error") and returned, out then holding what was found before.
 Status AppendNotesOverlapping(NoteFile& file, VerseIndex first, VerseIndex last,
                               std::uint32_t textBytes, std::vector<StoredNote>& out);
+
+// The two halves of it, for a caller that reads a long passage in steps: the notes that cover last
+// and end after it, appended as above; and at most limit of the notes whose keys lie in [from, to],
+// in key order, each passed to visit with its whole text, next then holding the key to go on from,
+// or 0 when no note of the range is left. Failures as above.
+Status AppendNotesReachingBeyond(NoteFile& file, VerseIndex last, std::uint32_t textBytes,
+                                 std::vector<StoredNote>& out);
+using StoredNoteVisit = std::function<void(NoteKey key, std::string_view text)>;
+Status VisitNotesBetween(NoteFile& file, NoteKey from, NoteKey to, std::size_t limit,
+                         const StoredNoteVisit& visit, NoteKey& next);
 
 }  // namespace vellix
