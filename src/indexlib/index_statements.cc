@@ -30,7 +30,8 @@ Status PrepareRangeTable(const SqliteConnection& connection, const std::string& 
                      {select + " ORDER BY key, ref LIMIT 1", &s.first},
                      {select + " WHERE (key, ref) > (?1, ?2) ORDER BY key, ref LIMIT 1", &s.after},
                      {"INSERT INTO " + table + "(key, ref, data) VALUES(?1, ?2, ?3)", &s.store},
-                     {"DELETE FROM " + table + " WHERE key = ?1 AND ref = ?2", &s.remove}});
+                     {"DELETE FROM " + table + " WHERE key = ?1 AND ref = ?2", &s.remove},
+                     {"SELECT data FROM " + table + " WHERE key = ?1 ORDER BY ref", &s.under}});
 }
 
 }  // namespace

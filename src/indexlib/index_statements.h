@@ -16,6 +16,7 @@ struct IndexTableStatements {
   Statement after;   // the smallest entry after (?1, ?2), or after key ?1 in index 1
   Statement store;   // index 1: insert or replace; indexes 2, 3: insert, failing on (key, ref)
   Statement remove;  // the entry (?1) or (?1, ?2)
+  Statement under;   // indexes 2, 3: the data of every entry under ?1, by ref
 };
 
 struct IndexStatements {

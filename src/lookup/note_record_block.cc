@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "notefile/failure_report.h"
 #include "platform/global_block.h"
@@ -64,11 +65,22 @@ void PutHeader(char* at, std::uint32_t count, std::size_t bytesUsed, std::uint32
 }  // namespace
 
 void SortInBibleOrder(std::vector<FoundNote>& notes) {
-  std::stable_sort(notes.begin(), notes.end(), [](const FoundNote& a, const FoundNote& b) {
-    if (a.note.First() != b.note.First()) return a.note.First() < b.note.First();
-    if (a.note.Last() != b.note.Last()) return a.note.Last() < b.note.Last();
-    return a.filePosition < b.filePosition;
-  });
+  // Sorting small (first, last, position) keys with the index as the last tie-break, then moving
+  // each note once, costs a fraction of sorting the notes themselves.
+  std::vector<std::pair<std::uint64_t, std::size_t>> order;
+  order.reserve(notes.size());
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    const FoundNote& found = notes[i];
+    const std::uint64_t key = std::uint64_t{found.note.First()} << 48 |
+                              std::uint64_t{found.note.Last()} << 32 |
+                              std::min<std::uint64_t>(found.filePosition, 0xFFFFFFFF);
+    order.emplace_back(key, i);
+  }
+  std::sort(order.begin(), order.end());
+  std::vector<FoundNote> sorted;
+  sorted.reserve(notes.size());
+  for (const auto& [key, index] : order) sorted.push_back(std::move(notes[index]));
+  notes = std::move(sorted);
 }
 
 VxHandle NoteRecordBlock(const std::vector<FoundNote>& notes, bool withText, std::uint32_t flags,

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <span>
 
 #include "indexlib/index_key.h"
 #include "notefile/failure_report.h"
@@ -38,8 +37,8 @@ Status ReadFailed(IndexFile& index) {
 // The keys of the notes that cover verse and end after it. A note with range entries has exactly
 // one entry that covers verse: under verse itself when verse lies in the note's first or last
 // chapter, else under verse 1 of verse's chapter; notes without entries that cover more than one
-// verse are one whole chapter or one whole book.
-std::vector<NoteKey> KeysReachingBeyond(NoteFile& file, VerseIndex verse) {
+// verse are one whole chapter or one whole book. failed tells when the file failed a read.
+std::vector<NoteKey> KeysReachingBeyond(NoteFile& file, VerseIndex verse, bool& failed) {
   const Versification& v = TheVersification();
   const BookNumber book = v.BookOf(verse);
   const ChapterNumber chapter = v.ChapterOf(verse, book);
@@ -48,13 +47,11 @@ std::vector<NoteKey> KeysReachingBeyond(NoteFile& file, VerseIndex verse) {
   const auto keepIfBeyond = [&](NoteKey key) {
     if ((key >> 16) > verse) keys.push_back(key);
   };
-  const std::span<char> noText;
-  for (RangeEntryCursor entries(file, RANGE_TABLE, verse); entries.Next(noText) == 1;) {
-    keepIfBeyond(entries.Key());
-  }
-  for (RangeEntryCursor entries(file, WHOLE_CHAPTER_TABLE, chapterStart);
-       entries.Next(noText) == 1;) {
-    keepIfBeyond(entries.Key());
+  IndexFile& index = file.Index();
+  const auto keepEntry = [&](const unsigned char* data) { keepIfBeyond(NoteKeyValue(data)); };
+  if (index.scanEntries(RANGE_TABLE, verse, keepEntry) != kIndexOk ||
+      index.scanEntries(WHOLE_CHAPTER_TABLE, chapterStart, keepEntry) != kIndexOk) {
+    failed = true;
   }
   const NoteKey chapterKey = NoteKeyOf(chapterStart, v.LastVerseOfChapter(book, chapter));
   const NoteKey bookKey = NoteKeyOf(v.VerseIndexOf(book, 1, 1), v.LastVerseOfBook(book));
@@ -103,7 +100,9 @@ Status AppendNotesReachingBeyond(NoteFile& file, VerseIndex last, std::uint32_t 
                                  std::vector<StoredNote>& out) {
   IndexFile& index = file.Index();
   if (!index.isOpen()) return Status::Ok();
-  const std::vector<NoteKey> beyond = KeysReachingBeyond(file, last);
+  bool failed = false;
+  const std::vector<NoteKey> beyond = KeysReachingBeyond(file, last, failed);
+  if (failed) return ReadFailed(index);
   if (textBytes == 0) {
     for (const NoteKey key : beyond) out.push_back(NoteOf(key, {}, 0));
     return Status::Ok();

@@ -136,7 +136,6 @@ std::uint16_t RangeEntryCursor::Next(std::span<char> text) {
     return 0;
   }
   ref = index.currentRef();
-  key = NoteKeyValue(data);
   if (!text.empty()) {
     const std::string_view keyText = NoteKeyToText(NoteKeyValue(data));
     const std::size_t count = std::min(keyText.size(), text.size() - 1);

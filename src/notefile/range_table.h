@@ -53,8 +53,6 @@ class RangeEntryCursor {
   // terminating zero, cut to fit a smaller buffer. 0 when there is none, text untouched; every
   // later call gives 0 too.
   std::uint16_t Next(std::span<char> text);
-  // The key of the covering note of the entry the last Next that gave 1 found; 0 before.
-  NoteKey Key() const noexcept { return key; }
 
  private:
   NoteFile& file;
@@ -63,7 +61,6 @@ class RangeEntryCursor {
   bool started = false;
   bool ended = false;
   std::uint32_t ref = 0;
-  NoteKey key = kSummaryKey;
 };
 
 }  // namespace vellix
