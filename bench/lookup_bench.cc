@@ -3,9 +3,14 @@
 // (single
 //   verses, ranges within and across chapters, whole chapters, whole books), beside bare SQLite
 //   point lookups of the same keys in the same order, stopping at the same hits;
+// - VxMarksOfChapter of Psalm 119 on the same files, beside the same bare lookups of every verse in
+//   one read transaction per file; VxNotesOfPassage of a verse, a chapter and a book on them and on
+//   files of twice as many notes, beside the bare statements of the library's query path and beside
+//   the one plain SQL statement (a scan of every key) that answers the same question;
 // - FINDTEXT mode 5, then mode 6 until no further note, through 12,500, 25,000 and 50,000 notes of
 //   about 500 bytes in 4 files, beside a memory search (memmem) over the same texts already in
-//   memory and beside a bare SQLite scan that reads the same rows and searches them alike.
+//   memory and beside a bare SQLite scan that reads the same rows and searches them alike;
+//   VxSearchNotes through the same notes beside the same scan.
 // The fixture files are written once per process, one transaction per file, with the library's own
 // pieces, in a folder removed at exit.
 #include <benchmark/benchmark.h>
@@ -192,13 +197,13 @@ bool TouchesPsalm119(VerseIndex first, VerseIndex last) {
 // 5,000 notes spread over the canon, per thousand: 800 on one verse, 150 on a few verses of one
 // chapter, 20 through two to four chapters, 25 on a whole chapter, 5 on a whole book. With
 // avoidPsalm119 no note touches Psalm 119, so every question about it asks every file.
-std::vector<Note> PresenceNotes(int fileNumber, bool avoidPsalm119) {
+std::vector<Note> PresenceNotes(int fileNumber, bool avoidPsalm119, int count) {
   const Versification& v = TheVersification();
   std::mt19937 generator(1000 + fileNumber);
   std::uniform_int_distribution<int> anyVerse(1, v.LastVerse());
   std::uniform_int_distribution<int> perMille(0, 999);
   std::vector<Note> notes;
-  while (notes.size() < kNotesPerPresenceFile) {
+  while (notes.size() < static_cast<std::size_t>(count)) {
     const int kind = perMille(generator);
     const auto start = static_cast<VerseIndex>(anyVerse(generator));
     const BookNumber book = v.BookOf(start);
@@ -230,12 +235,12 @@ std::vector<Note> PresenceNotes(int fileNumber, bool avoidPsalm119) {
 // Ten files, written once, and the floor's connections to them.
 class PresenceSet {
  public:
-  explicit PresenceSet(bool avoidPsalm119) {
+  PresenceSet(bool avoidPsalm119, int notesPerFile) {
     for (int f = 0; f < kPresenceFiles; ++f) {
-      const std::string name =
-          std::string(avoidPsalm119 ? "presence_miss" : "presence_mix") + std::to_string(f);
+      const std::string name = std::string(avoidPsalm119 ? "presence_miss" : "presence_mix") +
+                               std::to_string(notesPerFile) + "_" + std::to_string(f);
       const std::string path = Folder().NotePath(name);
-      WriteNoteFile(path, "P0" + std::to_string(f), PresenceNotes(f, avoidPsalm119));
+      WriteNoteFile(path, "P0" + std::to_string(f), PresenceNotes(f, avoidPsalm119, notesPerFile));
       files.push_back(std::make_unique<FloorFile>(path));
       if (!list.empty()) list += ',';
       list += name;
@@ -264,6 +269,47 @@ class PresenceSet {
     for (const auto& file : files) file->bare.Commit();
   }
 
+  // The floors of the notes of first to last, each file in one read transaction: scan, the one
+  // statement a plain SQL answer takes (every key of the file tested); indexed, the same lookups
+  // the library makes (the key range of the notes ending inside, the entries under last in both
+  // tables, the keys of last's chapter and book), bare. Both count the notes found.
+  long NotesBetweenByScan(VerseIndex first, VerseIndex last) {
+    long found = 0;
+    for (const auto& file : files) {
+      file->bare.Begin();
+      sqlite3_bind_int64(file->overlapping, 1, first);
+      sqlite3_bind_int64(file->overlapping, 2, last);
+      while (sqlite3_step(file->overlapping) == SQLITE_ROW) ++found;
+      sqlite3_reset(file->overlapping);
+      file->bare.Commit();
+    }
+    return found;
+  }
+  long NotesBetweenIndexed(VerseIndex first, VerseIndex last, NoteKey chapterKey, NoteKey bookKey,
+                           VerseIndex chapterStart) {
+    long found = 0;
+    for (const auto& file : files) {
+      file->bare.Begin();
+      sqlite3_bind_int64(file->endingInside, 1, std::int64_t{first} << 16);
+      sqlite3_bind_int64(file->endingInside, 2, std::int64_t{last} << 16 | 0xFFFF);
+      while (sqlite3_step(file->endingInside) == SQLITE_ROW) ++found;
+      sqlite3_reset(file->endingInside);
+      for (sqlite3_stmt* entries : {file->rangeEntries, file->wholeChapterEntries}) {
+        sqlite3_bind_int64(entries, 1, entries == file->rangeEntries ? last : chapterStart);
+        while (sqlite3_step(entries) == SQLITE_ROW) {
+          const auto* data = static_cast<const unsigned char*>(sqlite3_column_blob(entries, 0));
+          if (data != nullptr && (data[2] | data[3] << 8) > last) ++found;
+        }
+        sqlite3_reset(entries);
+      }
+      for (const NoteKey key : {chapterKey, bookKey}) {
+        if ((key >> 16) > last && Hit(file->note, key)) ++found;
+      }
+      file->bare.Commit();
+    }
+    return found;
+  }
+
  private:
   struct FloorFile {
     explicit FloorFile(const std::string& path)
@@ -271,7 +317,14 @@ class PresenceSet {
           note(bare.Prepare("SELECT 1 FROM note_records WHERE key = ?1")),
           range(bare.Prepare("SELECT data FROM range_table WHERE key = ?1 ORDER BY ref LIMIT 1")),
           wholeChapter(bare.Prepare(
-              "SELECT data FROM whole_chapter_table WHERE key = ?1 ORDER BY ref LIMIT 1")) {}
+              "SELECT data FROM whole_chapter_table WHERE key = ?1 ORDER BY ref LIMIT 1")),
+          overlapping(bare.Prepare("SELECT key FROM note_records WHERE key > 0 AND "
+                                   "(key & 65535) <= ?2 AND (key >> 16) >= ?1 ORDER BY key")),
+          endingInside(bare.Prepare(
+              "SELECT key FROM note_records WHERE key BETWEEN ?1 AND ?2 ORDER BY key")),
+          rangeEntries(bare.Prepare("SELECT data FROM range_table WHERE key = ?1 ORDER BY ref")),
+          wholeChapterEntries(
+              bare.Prepare("SELECT data FROM whole_chapter_table WHERE key = ?1 ORDER BY ref")) {}
 
     bool Asks(const NoteQuery& query, bool flag, long& lookups) {
       ++lookups;
@@ -291,16 +344,20 @@ class PresenceSet {
     sqlite3_stmt* note;
     sqlite3_stmt* range;
     sqlite3_stmt* wholeChapter;
+    sqlite3_stmt* overlapping;
+    sqlite3_stmt* endingInside;
+    sqlite3_stmt* rangeEntries;
+    sqlite3_stmt* wholeChapterEntries;
   };
 
   std::vector<std::unique_ptr<FloorFile>> files;
   std::string list;
 };
 
-PresenceSet& Presence(bool avoidPsalm119) {
-  static std::map<bool, std::unique_ptr<PresenceSet>> sets;
-  auto& set = sets[avoidPsalm119];
-  if (!set) set = std::make_unique<PresenceSet>(avoidPsalm119);
+PresenceSet& Presence(bool avoidPsalm119, int notesPerFile = kNotesPerPresenceFile) {
+  static std::map<std::pair<bool, int>, std::unique_ptr<PresenceSet>> sets;
+  auto& set = sets[{avoidPsalm119, notesPerFile}];
+  if (!set) set = std::make_unique<PresenceSet>(avoidPsalm119, notesPerFile);
   return *set;
 }
 
@@ -353,6 +410,105 @@ void BM_IsThereANotePsalm119(benchmark::State& state) {
 BENCHMARK(BM_IsThereANotePsalm119)
     ->ArgNames({"flag", "noNoteOnIt"})
     ->ArgsProduct({{0, 1}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// ---- VxMarksOfChapter and VxNotesOfPassage -------------------------------------------------
+
+// How many records a passage call's block holds; frees the block.
+std::uint32_t TakeCount(VxHandle block) {
+  if (block == 0) Fail("a passage call failed");
+  VxResultHeader header{};
+  std::memcpy(&header, VxGlobalLock(block), sizeof header);
+  VxGlobalUnlock(block);
+  VxGlobalFree(block);
+  return header.count;
+}
+
+// Argument: whether the files hold no note on Psalm 119. One iteration takes the marks of Psalm
+// 119 in one call, then asks the floor the 176 verse questions of ISTHEREANOTE with the flag
+// (stopping at the first hit, as ISTHEREANOTE) inside one read transaction per file.
+void BM_MarksOfPsalm119(benchmark::State& state) {
+  PresenceSet& set = Presence(state.range(0) != 0);
+  OpenThroughInterface(set.List());
+  const VerseNumber verses = TheVersification().VersesInChapter(kPsalms, kPsalm119);
+  std::vector<NoteQueryRecord> records;
+  std::vector<NoteQuery> queries;
+  for (unsigned verse = 1; verse <= verses; ++verse) {
+    records.push_back({0, kPsalms, kPsalm119, static_cast<std::uint16_t>(verse)});
+    queries.push_back(ReadNoteQuery(&records.back()));
+  }
+  Nanos library{0}, floor{0};
+  for (auto _ : state) {
+    const auto begin = Clock::now();
+    if (TakeCount(VxMarksOfChapter(kPsalms, kPsalm119, nullptr)) != verses) Fail("marks");
+    const auto libraryEnd = Clock::now();
+    set.BeginAll();
+    long ignored = 0;
+    for (const NoteQuery& query : queries)
+      benchmark::DoNotOptimize(set.Ask(query, true, false, ignored));
+    set.CommitAll();
+    const auto end = Clock::now();
+    library += libraryEnd - begin;
+    floor += end - libraryEnd;
+    state.SetIterationTime(std::chrono::duration<double>(libraryEnd - begin).count());
+  }
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters["us_per_chapter"] = library.count() / iterations / 1000;
+  state.counters["one_txn_floor_us"] = floor.count() / iterations / 1000;
+  state.counters["x_one_txn_floor"] = library.count() / floor.count();
+}
+BENCHMARK(BM_MarksOfPsalm119)
+    ->ArgNames({"noNoteOnIt"})
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// Arguments: the passage (0 Psalm 119:105, 1 Psalm 119, 2 Psalms) and the notes per file (5,000,
+// and 10,000 to show how each cost grows as the notes double). One iteration asks the library for
+// the passage's notes without texts, then the indexed floor, then the scan floor.
+void BM_NotesOfPassage(benchmark::State& state) {
+  static const char* const kPassages[] = {"Ps 119:105", "Ps 119", "Ps"};
+  const char* passage = kPassages[state.range(0)];
+  PresenceSet& set = Presence(false, static_cast<int>(state.range(1)));
+  OpenThroughInterface(set.List());
+  const Reference reference(passage);
+  const Versification& v = TheVersification();
+  const VerseIndex first = reference.Range().start.Value();
+  const VerseIndex last = reference.Range().end.Value();
+  const BookNumber book = v.BookOf(last);
+  const ChapterNumber chapter = v.ChapterOf(last, book);
+  const VerseIndex chapterStart = v.VerseIndexOf(book, chapter, 1);
+  const NoteKey chapterKey = NoteKeyOf(chapterStart, v.LastVerseOfChapter(book, chapter));
+  const NoteKey bookKey = NoteKeyOf(v.VerseIndexOf(book, 1, 1), v.LastVerseOfBook(book));
+  Nanos library{0}, indexed{0}, scan{0};
+  long notes = 0, indexedNotes = 0, scanNotes = 0;
+  for (auto _ : state) {
+    const auto begin = Clock::now();
+    notes += TakeCount(VxNotesOfPassage(passage, nullptr, 0));
+    const auto libraryEnd = Clock::now();
+    indexedNotes += set.NotesBetweenIndexed(first, last, chapterKey, bookKey, chapterStart);
+    const auto indexedEnd = Clock::now();
+    scanNotes += set.NotesBetweenByScan(first, last);
+    const auto end = Clock::now();
+    library += libraryEnd - begin;
+    indexed += indexedEnd - libraryEnd;
+    scan += end - indexedEnd;
+    state.SetIterationTime(std::chrono::duration<double>(libraryEnd - begin).count());
+  }
+  if (notes != indexedNotes || notes != scanNotes) state.SkipWithError("the floors found others");
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters["us_per_call"] = library.count() / iterations / 1000;
+  state.counters["indexed_floor_us"] = indexed.count() / iterations / 1000;
+  state.counters["scan_floor_us"] = scan.count() / iterations / 1000;
+  state.counters["x_indexed_floor"] = library.count() / indexed.count();
+  state.counters["x_scan_floor"] = library.count() / scan.count();
+  state.counters["notes"] = static_cast<double>(notes) / iterations;
+}
+BENCHMARK(BM_NotesOfPassage)
+    ->ArgNames({"passage", "notesPerFile"})
+    ->ArgsProduct({{0, 1, 2}, {kNotesPerPresenceFile, 2 * kNotesPerPresenceFile}})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
@@ -486,6 +642,40 @@ void BM_FindTextThroughAllNotes(benchmark::State& state) {
   state.counters["hits"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_FindTextThroughAllNotes)
+    ->ArgNames({"notes", "matchCase"})
+    ->ArgsProduct({{12500, 25000, 50000}, {1, 0}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// One iteration runs VxSearchNotes through every open note (case folded or exact), then the scan
+// floor, which reads the same rows in one read transaction per file and searches them alike.
+void BM_SearchNotesThroughAllNotes(benchmark::State& state) {
+  const auto notes = static_cast<int>(state.range(0));
+  const bool matchCase = state.range(1) != 0;
+  SearchSet& set = Search(notes);
+  OpenThroughInterface(set.List());
+  Nanos library{0}, scan{0};
+  long hits = 0, scanHits = 0;
+  for (auto _ : state) {
+    const auto begin = Clock::now();
+    hits += TakeCount(
+        VxSearchNotes(kNeedle, nullptr, nullptr, matchCase ? VX_SEARCH_MATCH_CASE : 0, 0));
+    const auto libraryEnd = Clock::now();
+    scanHits += set.SearchScan();
+    const auto end = Clock::now();
+    library += libraryEnd - begin;
+    scan += end - libraryEnd;
+    state.SetIterationTime(std::chrono::duration<double>(libraryEnd - begin).count());
+  }
+  if (hits != scanHits) state.SkipWithError("the floor found other notes");
+  const double records =
+      static_cast<double>(state.iterations()) * static_cast<double>(set.Records());
+  state.counters["ns_per_note"] = library.count() / records;
+  state.counters["scan_ns_per_note"] = scan.count() / records;
+  state.counters["x_scan"] = library.count() / scan.count();
+  state.counters["hits"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_SearchNotesThroughAllNotes)
     ->ArgNames({"notes", "matchCase"})
     ->ArgsProduct({{12500, 25000, 50000}, {1, 0}})
     ->UseManualTime()

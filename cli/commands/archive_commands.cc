@@ -8,15 +8,17 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "config/vellix_configuration.h"
 #include "host/library_block.h"
 #include "host/note_address.h"
-#include "host/note_resolver.h"
 #include "host/note_search.h"
 #include "host/note_session.h"
 #include "host/note_set_codes.h"
 #include "host/note_sets.h"
+#include "host/passage_notes.h"
 #include "passages/library_text.h"
 #include "passages/reference_spelling.h"
 #include "text/input_text.h"
@@ -98,27 +100,28 @@ ExitStatus RunExport(const ArchiveOptions& options, NoteSession& session,
   ExitStatus status = WarnOfSharedCodes("export", sets, code, streams.err) ? ExitStatus::kFailure
                                                                            : ExitStatus::kSuccess;
   const std::map<std::string, std::string> names = SetNamesByCode(sets);
-  const VerseNumbering numbering = VerseNumbering::FromLibrary();
-  NoteResolver resolver(numbering);
-  // The empty text is found at the start of every note, so the search visits each note once.
-  NoteSearch search("", code, true);
+  // Every note of the sets, whole references and texts, in Bible order; of two sets behind one
+  // code only the first set's note on a passage.
+  const std::optional<PassageNotes> found =
+      NotesOfSets(code.value_or(""), std::uint32_t{VX_NOTE_MAX_LENGTH});
+  if (!found) return ExitStatus::kFailure;  // the library has said why
+  if (found->cut) {
+    streams.err << "vellix export: a book holds more notes than one answer of the library holds; "
+                   "the export lacks some of them\n";
+    status = ExitStatus::kFailure;
+  }
   std::vector<ArchivedNote> notes;
-  std::set<std::string> exported;
-  while (const std::optional<SearchHit> hit = search.Next()) {
-    const std::optional<NoteAddress> address = resolver.Resolve(hit->code, hit->shown);
-    // A second note on one passage under one code is one of a set behind a shared code.
-    if (address && exported.count(address->Request()) != 0) continue;
-    const NoteRead note = address ? ReadNote(*address) : NoteRead{};
-    if (note.lookup != NoteLookup::kFound) {
-      streams.err << "vellix export: the note " << QuotedText(hit->code + ":" + hit->shown)
+  for (const PassageNote& note : found->notes) {
+    // A code of another length reaches no note through a request, so an import could not take it.
+    if (note.code.size() != kCodeLength) {
+      streams.err << "vellix export: the note " << QuotedText(note.code + ":" + note.ref)
                   << " cannot be read, so it is not in the export\n";
       status = ExitStatus::kFailure;
       continue;
     }
-    exported.insert(address->Request());
-    const auto name = names.find(address->code);
-    notes.push_back({address->code, address->passage, note.text,
-                     name == names.end() ? std::string() : name->second});
+    const auto name = names.find(note.code);
+    notes.push_back(
+        {note.code, note.ref, note.text, name == names.end() ? std::string() : name->second});
   }
   if (notes.empty() && status == ExitStatus::kSuccess) {
     streams.err << "vellix export: the open note sets hold no note\n";
@@ -182,9 +185,9 @@ class ImportPlan {
     std::optional<std::string> code = OpenSetCode(note.code, sets_, &unknown);
     ImportAction action = ImportAction::kAdd;
     if (code) {
-      const NoteRead there = ReadNote(*AddressOf(*code, reading.passages.front()));
-      if (there.lookup == NoteLookup::kFound) {
-        action = there.text == note.text ? ImportAction::kLeave : ImportAction::kReplace;
+      const std::optional<NoteAddress> address = AddressOf(*code, reading.passages.front());
+      if (const std::optional<std::string> there = address ? NoteThere(*address) : std::nullopt) {
+        action = *there == note.text ? ImportAction::kLeave : ImportAction::kReplace;
       }
     } else {
       code = UpperCased(note.code);
@@ -227,6 +230,33 @@ class ImportPlan {
 
  private:
   void Problem(std::string problem) { problems_.push_back(std::move(problem)); }
+  // The text of the note at address, nullopt without one. The notes of a set are read once, in one
+  // answer a book at a time; a note the answer could not hold is read by itself.
+  std::optional<std::string> NoteThere(const NoteAddress& address) {
+    auto set = notesThere_.find(address.code);
+    if (set == notesThere_.end()) {
+      const std::optional<PassageNotes> notes =
+          NotesOfSets(address.code, std::uint32_t{VX_NOTE_MAX_LENGTH});
+      NotesThere& there = notesThere_[address.code];
+      there.whole = notes && !notes->cut;
+      if (notes) {
+        for (const PassageNote& each : notes->notes) there.texts.emplace(each.ref, each.text);
+      }
+      set = notesThere_.find(address.code);
+    }
+    const auto text = set->second.texts.find(address.passage);
+    if (text != set->second.texts.end()) return text->second;
+    if (set->second.whole) return std::nullopt;
+    const NoteRead read = ReadNote(address);
+    if (read.lookup != NoteLookup::kFound) return std::nullopt;
+    return read.text;
+  }
+
+  struct NotesThere {
+    std::map<std::string, std::string> texts;  // whole reference -> text
+    bool whole = false;                        // texts holds every note of the set
+  };
+  std::map<std::string, NotesThere> notesThere_;  // by code
   void NoteMissingSet(const std::string& code, const std::string& name) {
     for (const NewSet& set : newSets_) {
       if (set.code == code) return;
@@ -330,19 +360,28 @@ ExitStatus RunImport(const ArchiveOptions& options, NoteSession& session,
   }
 
   if (!MakeNewSets(plan.newSets(), session, streams)) return ExitStatus::kFailure;
-  std::size_t saved = 0, replaced = 0;
-  ExitStatus status = ExitStatus::kSuccess;
+  std::vector<std::string> requests;
+  std::vector<const PlannedNote*> saving;
   for (const PlannedNote& planned : plan.planned()) {
     if (planned.action == ImportAction::kLeave) continue;
-    if (!SaveNote(planned.address, planned.note->text)) {
-      streams.err << "vellix import: line " << planned.note->line << ": the note on "
-                  << planned.address.passage << " in " << planned.address.code
-                  << " was not saved\n";
-      status = ExitStatus::kFailure;
-      continue;
-    }
-    ++saved;
-    if (planned.action == ImportAction::kReplace) ++replaced;
+    requests.push_back(planned.address.Request());
+    saving.push_back(&planned);
+  }
+  std::vector<VxNoteToSave> batch;
+  batch.reserve(requests.size());
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    batch.push_back({requests[i].c_str(), saving[i]->note->text.c_str()});
+  }
+  // One write transaction per note set: each set takes all of its notes or none.
+  const std::size_t saved =
+      batch.empty() ? 0 : VxSaveNotes(batch.data(), static_cast<std::uint32_t>(batch.size()));
+  std::size_t replaced = counts[ImportAction::kReplace];
+  ExitStatus status = ExitStatus::kSuccess;
+  if (saved != batch.size()) {
+    streams.err << "vellix import: " << batch.size() - saved << " of the " << batch.size()
+                << " notes were not saved; each note set whose notes were not saved is as it was\n";
+    status = ExitStatus::kFailure;
+    replaced = 0;
   }
   streams.out << "Imported " << saved << (saved == 1 ? " note" : " notes");
   if (replaced > 0) streams.out << ", " << replaced << " of them in place of a note that was there";

@@ -5,10 +5,8 @@
 #include <optional>
 
 #include "commands/reference_argument.h"
-#include "host/library_block.h"
-#include "host/library_lists.h"
-#include "host/note_resolver.h"
 #include "host/note_session.h"
+#include "host/passage_notes.h"
 #include "passages/library_text.h"
 #include "passages/passage_lookup.h"
 #include "text/json_writer.h"
@@ -21,87 +19,68 @@ namespace {
 
 struct NotesOptions {
   std::vector<std::string> refs;
+  bool full = false;
   bool json = false;
 };
 
-enum class PassageKind { kVerse, kChapter, kBook, kOther };
-
-const char* KindName(PassageKind kind) {
-  switch (kind) {
-    case PassageKind::kVerse:
-      return "verse";
-    case PassageKind::kChapter:
-      return "chapter";
-    case PassageKind::kBook:
-      return "book";
-    case PassageKind::kOther:
-      break;
-  }
-  return "passage";
-}
-
-// A book of one chapter is a book: its chapter and the book have one key.
-PassageKind KindOf(const Passage& passage, const VerseNumbering& numbering) {
-  const VerseTriple& first = passage.first.position;
-  const VerseTriple& last = passage.last.position;
-  if (passage.first.index == passage.last.index) return PassageKind::kVerse;
-  if (first.book != last.book || first.verse != 1) return PassageKind::kOther;
-  const std::uint16_t chapters = numbering.ChaptersInBook(first.book);
-  if (first.chapter == 1 && last.chapter == chapters &&
-      last.verse == numbering.VersesInChapter(first.book, chapters)) {
-    return PassageKind::kBook;
-  }
-  if (first.chapter == last.chapter &&
-      last.verse == numbering.VersesInChapter(first.book, first.chapter)) {
-    return PassageKind::kChapter;
-  }
-  return PassageKind::kOther;
-}
-
-struct ListedNote {
-  std::string code;
-  std::string ref;  // the full reference of the note, or the library's text when none fits
-};
+// A preview is the first line of a note, at most this many bytes of it.
+constexpr std::size_t kPreviewBytes = 60;
+// What is read of each note for a preview: enough for its first line.
+constexpr std::uint32_t kPreviewRead = kPreviewBytes + 1;
 
 struct NotesAnswer {
   std::string input;
   std::optional<Passage> passage;
-  PassageKind kind = PassageKind::kOther;
-  std::vector<ListedNote> notes;  // a verse
-  bool hasNote = false;           // a chapter or a book
+  PassageNotes found;
 };
 
-std::vector<ListedNote> NotesOfVerse(const VerseTriple& verse, const VerseNumbering& numbering) {
-  const NoteQueryRecord query{0, verse.book, verse.chapter, verse.verse};
-  std::vector<ListedNote> notes;
-  NoteResolver resolver(numbering);
-  for (NoteListEntry& entry : SplitNoteList(TakeBlockText(GETNOTELIST(&query)).value_or(""))) {
-    const std::optional<NoteAddress> address = resolver.Resolve(entry.code, entry.shown);
-    notes.push_back({std::move(entry.code), address ? address->passage : std::move(entry.shown)});
+// The first line of text, cut after kPreviewBytes bytes (never inside a UTF-8 sequence), with
+// "..." when anything was left off.
+std::string PreviewOf(const PassageNote& note) {
+  std::string_view text = note.text;
+  const std::size_t lineEnd = text.find('\n');
+  bool more = note.length > text.size() || lineEnd != std::string_view::npos;
+  text = text.substr(0, lineEnd);
+  if (text.size() > kPreviewBytes) {
+    std::size_t cut = kPreviewBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    text = text.substr(0, cut);
+    more = true;
   }
-  return notes;
+  return std::string(text) + (more ? "..." : "");
 }
 
-// Genesis 1:3
-//   MYN Genesis 1:1-5
-// Genesis 1: a note on the whole chapter
-void PrintPlain(std::ostream& out, const std::vector<NotesAnswer>& answers) {
+// MYN Genesis 1:1-5: In the beginning God created the heaven and the earth.
+// With --full, the reference on a line of its own, then the whole text and an empty line.
+// Several passages: each under a line naming it.
+void PrintPlain(std::ostream& out, const std::vector<NotesAnswer>& answers, bool full) {
+  const bool headed = answers.size() > 1;
   for (const NotesAnswer& answer : answers) {
-    if (!answer.passage) continue;
-    if (answer.kind == PassageKind::kVerse) {
-      for (const ListedNote& note : answer.notes) {
-        out << PrintableText(note.code) << ' ' << PrintableText(note.ref) << '\n';
+    if (!answer.passage || answer.found.notes.empty()) continue;
+    if (headed) out << "== " << answer.passage->text << '\n';
+    for (const PassageNote& note : answer.found.notes) {
+      out << PrintableText(note.code) << ' ' << PrintableText(note.ref);
+      if (full) {
+        // Line by line, so the text's own line ends stay line ends.
+        out << '\n';
+        std::string_view text = note.text;
+        for (std::size_t end = text.find('\n'); end != std::string_view::npos;
+             end = text.find('\n')) {
+          out << PrintableText(text.substr(0, end)) << '\n';
+          text.remove_prefix(end + 1);
+        }
+        out << PrintableText(text) << "\n\n";
+      } else {
+        out << ": " << PrintableText(PreviewOf(note)) << '\n';
       }
-    } else if (answer.hasNote) {
-      out << answer.passage->text << ": a note on the whole " << KindName(answer.kind) << '\n';
     }
   }
 }
 
-// [{"input":"Gen 1:3","found":true,"kind":"verse","text":"Genesis 1:3",
-//   "notes":[{"code":"MYN","ref":"Genesis 1:1-5"}]},
-//  {"input":"Gen 1","found":true,"kind":"chapter","text":"Genesis 1","hasNote":false}]
-void PrintJson(std::ostream& out, const std::vector<NotesAnswer>& answers) {
+// [{"input":"Gen 1:3","found":true,"text":"Genesis 1:3","notes":[{"code":"MYN",
+//   "ref":"Genesis 1:1-5","first":1,"last":5,"preview":"In the beginning..."}]}]
+// With --full each note has "text" instead of "preview".
+void PrintJson(std::ostream& out, const std::vector<NotesAnswer>& answers, bool full) {
   JsonWriter json(out);
   json.BeginArray();
   for (const NotesAnswer& answer : answers) {
@@ -109,18 +88,24 @@ void PrintJson(std::ostream& out, const std::vector<NotesAnswer>& answers) {
         .Key("input")
         .String(answer.input)
         .Key("found")
-        .Bool(answer.passage.has_value() && answer.kind != PassageKind::kOther);
+        .Bool(answer.passage.has_value());
     if (answer.passage) {
-      json.Key("kind").String(KindName(answer.kind)).Key("text").String(answer.passage->text);
-      if (answer.kind == PassageKind::kVerse) {
-        json.Key("notes").BeginArray();
-        for (const ListedNote& note : answer.notes) {
-          json.BeginObject().Key("code").String(note.code).Key("ref").String(note.ref).EndObject();
-        }
-        json.EndArray();
-      } else if (answer.kind != PassageKind::kOther) {
-        json.Key("hasNote").Bool(answer.hasNote);
+      json.Key("text").String(answer.passage->text).Key("notes").BeginArray();
+      for (const PassageNote& note : answer.found.notes) {
+        json.BeginObject()
+            .Key("code")
+            .String(note.code)
+            .Key("ref")
+            .String(note.ref)
+            .Key("first")
+            .Number(note.first)
+            .Key("last")
+            .Number(note.last)
+            .Key(full ? "text" : "preview")
+            .String(full ? note.text : PreviewOf(note))
+            .EndObject();
       }
+      json.EndArray();
     }
     json.EndObject();
   }
@@ -143,39 +128,35 @@ ExitStatus RunNotes(const NotesOptions& options, const CommandStreams& streams) 
       continue;
     }
     answer.passage = LookUpPassage(passages->front(), kFullWidth, numbering);
-    answer.kind = KindOf(*answer.passage, numbering);
-    const VerseTriple& first = answer.passage->first.position;
-    switch (answer.kind) {
-      case PassageKind::kVerse:
-        answer.notes = NotesOfVerse(first, numbering);
-        break;
-      case PassageKind::kChapter: {
-        const NoteQueryRecord query{0, first.book, first.chapter, 0};
-        answer.hasNote = ISTHEREANOTE(&query, 0) == 1;
-        break;
-      }
-      case PassageKind::kBook: {
-        const NoteQueryRecord query{0, first.book, 0, 0};
-        answer.hasNote = ISTHEREANOTE(&query, 0) == 1;
-        break;
-      }
-      case PassageKind::kOther:
-        streams.err << "vellix notes: " << answer.passage->text
-                    << " is a span; give a verse, a chapter or a book\n";
-        status = Worse(status, ExitStatus::kUsage);
-        continue;
+    if (!answer.passage) {
+      streams.err << "vellix notes: " << QuotedText(ref) << " names no passage\n";
+      status = Worse(status, ExitStatus::kNothingFound);
+      continue;
     }
-    if (answer.notes.empty() && !answer.hasNote) {
-      streams.err << "vellix notes: no note "
-                  << (answer.kind == PassageKind::kVerse ? "applies to " : "on the whole of ")
-                  << answer.passage->text << '\n';
+    std::optional<PassageNotes> found = NotesOfPassage(
+        answer.passage->text, "", options.full ? std::uint32_t{VX_NOTE_MAX_LENGTH} : kPreviewRead);
+    if (!found) {
+      streams.err << "vellix notes: the notes of " << answer.passage->text
+                  << " could not be read\n";
+      status = Worse(status, ExitStatus::kFailure);
+      continue;
+    }
+    answer.found = std::move(*found);
+    if (answer.found.cut) {
+      streams.err << "vellix notes: " << answer.passage->text
+                  << " has more notes than one answer holds; only the first are shown (ask for a "
+                     "shorter passage)\n";
+      status = Worse(status, ExitStatus::kFailure);
+    }
+    if (answer.found.notes.empty()) {
+      streams.err << "vellix notes: no notes in " << answer.passage->text << '\n';
       status = Worse(status, ExitStatus::kNothingFound);
     }
   }
   if (options.json) {
-    PrintJson(streams.out, answers);
+    PrintJson(streams.out, answers, options.full);
   } else {
-    PrintPlain(streams.out, answers);
+    PrintPlain(streams.out, answers, options.full);
   }
   return status;
 }
@@ -184,24 +165,31 @@ ExitStatus RunNotes(const NotesOptions& options, const CommandStreams& streams) 
 
 void AddNotesCommand(CLI::App& app, CommandChoice& choice, const GlobalOptions& global) {
   auto options = std::make_shared<NotesOptions>();
-  CLI::App* notes = AddNoteSessionCommand(
-      app, choice, global, "notes",
-      "List the notes that apply to a verse; tell whether a chapter or book has a note",
-      [options](NoteSession&, const CommandStreams& streams) {
-        return RunNotes(*options, streams);
-      });
-  notes->add_option("REF", options->refs, "A verse (Gen 1:3), a chapter (Ps 119) or a book (Jude)")
+  CLI::App* notes =
+      AddNoteSessionCommand(app, choice, global, "notes",
+                            "List every note inside or overlapping a passage, in Bible order",
+                            [options](NoteSession&, const CommandStreams& streams) {
+                              return RunNotes(*options, streams);
+                            });
+  notes
+      ->add_option("PASSAGE", options->refs,
+                   "A verse (Gen 1:3), a range (Gen 1:29-3:2), a chapter (Ps 119), a book (Jude) "
+                   "or a range across books (Gen 50:1-Exod 1:5)")
       ->required();
+  notes->add_flag("--full", options->full,
+                  "Print each note's whole text instead of its first line");
   notes->add_flag("--json", options->json,
-                  "Write a JSON array with one object per REF: kind, text, and the notes (code, "
-                  "ref) of a verse or hasNote of a chapter or book");
+                  "Write a JSON array with one object per PASSAGE: its text and its notes (code, "
+                  "ref, first and last verse, preview or, with --full, text)");
   notes->footer(
+      "Every note of the open note sets whose passage lies inside PASSAGE or overlaps it, by its\n"
+      "first verse, then its last, then the order of the sets: notes on a whole chapter or book\n"
+      "count for every verse of it.\n"
       "Examples:\n"
-      "  vellix notes 'Gen 1:3'    every note on the verse or a passage around it\n"
-      "  vellix notes 'Gen 1'      whether there is a note on the whole of Genesis 1\n"
-      "  vellix notes --json Jude\n"
-      "Exit status: 0 found, 1 no note or REF names no passage, 2 usage error (REF is a span), 3\n"
-      "failure.");
+      "  vellix notes 'Rom 8'      every note on Romans 8 or a passage around it\n"
+      "  vellix notes --full John  whole texts\n"
+      "  vellix notes --json 'Gen 1:3'\n"
+      "Exit status: 0 found, 1 no note or PASSAGE names no passage, 3 failure.");
 }
 
 }  // namespace vellix::cli

@@ -10,11 +10,11 @@
 
 #include "config/environment.h"
 #include "host/note_address.h"
-#include "host/note_resolver.h"
 #include "host/note_search.h"
 #include "host/note_session.h"
 #include "host/note_set_codes.h"
 #include "host/search_interruption.h"
+#include "host/shown_note.h"
 #include "text/json_writer.h"
 #include "text/match_line.h"
 #include "text/quoted_text.h"
@@ -47,18 +47,15 @@ std::string Folded(std::string_view text, bool matchCase) {
 }
 
 // The note of a hit; nullopt when it is not the note the hit stands for, or lacks a word.
-// A second hit on one passage under one code, or a note that does not hold the match where the
-// library found it, is a note of a set behind a shared code, read from the other set: left out.
+// A note that does not hold the match where the library found it is a note of a set behind a
+// shared code, read from the other set: left out.
 std::optional<FoundNote> ReadFoundNote(const SearchHit& hit, const SearchOptions& options,
-                                       NoteResolver& resolver, std::set<std::string>& seen) {
+                                       ShownNotes& shownNotes) {
   FoundNote found{hit.code, hit.shown, hit.position, std::nullopt};
-  const std::optional<NoteAddress> address = resolver.Resolve(hit.code, hit.shown);
-  if (!address) return found;
-  if (!seen.insert(address->Request()).second) return std::nullopt;
-  found.ref = address->passage;
-  const NoteRead note = ReadNote(*address);
-  if (note.lookup != NoteLookup::kFound) return found;
-  const std::string text = Folded(note.text, options.matchCase);
+  const std::optional<PassageNote> note = shownNotes.Find(hit.code, hit.shown);
+  if (!note) return found;
+  found.ref = note->ref;
+  const std::string text = Folded(note->text, options.matchCase);
   const std::string& first = options.words.front();
   if (text.compare(std::min<std::size_t>(hit.position, text.size()), first.size(),
                    Folded(first, options.matchCase)) != 0) {
@@ -67,7 +64,7 @@ std::optional<FoundNote> ReadFoundNote(const SearchHit& hit, const SearchOptions
   for (const std::string& word : options.words) {
     if (text.find(Folded(word, options.matchCase)) == std::string::npos) return std::nullopt;
   }
-  found.line = LineAroundMatch(note.text, hit.position, first.size());
+  found.line = LineAroundMatch(note->text, hit.position, first.size());
   return found;
 }
 
@@ -131,17 +128,16 @@ ExitStatus RunSearch(const SearchOptions& options, const GlobalOptions& global,
   }
   WarnOfSharedCodes("search", session.NoteSets(), code, streams.err);
   const VerseNumbering numbering = VerseNumbering::FromLibrary();
-  NoteResolver resolver(numbering);
+  ShownNotes shownNotes(numbering);
   const bool highlight =
       !options.json && ColorWanted(global.color, STDOUT_FILENO, ProcessEnvironment);
   std::vector<FoundNote> notes;
-  std::set<std::string> seen;
   bool stopped = false;
   {
     SearchInterruption interruption(IsTerminal(STDERR_FILENO), streams.err, ProcessEnvironment);
     NoteSearch search(options.words.front(), code, options.matchCase);
     while (const std::optional<SearchHit> hit = search.Next()) {
-      std::optional<FoundNote> found = ReadFoundNote(*hit, options, resolver, seen);
+      std::optional<FoundNote> found = ReadFoundNote(*hit, options, shownNotes);
       if (found && !options.json) {
         interruption.ClearProgress();
         PrintFound(streams.out, *found, highlight);

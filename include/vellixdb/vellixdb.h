@@ -279,6 +279,41 @@ VX_EXPORT uint16_t SAVENOTE(const char *request, const char *text);
    no open file, the reference names no passage, or the delete failed (box; the file is left as it
    was). The summary record is deleted only through the reference "Summary". */
 VX_EXPORT uint16_t DELETENOTE(const char *request);
+
+/* What VxSaveNoteIf and VxDeleteNoteIf did. */
+enum VxNoteChange {
+  VX_CHANGE_FAILED = 0,           /* nothing was written; a box said why, as for SAVENOTE */
+  VX_CHANGE_SAVED = 1,            /* the note was stored */
+  VX_CHANGE_DELETED = 2,          /* the note was deleted, or the passage still had none */
+  VX_CHANGE_CHANGED_MEANWHILE = 3 /* the note was not what the caller read; nothing was written */
+};
+/* SAVENOTE, but only if the note the request names is still what the caller read: `expected` its
+   text exactly (every byte up to its zero), or NULL when the caller found no note there (unlike
+   other text arguments, NULL is not the empty text here: "" expects an empty note). The test and
+   the write are one write transaction, so no other process or call can change the note between
+   them. The request, the text and every failure are as for SAVENOTE, with VX_CHANGE_FAILED. */
+VX_EXPORT uint16_t VxSaveNoteIf(const char *request, const char *expected, const char *text);
+/* DELETENOTE, but only if the note is still `expected` (as above), tested and deleted in one write
+   transaction. VX_CHANGE_DELETED also when expected is NULL and the passage still has no note:
+   nothing is written. Failures as for DELETENOTE (a code that names no open file: no box). */
+VX_EXPORT uint16_t VxDeleteNoteIf(const char *request, const char *expected);
+
+/* One note of a batch for VxSaveNotes: a request and a text, as SAVENOTE takes them. */
+typedef struct VxNoteToSave {
+  const char *request;
+  const char *text;
+} VxNoteToSave;
+enum { VX_SAVE_NOTES_MAX = 1048576 }; /* the most notes one VxSaveNotes call takes */
+/* Saves count notes with one write transaction per note file instead of one per note. First every
+   note is checked as SAVENOTE checks it: a request that cannot be split, a code that names no open
+   file, a reference that names no passage or a text longer than VX_NOTE_MAX_LENGTH refuses the
+   whole batch before anything is written, with a box that names the note ("Note 7 of the batch:
+   ..."); so does a count above VX_SAVE_NOTES_MAX or notes NULL with a count above 0. Then the notes
+   of each file (in the order the files first appear in the batch) are saved in one transaction,
+   with their range entries: all of a file's notes or none. A later note on the same passage
+   replaces an earlier one. A file whose write fails has shown a box and is left as it was; the
+   other files keep what they saved. Returns the number of notes saved: count when all were. */
+VX_EXPORT uint32_t VxSaveNotes(const VxNoteToSave *notes, uint32_t count);
 /* Replaces the summary record of the note file fileName (in the notes folder, open or not; created
    when it does not exist) with the zero-terminated text in the caller's block, in one transaction.
    The block stays the caller's: lock, write and unlock it before the call, free it afterwards.
@@ -355,8 +390,16 @@ VX_EXPORT int16_t WEP(int16_t exitType);
  *   "Memory Allocation Error in InitDatabase"      INITDATABASE (likewise "...in OpenFiles", owner
  *     the host window, "...in CloseFiles", "...in Close_File", "...in GetNote", "...in SaveNote",
  *     "...in DeleteNote", "...in GetSummary", "...in IsThereANote", "...in GetNoteList",
- *     "...in GetUserNoteSets", "...in FindText"; CREATNOTEFILE and SAVESUMMARYINFO show
- *     "...in OpenFiles"): memory ran out; the call returns its failure result.
+ *     "...in GetUserNoteSets", "...in FindText", "...in VxNotesOfPassage", "...in
+ *     VxMarksOfChapter", "...in VxSearchNotes", "...in VxSaveNoteIf", "...in VxDeleteNoteIf",
+ *     "...in VxSaveNotes"; CREATNOTEFILE and SAVESUMMARYINFO show "...in OpenFiles"): memory ran
+ *     out; the call returns its failure result.
+ *   "The passage <passage> names no verses."        VxNotesOfPassage of a text the parser does not
+ *     read, or of more than VX_REQUEST_MAX characters
+ *   "The notes could not be read: <why>"            the passage calls, a file that fails a read
+ *   "The search text <text> is longer than 255 bytes."   VxSearchNotes
+ *   "GlobalAlloc Error in VxNotesOfPassage", "GlobalLock Error in VxNotesOfPassage" (likewise
+ *     "...in VxMarksOfChapter")                     the result block cannot be had
  *   "The request <request> names no note: a request is a note-file code of three characters, one
  *     separator and a reference."                   GETNOTE, SAVENOTE, DELETENOTE
  *   "The request <request> is longer than 149 characters."   the same
@@ -402,6 +445,109 @@ VX_EXPORT int16_t WEP(int16_t exitType);
  * Caption "Close_File":
  *   "Invalid Pointer"         CLOSE_FILE of a pointer that names no registered file
  */
+
+/* ==== Passages ===================================================================================
+ * Whole passages in one call, with full references that are never cut. Every call here reads only:
+ * it writes nothing to a note file and leaves the open files, the configuration and the search
+ * position of FINDTEXT as they were.
+ *
+ * A passage is any reference text the reference parser reads: a verse ("Rom 8:28"), a range
+ * ("Gen 1:29-3:2", "Gen 50:1-Exod 1:5"), a chapter ("Ps 119"), a book ("John"), a run of books
+ * ("Gen-Exod" as "Gen 1:1-Exod 40:38"). A note overlaps a passage when its first verse is at or
+ * before the passage's last and its last verse at or after the passage's first; whole-chapter and
+ * whole-book notes are ordinary ranges here. Verses are VerseIndex numbers: 1 for Genesis 1:1,
+ * counted through the canon (GETREFTEXT names one).
+ *
+ * Results. Each call returns one global block, a snapshot taken in one read transaction per note
+ * file: a VxResultHeader, then header.count records of the call's record struct, then the texts the
+ * records point to, each zero-terminated, by byte offsets from the block's start. The block is
+ * allocated with GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE, handed over unlocked and is the
+ * caller's: lock it with VxGlobalLock, free it with VxGlobalFree. No result is larger than
+ * VX_RESULT_BLOCK_MAX bytes: records that would not fit are left off, from the last in Bible order
+ * on, and VX_RESULT_CUT is set.
+ *
+ * Failures. A call that fails returns 0 and has said why in the library's message box (see
+ * "Message boxes"): a passage the parser does not read or longer than VX_REQUEST_MAX ("The passage
+ * "<text>" names no verses.", caption "Error"), a note file that fails a read ("The notes could not
+ * be read: <why>"), memory that runs out ("Memory Allocation Error in <call>"). A code that names
+ * no open set is no failure: the result has no records. */
+
+enum {
+  VX_RESULT_BLOCK_MAX = 16777216, /* the largest result block, header included */
+  VX_CODE_FIELD_SIZE = 8          /* a set code in a record, zero-terminated */
+};
+
+/* VxResultHeader.flags. */
+enum VxResultFlag {
+  VX_RESULT_CUT = 1,         /* records were left off to keep the block within its limit */
+  VX_RESULT_CHAPTER_NOTE = 2, /* VxMarksOfChapter: the chapter carries a note of its own */
+  VX_RESULT_BOOK_NOTE = 4,    /* VxMarksOfChapter: its book carries a note of its own */
+  VX_RESULT_STOPPED = 8       /* VxSearchNotes: Should_I_Quit stopped it; the records are the hits
+                                 found until then */
+};
+
+/* The start of every result block. */
+typedef struct VxResultHeader {
+  uint32_t count;      /* records after the header */
+  uint32_t bytesUsed;  /* header, records and texts; the block may be larger */
+  uint32_t flags;      /* VxResultFlag bits */
+  uint32_t recordSize; /* the size of one record: sizeof(VxNoteRecord) or sizeof(VxVerseMark) */
+} VxResultHeader;
+
+/* One note. Offsets count bytes from the block's start; a text offset of 0 means no text. */
+typedef struct VxNoteRecord {
+  char code[VX_CODE_FIELD_SIZE]; /* the set's code, zero-terminated ("ABC") */
+  uint16_t firstVerse;           /* the note's first verse (VerseIndex) */
+  uint16_t lastVerse;            /* its last verse; firstVerse for a note on one verse */
+  uint32_t referenceOffset;      /* its full reference ("Genesis 1:29-3:2"), never cut */
+  uint32_t textOffset;           /* its text or the first bytes asked for; 0 when not asked */
+  uint32_t textLength;           /* the bytes of text at textOffset, its zero not counted */
+  uint32_t noteLength;           /* the length of the whole note text; 0 when no text was asked */
+  int32_t matchOffset;           /* a search hit: the byte offset of the first match; else -1 */
+} VxNoteRecord;
+
+/* One verse of a chapter: how many notes cover it. */
+typedef struct VxVerseMark {
+  uint16_t verse; /* the verse number in its chapter, 1 on */
+  uint16_t notes; /* the notes whose first verse is at or before it and last verse at or after it */
+} VxVerseMark;
+
+/* Every note of every open note file (code NULL or "") or of the open set with that code that
+   overlaps the passage, in Bible order: by first verse, then last verse, then the order of the
+   open files. textBytes 0 reads no text (textOffset 0, noteLength 0); otherwise each record
+   carries the first textBytes bytes of its note's text (VX_NOTE_MAX_LENGTH for whole texts; a
+   larger number reads as that), cut at a byte, not a character, and noteLength its whole length.
+   The summary record is never a note of a passage. Returns the block, or 0 on a failure (above). */
+VX_EXPORT VxHandle VxNotesOfPassage(const char *passage, const char *code, uint32_t textBytes);
+
+/* The marks of one chapter, for a Bible view: one VxVerseMark per verse of the chapter, in verse
+   order (count = the chapter's verses), counting the notes of every open file (code NULL or "") or
+   of the set with that code that cover the verse, whole-chapter and whole-book notes included;
+   and in the header's flags VX_RESULT_CHAPTER_NOTE when a note is on exactly that chapter and
+   VX_RESULT_BOOK_NOTE when one is on exactly its book. Only the low 8 bits of book and chapter
+   count. Returns the block, or 0 when book and chapter name no chapter (no box) or on a failure
+   (a box, as above). */
+VX_EXPORT VxHandle VxMarksOfChapter(uint16_t book, uint16_t chapter, const char *code);
+
+/* VxSearchNotes' flags, and the longest search text. */
+enum VxSearchFlag {
+  VX_SEARCH_MATCH_CASE = 1, /* letters compare exactly; without it A-Z and a-z fold (ASCII only) */
+  VX_SEARCH_ALL_WORDS = 2   /* the text is words between blanks, each of which must occur */
+};
+enum { VX_SEARCH_TEXT_MAX = 255 };
+/* Every note of every open file (code NULL or "") or of the set with that code that overlaps the
+   passage (NULL or "": the whole canon) and holds the text (at most VX_SEARCH_TEXT_MAX bytes; the
+   empty text is in every note, at 0), or with VX_SEARCH_ALL_WORDS each of its words; in Bible
+   order, each record's matchOffset the byte offset of the first match (of any of the words), and with
+   textBytes as VxNotesOfPassage takes it. The summary record is never searched. Each file is read
+   in steps of a few hundred notes, each step one read transaction; between steps, with no
+   transaction open, the search asks Should_I_Quit with the code and whole reference of the note
+   read last ("ABC:Genesis 1:29-3:2"). A nonzero answer stops it: the block then holds the hits
+   found until then and VX_RESULT_STOPPED is set in its flags, which a complete search never sets.
+   Returns the block, or 0 on a failure (a box: a search text too long ("The search text <text> is
+   longer than 255 bytes."), or as for VxNotesOfPassage). */
+VX_EXPORT VxHandle VxSearchNotes(const char *text, const char *passage, const char *code,
+                                 uint16_t flags, uint32_t textBytes);
 
 /* ==== Host services of libvellixdb.so ============================================================
  * They stand in for the window, memory and message-box services the library and its host share. */

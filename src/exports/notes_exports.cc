@@ -10,6 +10,7 @@
 #include "lookup/text_search.h"
 #include "lookup/user_note_sets.h"
 #include "notes/init_database.h"
+#include "notes/note_batch.h"
 #include "notes/note_file_list.h"
 #include "notes/note_records.h"
 #include "notes/summary_records.h"
@@ -56,6 +57,30 @@ VX_EXPORT uint16_t SAVENOTE(const char *request, const char *text) {
 VX_EXPORT uint16_t DELETENOTE(const char *request) {
   return GuardMemory("Memory Allocation Error in DeleteNote", 0, uint16_t{0},
                      [&] { return DeleteNote(CallerText(request)); });
+}
+
+// NULL as expected is the note that was not there, not the empty text.
+static ExpectedNote ExpectedOf(const char *expected) {
+  return expected == nullptr ? ExpectedNote() : ExpectedNote(std::string_view(expected));
+}
+
+VX_EXPORT uint16_t VxSaveNoteIf(const char *request, const char *expected, const char *text) {
+  return GuardMemory("Memory Allocation Error in VxSaveNoteIf", 0, uint16_t{VX_CHANGE_FAILED}, [&] {
+    return static_cast<uint16_t>(
+        SaveNoteIf(CallerText(request), ExpectedOf(expected), CallerText(text)));
+  });
+}
+
+VX_EXPORT uint32_t VxSaveNotes(const VxNoteToSave *notes, uint32_t count) {
+  return GuardMemory("Memory Allocation Error in VxSaveNotes", 0, uint32_t{0},
+                     [&] { return SaveNotes(notes, count); });
+}
+
+VX_EXPORT uint16_t VxDeleteNoteIf(const char *request, const char *expected) {
+  return GuardMemory(
+      "Memory Allocation Error in VxDeleteNoteIf", 0, uint16_t{VX_CHANGE_FAILED}, [&] {
+        return static_cast<uint16_t>(DeleteNoteIf(CallerText(request), ExpectedOf(expected)));
+      });
 }
 
 // Note files by file name: creating one, its summary record. SAVESUMMARYINFO's box names

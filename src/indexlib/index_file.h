@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "common/status.h"
 
@@ -97,6 +99,18 @@ class IndexFile {
   // move it.
   int after(int index, const void* key, std::uint32_t ref, void* buffer,
             std::uint32_t size) noexcept;
+  // Index 1: calls visit(key, data) for every note record whose key lies in [low, high], in key
+  // order, all read by one statement; data is the whole stored record when withData, else empty,
+  // and is valid only during the call. The scan stops early when visit returns false. kIndexOk
+  // when it ran to the end or was stopped; the current entry does not move. visit must not use
+  // this file.
+  using RecordVisit = std::function<bool(std::uint32_t key, std::string_view data)>;
+  int scan(std::uint32_t low, std::uint32_t high, bool withData, const RecordVisit& visit) noexcept;
+  // Indexes 2 and 3: calls visit(data) with the 4 data bytes of every entry under the verse key,
+  // in the order they were added, all read by one statement. kIndexOk, also for a key without
+  // entries; the current entry does not move. visit must not use this file.
+  using EntryVisit = std::function<void(const unsigned char* data)>;
+  int scanEntries(int index, std::uint16_t key, const EntryVisit& visit) noexcept;
   // Index 1 only: stores length bytes of data under *key, replacing a record of the same key.
   int csave(int index, const void* key, std::uint32_t ref, const void* data,
             std::uint32_t length) noexcept;

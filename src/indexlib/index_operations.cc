@@ -116,6 +116,48 @@ int IndexFile::after(int index, const void* key, std::uint32_t ref, void* buffer
   });
 }
 
+int IndexFile::scan(std::uint32_t low, std::uint32_t high, bool withData,
+                    const RecordVisit& visit) noexcept {
+  Database& d = *db;
+  return Guarded(d, [&] {
+    const int admitted = d.Admit();
+    if (admitted != kIndexOk) return admitted;
+    StatementUse use(withData ? d.open->statements.recordsBetween : d.open->statements.keysBetween);
+    use.BindInteger(1, low);
+    use.BindInteger(2, high);
+    for (;;) {
+      const int code = use.Step();
+      if (code == SQLITE_DONE) break;
+      if (code != SQLITE_ROW) return d.SqliteFailed(code, "read");
+      const auto key = static_cast<std::uint32_t>(use.Integer(0));
+      if (!visit(key, withData ? use.Blob(1) : std::string_view())) break;
+    }
+    return d.Succeed();
+  });
+}
+
+int IndexFile::scanEntries(int index, std::uint16_t key, const EntryVisit& visit) noexcept {
+  Database& d = *db;
+  return Guarded(d, [&] {
+    const int admitted = d.Admit();
+    if (admitted != kIndexOk) return admitted;
+    if (index != kRangeTableIndex && index != kWholeChapterIndex) {
+      return BadArgument(d, "read the entries under a key", index, "not a range table");
+    }
+    StatementUse use(d.open->statements.Of(index).under);
+    use.BindInteger(1, key);
+    for (;;) {
+      const int code = use.Step();
+      if (code == SQLITE_DONE) break;
+      if (code != SQLITE_ROW) return d.SqliteFailed(code, "read");
+      const std::string_view data = use.Blob(0);
+      if (data.size() != 4) continue;  // an entry's data is always 4 bytes; another names no note
+      visit(reinterpret_cast<const unsigned char*>(data.data()));
+    }
+    return d.Succeed();
+  });
+}
+
 int IndexFile::csave(int index, const void* key, std::uint32_t, const void* data,
                      std::uint32_t length) noexcept {
   Database& d = *db;

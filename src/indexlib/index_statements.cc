@@ -42,7 +42,8 @@ Status PrepareRangeTable(const SqliteConnection& connection, const std::string& 
        {"DELETE FROM " + table + " WHERE " + kOutOfRangeKey + " AND data = (SELECT data FROM " +
             table + " WHERE key = ?1 AND ref = ?2)",
         &s.removeStrays},
-       {"DELETE FROM " + table + " WHERE key = ?1 AND ref = ?2", &s.remove}});
+       {"DELETE FROM " + table + " WHERE key = ?1 AND ref = ?2", &s.remove},
+       {"SELECT data FROM " + table + " WHERE key = ?1" + sound + " ORDER BY ref", &s.under}});
 }
 
 }  // namespace
@@ -50,23 +51,28 @@ Status PrepareRangeTable(const SqliteConnection& connection, const std::string& 
 Status IndexStatements::Prepare(const SqliteConnection& connection) {
   const std::string select = "SELECT key, 0, data FROM note_records WHERE ";
   const std::string sound = "key BETWEEN 0 AND 4294967295";
-  Status status =
-      PrepareAll(connection, {{select + "key = ?1", &noteRecords.find},
-                              {select + sound + " ORDER BY key LIMIT 1", &noteRecords.first},
-                              {select + "key > ?1 AND " + sound + " ORDER BY key LIMIT 1",
-                               &noteRecords.after},
-                              {"INSERT INTO note_records(key, data) VALUES(?1, ?2) "
-                               "ON CONFLICT(key) DO UPDATE SET data = excluded.data",
-                               &noteRecords.store},
-                              {"DELETE FROM note_records WHERE key = ?1", &noteRecords.remove},
-                              {"BEGIN IMMEDIATE", &beginWrite},
-                              {"BEGIN", &beginRead},
-                              {"COMMIT", &commit},
-                              {"ROLLBACK", &rollback},
-                              {"SELECT max(coalesce((SELECT max(ref) FROM range_table), 0),"
-                               " coalesce((SELECT max(ref) FROM whole_chapter_table), 0))",
-                               &largestRef},
-                              {"PRAGMA data_version", &dataVersion}});
+  Status status = PrepareAll(
+      connection, {{select + "key = ?1", &noteRecords.find},
+                   {select + sound + " ORDER BY key LIMIT 1", &noteRecords.first},
+                   {select + "key > ?1 AND " + sound + " ORDER BY key LIMIT 1", &noteRecords.after},
+                   {"INSERT INTO note_records(key, data) VALUES(?1, ?2) "
+                    "ON CONFLICT(key) DO UPDATE SET data = excluded.data",
+                    &noteRecords.store},
+                   {"DELETE FROM note_records WHERE key = ?1", &noteRecords.remove},
+                   {"SELECT key FROM note_records WHERE key BETWEEN ?1 AND ?2 "
+                    "ORDER BY key",
+                    &keysBetween},
+                   {"SELECT key, data FROM note_records WHERE key BETWEEN ?1 AND ?2 "
+                    "ORDER BY key",
+                    &recordsBetween},
+                   {"BEGIN IMMEDIATE", &beginWrite},
+                   {"BEGIN", &beginRead},
+                   {"COMMIT", &commit},
+                   {"ROLLBACK", &rollback},
+                   {"SELECT max(coalesce((SELECT max(ref) FROM range_table), 0),"
+                    " coalesce((SELECT max(ref) FROM whole_chapter_table), 0))",
+                    &largestRef},
+                   {"PRAGMA data_version", &dataVersion}});
   if (status.ok()) status = PrepareRangeTable(connection, "range_table", rangeTable);
   if (status.ok()) status = PrepareRangeTable(connection, "whole_chapter_table", wholeChapters);
   return status;

@@ -21,12 +21,15 @@ struct IndexTableStatements {
   // Indexes 2, 3: the entries with a key outside 0 to 65535 and the data of the entry (?1, ?2),
   // removed before it: the stray entries of the note whose entry is removed.
   Statement removeStrays;
+  Statement under;  // indexes 2, 3: the data of every sound entry under ?1, by ref
 };
 
 struct IndexStatements {
   IndexTableStatements noteRecords;    // index 1
   IndexTableStatements rangeTable;     // index 2
   IndexTableStatements wholeChapters;  // index 3
+  Statement keysBetween;               // index 1: the keys in [?1, ?2], in order
+  Statement recordsBetween;            // index 1: (key, data) in [?1, ?2], in order
   Statement beginWrite;                // BEGIN IMMEDIATE
   Statement beginRead;                 // BEGIN (deferred)
   Statement commit;

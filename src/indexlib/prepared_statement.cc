@@ -27,4 +27,12 @@ void StatementUse::CopyBlob(int column, void* buffer, std::uint32_t size) const 
   std::memcpy(buffer, stored, std::min<std::uint64_t>(size, static_cast<std::uint64_t>(length)));
 }
 
+std::string_view StatementUse::Blob(int column) const noexcept {
+  // The pointer first, then the length, as above.
+  const void* stored = sqlite3_column_blob(stmt, column);
+  const int length = sqlite3_column_bytes(stmt, column);
+  if (stored == nullptr || length <= 0) return {};
+  return {static_cast<const char*>(stored), static_cast<std::size_t>(length)};
+}
+
 }  // namespace vellix

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <string_view>
 
 #include "common/status.h"
 
@@ -61,6 +62,8 @@ class StatementUse {
   // Copies the first min(size, stored length) bytes of a blob column into buffer, which may be
   // null only when size is 0.
   void CopyBlob(int column, void* buffer, std::uint32_t size) const noexcept;
+  // The stored bytes of a blob column, valid until the next Step() or the reset.
+  std::string_view Blob(int column) const noexcept;
 
  private:
   sqlite3_stmt* stmt;

@@ -3,30 +3,51 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 #include "notefile/note_file_scopes.h"
 #include "notes/note_file_list.h"
 
 namespace vellix {
 
-// Calls visit(file) for every registered note file in NoteFileList order until a visit returns
-// true; returns whether one did. Before each visit the file is activated (the host receives
-// MSG_ACTIVATE_FILE and the database is opened when the host's slot says it is closed), and then a
-// read scope is begun on it, after the activation, since the host may close files while it handles
-// the message; the scope ends with the visit. The registry is held in use for the walk, so no
-// entry goes away under it; a position whose entry is being destroyed is passed over.
+// Calls visit(file) for every registered file whose code is code (every file when code is empty),
+// in NoteFileList order, until a visit returns true; the registry is held in use. The visit
+// activates the file and begins its read scopes itself: a call that asks Should_I_Quit between its
+// reads must not hold a read scope while the handler runs, since the handler may close the file.
 template <typename Visit>
-bool ForEachNoteFile(Visit visit) {
+bool ForEachListedFileOfCode(std::string_view code, Visit visit) {
   NoteFileList& list = TheNoteFileList();
   const NoteFileList::Use use(list);
   for (std::size_t position = 0; position < list.Count(); ++position) {
     NoteFile* file = list.At(position);
     if (file == nullptr) continue;
-    file->Activate();
-    const NoteFileReadScope scope(*file);
+    if (!code.empty() && file->Code().View() != code) continue;
     if (visit(*file)) return true;
   }
   return false;
+}
+
+// Calls visit(file) for every registered note file in NoteFileList order until a visit returns
+// true; returns whether one did. Before each visit the file is activated (the host receives
+// MSG_ACTIVATE_FILE and the database is opened when the host's slot says it is closed), and then a
+// read scope is begun on it, after the activation, since the host may close files while it handles
+// the message; the scope ends with the visit. The registry is held in use for the walk, so no
+// entry goes away under it; a position whose entry is being destroyed is passed over. Only the
+// files whose code is code are visited, every file when code is empty; the others are neither
+// activated nor read.
+template <typename Visit>
+bool ForEachNoteFileOfCode(std::string_view code, Visit visit) {
+  return ForEachListedFileOfCode(code, [&](NoteFile& file) {
+    file.Activate();
+    const NoteFileReadScope scope(file);
+    return visit(file);
+  });
+}
+
+// ForEachNoteFileOfCode through every file.
+template <typename Visit>
+bool ForEachNoteFile(Visit visit) {
+  return ForEachNoteFileOfCode({}, visit);
 }
 
 }  // namespace vellix

@@ -2,8 +2,10 @@
 #include "notefile/note_file.h"
 
 #include <utility>
+#include <vector>
 
 #include "notefile/failure_report.h"
+#include "notefile/range_entry_mend.h"
 #include "platform/window_table.h"
 
 namespace vellix {
@@ -31,8 +33,13 @@ void NoteFile::Register() {
   hostSlot = reinterpret_cast<const void*>(slot);
   registered = true;
   Activate();
-  const ReadScope scope(fileBlock);
-  ReadSummary();
+  std::vector<NoteKey> lacking;
+  {
+    const ReadScope scope(fileBlock);
+    ReadSummary();
+    lacking = NotesLackingRangeEntries(*this);
+  }
+  AddMissingRangeEntries(*this, lacking);
 }
 
 std::uint8_t NoteFile::HostSlotState() const noexcept {

@@ -50,7 +50,9 @@ class NoteFile {
   // MSG_REGISTER_FILE, then Activate (which opens or creates the database), then summaryFlag and
   // the code from the summary record, read once in one read transaction: 0 and no code without
   // one (or when it cannot be read). A code field longer than 4 characters leaves the code empty
-  // and is reported (caption the path). Called once, right after construction.
+  // and is reported (caption the path). In the same read transaction the notes across books that
+  // were stored without range entries are looked for, and their entries added in one write
+  // transaction (range_entry_mend.h). Called once, right after construction.
   void Register();
   // See above. Reports "DB Open error!" (caption the path) when the database can be neither opened
   // nor created; the operations that follow then fail as on any file that is not open.
@@ -78,6 +80,10 @@ class NoteFile {
   Status RemoveNote(const Reference& reference, bool& removed);
   // Whether the note index holds a record under key.
   bool NoteExists(NoteKey key);
+  // The text of the note under key, up to its first zero byte, into text; found tells whether
+  // there is one. A failure of the file (not a missing note) is reported with caption as caption
+  // and returned.
+  Status ReadNoteText(NoteKey key, std::string& text, bool& found, std::string_view caption);
 
   const std::string& Path() const noexcept { return path; }
   // The code requests and lists name the file by; empty until registered, or without one.

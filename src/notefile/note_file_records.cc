@@ -79,6 +79,18 @@ Status NoteFile::RemoveNote(const Reference& reference, bool& removed) {
       reference.Text());
 }
 
+Status NoteFile::ReadNoteText(NoteKey key, std::string& text, bool& found,
+                              std::string_view caption) {
+  text.assign(kReadBlockSize, '\0');
+  const auto keyBytes = KeyBytes(key);
+  const int result = fileBlock.find(kNoteIndex, keyBytes.data(), 0, text.data(), kReadBlockSize);
+  found = result == kIndexOk;
+  text.resize(found ? ::strnlen(text.data(), text.size()) : 0);
+  if (found || result == kIndexNotFound || result == kIndexNotOpen) return Status::Ok();
+  return ReportFailure(fileBlock.lastError().kind(),
+                       "The note could not be read: " + fileBlock.lastError().message(), caption);
+}
+
 bool NoteFile::NoteExists(NoteKey key) {
   const auto keyBytes = KeyBytes(key);
   return fileBlock.find(kNoteIndex, keyBytes.data(), 0, nullptr, 0) == kIndexOk;

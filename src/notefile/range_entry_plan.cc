@@ -17,14 +17,19 @@ VerseIndex FirstVerseOfNextChapter(VerseIndex w) noexcept {
 }
 
 RangeEntryPlan PlanRangeEntries(const Reference& reference) {
-  RangeEntryPlan plan;
-  plan.key = reference.Key();
-  const VerseRange& range = reference.Range();
-  if (plan.key == kSummaryKey || !range.IsValid()) return plan;
+  if (!reference.Range().IsValid()) return {reference.Key(), {}, {}, {}};
+  return PlanRangeEntries(reference.Key());
+}
 
+RangeEntryPlan PlanRangeEntries(NoteKey key) {
+  RangeEntryPlan plan;
+  plan.key = key;
   const Versification& v = TheVersification();
-  const VerseIndex start = range.start.Value();
-  const VerseIndex end = range.end.Value();
+  const auto start = static_cast<VerseIndex>(key & 0xFFFF);
+  const auto end = static_cast<VerseIndex>(key >> 16);
+  if (key == kSummaryKey || !v.IsValidVerse(start) || !v.IsValidVerse(end) || end < start) {
+    return plan;
+  }
   const BookNumber startBook = v.BookOf(start);
   const VerseIndex lastOfStartChapter =
       v.LastVerseOfChapter(startBook, v.ChapterOf(start, startBook));

@@ -32,6 +32,9 @@ struct RangeEntryPlan {
 };
 
 RangeEntryPlan PlanRangeEntries(const Reference& reference);
+// The same for the passage a stored note key names: the key's low half its first verse, its high
+// half its last. A key whose halves are not valid verses in order has no entries.
+RangeEntryPlan PlanRangeEntries(NoteKey key);
 
 // Calls visit(v) for every verse of span in order, and stops at the first visit that fails.
 template <typename Visit>

@@ -64,11 +64,34 @@ constexpr std::string_view kDeleteRangeFailed = "Delete Range Error: Delete Rang
 constexpr std::string_view kDeleteWholeChapterFailed =
     "Delete Range Error: Delete WHOLE_CHAPTER_TABLE Failed";
 
+Status SaveRangeOfPlan(NoteFile& file, const RangeEntryPlan& plan);
+
 }  // namespace
 
 Status SaveRange(NoteFile& file, const Reference& reference) {
+  return SaveRangeOfPlan(file, PlanRangeEntries(reference));
+}
+
+Status SaveRange(NoteFile& file, NoteKey key) {
+  return SaveRangeOfPlan(file, PlanRangeEntries(key));
+}
+
+bool HasRangeEntry(NoteFile& file, int table, VerseIndex verse, NoteKey key) {
   IndexFile& index = file.Index();
-  const RangeEntryPlan plan = PlanRangeEntries(reference);
+  const auto keyBytes = KeyBytes(verse);
+  unsigned char data[kEntryDataSize] = {};
+  if (index.find(table, keyBytes.data(), 0, data, kEntryDataSize) != kIndexFoundKey) return false;
+  while (CurrentKeyIs(index, verse)) {
+    if (NoteKeyValue(data) == key) return true;
+    if (index.next(table, data, kEntryDataSize) != kIndexOk) return false;
+  }
+  return false;
+}
+
+namespace {
+
+Status SaveRangeOfPlan(NoteFile& file, const RangeEntryPlan& plan) {
+  IndexFile& index = file.Index();
   const auto addVerse = [&](VerseIndex v) {
     return AddEntry(index, RANGE_TABLE, v, plan.key, kAddRangeFailed);
   };
@@ -78,6 +101,8 @@ Status SaveRange(NoteFile& file, const Reference& reference) {
     return AddEntry(index, WHOLE_CHAPTER_TABLE, w, plan.key, kAddWholeChapterFailed);
   });
 }
+
+}  // namespace
 
 Status DeleteRange(NoteFile& file, const Reference& reference) {
   IndexFile& index = file.Index();

@@ -24,6 +24,12 @@ inline constexpr int WHOLE_CHAPTER_TABLE = 3;
 // Failed", caption "Error") and its error returned; the entries added before it are the caller's
 // transaction's to roll back. The file is activated and inside the caller's transaction.
 Status SaveRange(NoteFile& file, const Reference& reference);
+// The same for the passage a stored note key names (see PlanRangeEntries).
+Status SaveRange(NoteFile& file, NoteKey key);
+
+// Whether table holds an entry under verse whose data is key. The file is activated; a read that
+// fails counts as no entry.
+bool HasRangeEntry(NoteFile& file, int table, VerseIndex verse, NoteKey key);
 
 // Visits every key SaveRange writes for the reference and deletes under each exactly the entries
 // whose data is the reference's key; entries of other notes under the same verses stay. The first

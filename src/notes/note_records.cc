@@ -20,6 +20,79 @@ NoteFile* FileOfRequest(std::string_view request, NoteRequest& split) {
   return TheNoteFileList().FindByCode(split.code);
 }
 
+// Whether the note under the reference is what the caller read: expected's text exactly, or no
+// note when expected is nullopt. Read inside the caller's write transaction, so nothing can change
+// it between this test and the write.
+Status IsAsRead(NoteFile& file, const Reference& reference, const ExpectedNote& expected,
+                bool& asRead) {
+  std::string text;
+  bool found = false;
+  if (Status read = file.ReadNoteText(reference.Key(), text, found, reference.Text()); !read.ok()) {
+    return read;
+  }
+  asRead = expected ? found && text == *expected : !found;
+  return Status::Ok();
+}
+
+// SAVENOTE's body; with a condition, the note is saved only when IsAsRead holds, and changed tells
+// when it did not.
+ChangeResult SaveNoteWhen(std::string_view request, std::string_view text,
+                          const ExpectedNote* condition) {
+  const NoteFileList::Use use(TheNoteFileList());
+  NoteRequest split;
+  NoteFile* file = FileOfRequest(request, split);
+  if (file == nullptr) return ChangeResult::kFailed;
+  const Reference reference(split.reference);
+  if (!reference.NamesNoteRecord()) {
+    ReportFailure(StatusCode::kRefused,
+                  "The reference " + QuotedForMessage(reference.Text()) +
+                      " names no passage; the note was not saved.",
+                  kErrorCaption);
+    return ChangeResult::kFailed;
+  }
+  file->Activate();
+  bool asRead = true;
+  const Status saved = InOneTransaction(*file, reference.Text(), [&] {
+    if (condition != nullptr) {
+      if (Status tested = IsAsRead(*file, reference, *condition, asRead); !tested.ok() || !asRead) {
+        return tested;
+      }
+    }
+    bool isNew = false;
+    if (Status put = file->PutNote(reference, text, isNew); !put.ok()) return put;
+    if (isNew && reference.NeedsRangeEntries()) return SaveRange(*file, reference);
+    return Status::Ok();
+  });
+  if (!saved.ok()) return ChangeResult::kFailed;
+  return asRead ? ChangeResult::kSaved : ChangeResult::kChangedMeanwhile;
+}
+
+// DELETENOTE's body, with a condition as above. Without one, kFailed also when there was no note.
+ChangeResult DeleteNoteWhen(std::string_view request, const ExpectedNote* condition) {
+  const NoteFileList::Use use(TheNoteFileList());
+  NoteRequest split;
+  NoteFile* file = FileOfRequest(request, split);
+  if (file == nullptr) return ChangeResult::kFailed;
+  const Reference reference(split.reference);
+  if (!reference.NamesNoteRecord()) return ChangeResult::kFailed;
+  file->Activate();
+  bool removed = false;
+  bool asRead = true;
+  const Status deleted = InOneTransaction(*file, reference.Text(), [&] {
+    if (condition != nullptr) {
+      if (Status tested = IsAsRead(*file, reference, *condition, asRead); !tested.ok() || !asRead) {
+        return tested;
+      }
+    }
+    if (Status ranges = DeleteRange(*file, reference); !ranges.ok()) return ranges;
+    return file->RemoveNote(reference, removed);
+  });
+  if (!deleted.ok()) return ChangeResult::kFailed;
+  if (!asRead) return ChangeResult::kChangedMeanwhile;
+  // A conditional delete of a passage the caller read without a note leaves it so.
+  return removed || condition != nullptr ? ChangeResult::kDeleted : ChangeResult::kFailed;
+}
+
 }  // namespace
 
 VxHandle GetNote(std::string_view request, std::uint16_t* zeroOut, std::uint16_t* flagOut) {
@@ -39,42 +112,20 @@ VxHandle GetNote(std::string_view request, std::uint16_t* zeroOut, std::uint16_t
 }
 
 std::uint16_t SaveNote(std::string_view request, std::string_view text) {
-  const NoteFileList::Use use(TheNoteFileList());
-  NoteRequest split;
-  NoteFile* file = FileOfRequest(request, split);
-  if (file == nullptr) return 0;
-  const Reference reference(split.reference);
-  if (!reference.NamesNoteRecord()) {
-    ReportFailure(StatusCode::kRefused,
-                  "The reference " + QuotedForMessage(reference.Text()) +
-                      " names no passage; the note was not saved.",
-                  kErrorCaption);
-    return 0;
-  }
-  file->Activate();
-  const Status saved = InOneTransaction(*file, reference.Text(), [&] {
-    bool isNew = false;
-    if (Status put = file->PutNote(reference, text, isNew); !put.ok()) return put;
-    if (isNew && reference.NeedsRangeEntries()) return SaveRange(*file, reference);
-    return Status::Ok();
-  });
-  return saved.ok() ? 1 : 0;
+  return SaveNoteWhen(request, text, nullptr) == ChangeResult::kSaved ? 1 : 0;
 }
 
 std::uint16_t DeleteNote(std::string_view request) {
-  const NoteFileList::Use use(TheNoteFileList());
-  NoteRequest split;
-  NoteFile* file = FileOfRequest(request, split);
-  if (file == nullptr) return 0;
-  const Reference reference(split.reference);
-  if (!reference.NamesNoteRecord()) return 0;
-  file->Activate();
-  bool removed = false;
-  const Status deleted = InOneTransaction(*file, reference.Text(), [&] {
-    if (Status ranges = DeleteRange(*file, reference); !ranges.ok()) return ranges;
-    return file->RemoveNote(reference, removed);
-  });
-  return deleted.ok() && removed ? 1 : 0;
+  return DeleteNoteWhen(request, nullptr) == ChangeResult::kDeleted ? 1 : 0;
+}
+
+ChangeResult SaveNoteIf(std::string_view request, const ExpectedNote& expected,
+                        std::string_view text) {
+  return SaveNoteWhen(request, text, &expected);
+}
+
+ChangeResult DeleteNoteIf(std::string_view request, const ExpectedNote& expected) {
+  return DeleteNoteWhen(request, &expected);
 }
 
 }  // namespace vellix

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "vellixdb/vellixdb.h"
@@ -28,5 +29,24 @@ std::uint16_t SaveNote(std::string_view request, std::string_view text);
 // note, when a failure was reported and the file left as it was, or when the reference names no
 // passage and is not "Summary" (the summary record is never deleted through such a reference).
 std::uint16_t DeleteNote(std::string_view request);
+
+// What a conditional save or delete did: the values of VxNoteChange.
+enum class ChangeResult : std::uint16_t {
+  kFailed = VX_CHANGE_FAILED,
+  kSaved = VX_CHANGE_SAVED,
+  kDeleted = VX_CHANGE_DELETED,
+  kChangedMeanwhile = VX_CHANGE_CHANGED_MEANWHILE,
+};
+
+// The note as the caller read it: its text, or nullopt when the passage had no note.
+using ExpectedNote = std::optional<std::string_view>;
+
+// SAVENOTE and DELETENOTE that write only when the note on the passage is still what the caller
+// read, tested and written in one write transaction: kChangedMeanwhile, writing nothing, when it
+// is not. A delete of a passage read without a note, which still has none, gives kDeleted. Every
+// failure is reported as SAVENOTE and DELETENOTE report it and gives kFailed.
+ChangeResult SaveNoteIf(std::string_view request, const ExpectedNote& expected,
+                        std::string_view text);
+ChangeResult DeleteNoteIf(std::string_view request, const ExpectedNote& expected);
 
 }  // namespace vellix

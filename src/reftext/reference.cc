@@ -18,6 +18,7 @@ Reference::Reference(std::string_view text) : text(text) {
   const Versification& v = TheVersification();
   const BookNumber startBook = v.BookOf(start);
   const BookNumber endBook = v.BookOf(end);
+  crossesBooks = startBook != endBook;
   if (start == end) {
     shape = ReferenceShape::kSingleVerse;
   } else if (IsWholeBooks(range)) {

@@ -41,11 +41,15 @@ class Reference {
   // Whether the reference addresses a note record: "Summary" exactly, or a passage. Any other text
   // has the summary record's key 0, and must not read, replace or delete it.
   bool NamesNoteRecord() const noexcept { return shape != ReferenceShape::kNone; }
+  // Whether the first and the last verse lie in different books.
+  bool CrossesBooks() const noexcept { return crossesBooks; }
   // Whether a new note under this reference gets range-table entries: it covers more than one verse
-  // and is neither whole books nor one whole chapter.
+  // and is not one whole book or one whole chapter, whose notes are found by their exact keys. A
+  // run of whole books, or a whole-chapter shape across books ("Gen 2:1-Exod 2:25"), has no such
+  // key that any lookup asks for, so it gets the entries of any other range across books.
   bool NeedsRangeEntries() const noexcept {
     return shape == ReferenceShape::kInChapter || shape == ReferenceShape::kAcrossChapters ||
-           shape == ReferenceShape::kAcrossBooks;
+           shape == ReferenceShape::kAcrossBooks || crossesBooks;
   }
 
  private:
@@ -53,6 +57,7 @@ class Reference {
   VerseRange range;
   NoteKey key = kSummaryKey;
   ReferenceShape shape = ReferenceShape::kNone;
+  bool crossesBooks = false;
 };
 
 }  // namespace vellix

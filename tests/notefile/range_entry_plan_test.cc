@@ -69,12 +69,14 @@ TEST(RangeEntryPlanTest, WholeChaptersBetweenRunAcrossBooksAndStopAtTheEnd) {
   EXPECT_EQ(FirstVerseOfNextChapter(0), kNoVerse);
 }
 
-TEST(RangeEntryPlanTest, OnlyRangesOfSeveralVersesThatAreNotWholeChaptersOrBooksNeedEntries) {
-  for (const char* reference : {"Gen 1:1-2", "Gen 1:29-3:2", "Gen 1:1-50:25", "Gen 2:1-3:24"}) {
+// One whole chapter and one whole book are found by their exact keys; a run of whole books or a
+// whole-chapter shape across books has no key a lookup asks for, so it needs entries too.
+TEST(RangeEntryPlanTest, RangesOfSeveralVersesNeedEntriesUnlessOneWholeChapterOrBook) {
+  for (const char* reference : {"Gen 1:1-2", "Gen 1:29-3:2", "Gen 1:1-50:25", "Gen 2:1-3:24",
+                                "Gen 1:1-Exod 40:38", "Lev 1:1-Num 36:13", "Gen 2:1-Exod 2:25"}) {
     EXPECT_TRUE(Reference(reference).NeedsRangeEntries()) << reference;
   }
-  for (const char* reference : {"Gen 1:1", "Gen 2", "Gen", "Gen 1:1-Exod 40:38", "Summary",
-                                "Gen 2:1-Exod 2:25", "nonsense", ""}) {
+  for (const char* reference : {"Gen 1:1", "Gen 2", "Gen", "Summary", "nonsense", ""}) {
     EXPECT_FALSE(Reference(reference).NeedsRangeEntries()) << reference;
   }
 }

@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "scripture/versification.h"
+
 namespace vellix {
 namespace {
 
@@ -41,9 +43,13 @@ TEST(ReferenceTest, EveryShape) {
     EXPECT_EQ(reference.NamesNoteRecord(),
               c.text == kSummaryReference || NoteKeyFromText(c.text) != kSummaryKey)
         << c.text;
-    EXPECT_EQ(reference.NeedsRangeEntries(), RangeStartOfText(c.text) < RangeEndOfText(c.text) &&
-                                                 !IsWholeBookText(c.text) &&
-                                                 !IsWholeChapterText(c.text))
+    const bool crossesBooks = RangeStartOfText(c.text) != kNoVerse &&
+                              TheVersification().BookOf(RangeStartOfText(c.text)) !=
+                                  TheVersification().BookOf(RangeEndOfText(c.text));
+    EXPECT_EQ(reference.CrossesBooks(), crossesBooks) << c.text;
+    EXPECT_EQ(reference.NeedsRangeEntries(),
+              RangeStartOfText(c.text) < RangeEndOfText(c.text) &&
+                  ((!IsWholeBookText(c.text) && !IsWholeChapterText(c.text)) || crossesBooks))
         << c.text;
   }
 }

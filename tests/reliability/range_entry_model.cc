@@ -92,7 +92,7 @@ PlannedEntries PlannedEntriesOf(const Passage& p) {
   const bool wholeBooks = p.firstChapter == 1 && p.firstVerse == 1 && endsABook;
   const bool wholeChapter =
       p.firstChapter == p.lastChapter && p.firstVerse == 1 && p.lastVerse == lastChapter.verses;
-  if (wholeBooks || wholeChapter) return plan;
+  if ((wholeBooks || wholeChapter) && p.firstBook == p.lastBook) return plan;
   for (unsigned v = first; v <= last && v <= firstChapter.last(); ++v) {
     plan.rangeTable.insert(static_cast<std::uint16_t>(v));
   }

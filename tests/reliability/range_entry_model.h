@@ -38,9 +38,8 @@ struct PlannedEntries {
   bool operator==(const PlannedEntries&) const = default;
 };
 
-// The rules, stated on numbers: a passage of more than one verse that is neither whole books
-// (verse 1 of a book to the last verse of a book) nor one whole chapter (verse 1 of a chapter to
-// the last verse of a chapter of the same number; the books are not compared) gets every verse of
+// The rules, stated on numbers: a passage of more than one verse that is neither one whole book
+// nor one whole chapter, or that ends in another book than it begins in, gets every verse of
 // its first chapter from its first verse on and every verse of its last chapter up to its last
 // verse in RANGE_TABLE, and verse 1 of every chapter strictly between the two, in whatever book,
 // in WHOLE_CHAPTER_TABLE. Every other passage gets nothing.

@@ -129,34 +129,75 @@ const CommandCase kReadingCases[] = {
     {"NotesOfAVerse",
      {"notes", "Gen 1:3"},
      kSuccess,
-     "MYN Genesis 1:1-5\nMYN Genesis 1\nSTU Genesis 1:3\n",
+     "MYN Genesis 1:1-5: " + kGenesisNote +
+         "\nMYN Genesis 1: A chapter note...\n"
+         "STU Genesis 1:3: Let there be light\n",
      ""},
     {"NotesOfAVerseOutsideEveryNote",
      {"notes", "Gen 2:1"},
      kNothingFound,
      "",
-     "vellix notes: no note applies to Genesis 2:1\n"},
-    {"NotesOfAChapter",
+     "vellix notes: no notes in Genesis 2:1\n"},
+    {"NotesOfAChapterHoldTheNotesInsideIt",
      {"notes", "Gen 1"},
      kSuccess,
-     "Genesis 1: a note on the whole chapter\n",
+     "MYN Genesis 1:1-5: " + kGenesisNote +
+         "\nMYN Genesis 1: A chapter note...\n"
+         "STU Genesis 1:3: Let there be light\n",
      ""},
-    {"NotesOfABook", {"notes", "Jude"}, kSuccess, "Jude: a note on the whole book\n", ""},
-    {"NotesOfABookWithoutABookNote",
-     {"notes", "Gen"},
+    {"NotesOfABookAndARangeAcrossBooks",
+     {"notes", "Jude"},
+     kSuccess,
+     "MYN Matthew 1:1 - Revelation 22:21: The New Testament whole\nSTU Jude: Contend for the "
+     "faith\n",
+     ""},
+    {"NotesOfAChapterInsideALongRange",
+     {"notes", "Rom 8"},
+     kSuccess,
+     "MYN Matthew 1:1 - Revelation 22:21: The New Testament whole\n",
+     ""},
+    {"NotesOfAChapterWithoutNotes",
+     {"notes", "Ps 119"},
      kNothingFound,
      "",
-     "vellix notes: no note on the whole of Genesis\n"},
-    {"NotesOfASpanIsAUsageError", {"notes", "Gen 1:1-5"}, kUsage, "", "is a span"},
+     "vellix notes: no notes in Psalms 119\n"},
+    {"NotesOfASpan",
+     {"notes", "Gen 1:4-2:3"},
+     kSuccess,
+     "MYN Genesis 1:1-5: " + kGenesisNote + "\nMYN Genesis 1: A chapter note...\n",
+     ""},
+    {"NotesOfSeveralPassagesAreHeaded",
+     {"notes", "Gen 1:5", "3 John"},
+     kSuccess,
+     "== Genesis 1:5\nMYN Genesis 1:1-5: " + kGenesisNote +
+         "\nMYN Genesis 1: A chapter note...\n== 3 John\n"
+         "MYN Matthew 1:1 - Revelation 22:21: The New Testament whole\n",
+     ""},
+    {"NotesFull",
+     {"notes", "--full", "Gen 1:2"},
+     kSuccess,
+     "MYN Genesis 1:1-5\n" + kGenesisNote +
+         "\n\nMYN Genesis 1\nA chapter note\nabout the creation\n\n",
+     ""},
     {"NotesNoPassage", {"notes", "Hezekiah 1:1"}, kNothingFound, "", "names no passage"},
     {"NotesJson",
      {"notes", "--json", "Gen 1:4", "Ps 119"},
      kNothingFound,
-     R"([{"input":"Gen 1:4","found":true,"kind":"verse","text":"Genesis 1:4","notes":[)"
-     R"({"code":"MYN","ref":"Genesis 1:1-5"},{"code":"MYN","ref":"Genesis 1"}]},)"
-     R"({"input":"Ps 119","found":true,"kind":"chapter","text":"Psalms 119","hasNote":false}])"
+     R"([{"input":"Gen 1:4","found":true,"text":"Genesis 1:4","notes":[)"
+     R"({"code":"MYN","ref":"Genesis 1:1-5","first":1,"last":5,"preview":")" +
+         kGenesisNote +
+         R"("},{"code":"MYN","ref":"Genesis 1","first":1,"last":31,"preview":"A chapter note..."}]},)"
+         R"({"input":"Ps 119","found":true,"text":"Psalms 119","notes":[]}])"
+         "\n",
+     "no notes in Psalms 119"},
+    {"NotesJsonFull",
+     {"notes", "--json", "--full", "Gen 1:31"},
+     kSuccess,
+     R"([{"input":"Gen 1:31","found":true,"text":"Genesis 1:31","notes":[)"
+     R"({"code":"MYN","ref":"Genesis 1","first":1,"last":31,)"
+     R"("text":"A chapter note\nabout the creation"}]}])"
      "\n",
-     "no note on the whole of Psalms 119"},
+     ""},
 
     // search
     {"Search", {"search", "beginning"}, kSuccess, "MYN Genesis 1:1-5: " + kGenesisNote + "\n", ""},
@@ -228,7 +269,7 @@ const CommandCase kReadingCases[] = {
      "vellix add MYN 'Gen 1:1-5' 'In the beginning'",
      "",
      Match::kContains},
-    {"NotesHelp", {"notes", "--help"}, kSuccess, "vellix notes 'Gen 1:3'", "", Match::kContains},
+    {"NotesHelp", {"notes", "--help"}, kSuccess, "vellix notes 'Rom 8'", "", Match::kContains},
     {"SearchHelp", {"search", "--help"}, kSuccess, "vellix search beginning", "", Match::kContains},
     {"SetsHelp", {"sets", "--help"}, kSuccess, "vellix sets --json", "", Match::kContains},
     {"ExportHelp",
@@ -441,13 +482,28 @@ TEST_F(VellixNotesTest, AddRefusals) {
   EXPECT_EQ(home_.Run({"export"}).status, kNothingFound) << "no refused note was saved";
 }
 
+// A preview is the first line, at most 60 bytes of it, never cut inside a UTF-8 character; control
+// bytes are shown escaped, in the preview and in the whole text.
+TEST_F(VellixNotesTest, NotesShowsAPreviewOfTheFirstLineOnly) {
+  std::string umlauts;
+  for (int i = 0; i < 40; ++i) umlauts += "\xc3\xbc";
+  ASSERT_EQ(home_.Run({"add", "MYN", "Gen 1:1", umlauts}).status, kSuccess);
+  ASSERT_EQ(home_.Run({"add", "MYN", "Gen 1:2", "one\ttab\x1b[2J"}).status, kSuccess);
+  const CommandResult listed = home_.Run({"notes", "Gen 1:1-2"});
+  EXPECT_RUN(listed, kSuccess);
+  EXPECT_EQ(listed.out, "MYN Genesis 1:1: " + umlauts.substr(0, 60) +
+                            "...\nMYN Genesis 1:2: one\ttab\\x1b[2J\n");
+  EXPECT_EQ(home_.Run({"notes", "--full", "Gen 1:2"}).out, "MYN Genesis 1:2\none\ttab\\x1b[2J\n\n");
+}
+
 TEST_F(VellixNotesTest, RmDeletesOneNote) {
   ASSERT_EQ(home_.Run({"add", "MYN", "Gen 1:1-5", "span"}).status, kSuccess);
   ASSERT_EQ(home_.Run({"add", "MYN", "Gen 1:3", "verse"}).status, kSuccess);
   const CommandResult deleted = home_.Run({"rm", "MYN", "Genesis 1:1-5"});
   EXPECT_RUN(deleted, kSuccess);
   EXPECT_EQ(deleted.out, "Deleted the note on Genesis 1:1-5 in MYN.\n");
-  EXPECT_EQ(home_.Run({"notes", "Gen 1:3"}).out, "MYN Genesis 1:3\n") << "the span's range is gone";
+  EXPECT_EQ(home_.Run({"notes", "Gen 1:3"}).out, "MYN Genesis 1:3: verse\n")
+      << "the span's range is gone";
 
   const CommandResult again = home_.Run({"rm", "MYN", "Gen 1:1-5"});
   EXPECT_RUN(again, kNothingFound);

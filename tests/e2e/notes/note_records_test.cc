@@ -45,16 +45,36 @@ std::vector<uint16_t> Verses(uint16_t first, uint16_t last) {
   return verses;
 }
 
-class NoteRecordsTest : public NoteSetTestBase {
- protected:
-  void SetUp() override {
-    NoteSetTestBase::SetUp();
-    Create("alpha");
-    OpenList("alpha");
-    boxes.Clear();
-    host.messages.clear();
-  }
+// The verses of both chapters, one after the other.
+std::vector<uint16_t> VersesOfChapters(uint16_t book1, uint16_t chapter1, uint16_t book2,
+                                       uint16_t chapter2) {
+  std::vector<uint16_t> verses =
+      Verses(VerseIndexOf(book1, chapter1, 1),
+             VerseIndexOf(book1, chapter1, NUMOFVERSES(book1, chapter1)));
+  const std::vector<uint16_t> second =
+      Verses(VerseIndexOf(book2, chapter2, 1),
+             VerseIndexOf(book2, chapter2, NUMOFVERSES(book2, chapter2)));
+  verses.insert(verses.end(), second.begin(), second.end());
+  return verses;
+}
 
+// Verse 1 of every chapter strictly between the two chapters.
+std::vector<uint16_t> ChaptersBetween(uint16_t book1, uint16_t chapter1, uint16_t book2,
+                                      uint16_t chapter2) {
+  std::vector<uint16_t> starts;
+  for (uint16_t b = book1, c = chapter1 + 1; b < book2 || (b == book2 && c < chapter2); ++c) {
+    if (c > NUMOFCHAPTERS(b)) {
+      ++b;
+      c = 0;
+      continue;
+    }
+    starts.push_back(VerseIndexOf(b, c, 1));
+  }
+  return starts;
+}
+
+class NoteRecordsTest : public AlphaFileTestBase {
+ protected:
   NoteFileContents Contents() const {
     NoteFileContents contents;
     EXPECT_EQ(ReadContents(folder.NotePath("alpha"), contents), "");
@@ -226,8 +246,11 @@ TEST_F(NoteRecordsTest, RangeEntriesFollowEverySaveAndDelete) {
       {"Gen 1:1", {}, {}},
       {"Gen 2", {}, {}},
       {"Gen", {}, {}},
-      {"Gen 1:1-Exod 40:38", {}, {}},
-      {"Gen 2:1-Exod 2:25", {}, {}},  // chapter 2 to chapter 2 counts as one whole chapter
+      // Runs of whole books and a whole-chapter shape across books get the entries of any other
+      // range across books: they have no exact key that a lookup asks for.
+      {"Gen 1:1-Exod 40:38", VersesOfChapters(1, 1, 2, 40), ChaptersBetween(1, 1, 2, 40)},
+      {"Lev 1:1-Num 36:13", VersesOfChapters(3, 1, 4, 36), ChaptersBetween(3, 1, 4, 36)},
+      {"Gen 2:1-Exod 2:25", VersesOfChapters(1, 2, 2, 2), ChaptersBetween(1, 2, 2, 2)},
   };
   for (RangeCase c : cases) {
     if (c.reference == "Gen 1:29-50:1") {

@@ -43,4 +43,16 @@ class NoteSetTestBase : public ::testing::Test {
   MessageBoxRecorder boxes;
 };
 
+// One note file, "alpha" with the code ALP, open; no box or message recorded yet.
+class AlphaFileTestBase : public NoteSetTestBase {
+ protected:
+  void SetUp() override {
+    NoteSetTestBase::SetUp();
+    Create("alpha");
+    OpenList("alpha");
+    boxes.Clear();
+    host.messages.clear();
+  }
+};
+
 }  // namespace vellix

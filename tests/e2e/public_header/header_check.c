@@ -15,6 +15,15 @@ VX_CHECK(noteQueryBookAtOffset2, offsetof(NoteQueryRecord, book) == 2);
 VX_CHECK(slotStateAtOffset2, offsetof(VxHostSlot, state) == 2);
 VX_CHECK(slotStateIsOneByte, sizeof(((VxHostSlot *)0)->state) == 1);
 VX_CHECK(findResultHoldsCodeAndReference, VX_FIND_RESULT_SIZE == 3 + 1 + VX_REF_TEXT_MAX + 1);
+/* The result blocks: fixed records without padding a C89 compiler could place otherwise. */
+VX_CHECK(resultHeaderIsFourWords, sizeof(VxResultHeader) == 16);
+VX_CHECK(noteRecordIsFixed, sizeof(VxNoteRecord) == 32);
+VX_CHECK(noteRecordVersesAfterCode, offsetof(VxNoteRecord, firstVerse) == VX_CODE_FIELD_SIZE);
+VX_CHECK(noteRecordMatchLast, offsetof(VxNoteRecord, matchOffset) == 28);
+VX_CHECK(verseMarkIsTwoFields, sizeof(VxVerseMark) == 4);
+VX_CHECK(resultFlagsAreBits,
+         VX_RESULT_CUT == 1 && VX_RESULT_CHAPTER_NOTE == 2 && VX_RESULT_BOOK_NOTE == 4);
+VX_CHECK(resultBlockLimit, VX_RESULT_BLOCK_MAX == 16777216L);
 VX_CHECK(versionNumberOfItsParts,
          VX_VERSION_NUMBER ==
              VX_VERSION_MAJOR * 1000000L + VX_VERSION_MINOR * 1000L + VX_VERSION_PATCH);
@@ -55,13 +64,20 @@ static void (*const setMessageBoxHandler)(VxMessageBoxHandler, void *) = VxSetMe
 static void (*const failAfter)(int, int) = VxFailAfter;
 static const char *(*const version)(void) = VxVersion;
 static uint32_t (*const versionNumber)(void) = VxVersionNumber;
+static VxHandle (*const notesOfPassage)(const char *, const char *, uint32_t) = VxNotesOfPassage;
+static VxHandle (*const marksOfChapter)(uint16_t, uint16_t, const char *) = VxMarksOfChapter;
+static uint16_t (*const saveNoteIf)(const char *, const char *, const char *) = VxSaveNoteIf;
+static uint16_t (*const deleteNoteIf)(const char *, const char *) = VxDeleteNoteIf;
+static uint32_t (*const saveNotes)(const VxNoteToSave *, uint32_t) = VxSaveNotes;
+static VxHandle (*const searchNotes)(const char *, const char *, const char *, uint16_t,
+                                     uint32_t) = VxSearchNotes;
 static uint16_t (*const shouldIQuit)(const char *) = Should_I_Quit;
 static void (*const setQuitHandler)(VxQuitHandler, void *) = VxSetQuitHandler;
 
 /* Uses each pointer and each enum, so no warning of an unused one hides a missing check. */
 int HeaderCheckAll(void);
 int HeaderCheckAll(void) {
-  const void *exports[36];
+  const void *exports[42];
   int modes[6];
   int used = 0;
   exports[0] = (const void *)&numOfChapters;
@@ -100,13 +116,21 @@ int HeaderCheckAll(void) {
   exports[33] = (const void *)&versionNumber;
   exports[34] = (const void *)&shouldIQuit;
   exports[35] = (const void *)&setQuitHandler;
+  exports[36] = (const void *)&notesOfPassage;
+  exports[37] = (const void *)&marksOfChapter;
+  exports[38] = (const void *)&saveNoteIf;
+  exports[39] = (const void *)&deleteNoteIf;
+  exports[40] = (const void *)&saveNotes;
+  exports[41] = (const void *)&searchNotes;
   modes[0] = VX_FIND_IN_NOTE;
   modes[1] = VX_FIND_NEXT_IN_NOTE;
   modes[2] = VX_FIND_IN_FILE;
   modes[3] = VX_FIND_NEXT_IN_FILE;
   modes[4] = VX_FIND_IN_ALL_FILES;
   modes[5] = VX_FIND_NEXT_IN_ALL_FILES;
-  used = exports[35] != 0 && modes[5] == 6 && VX_FIND_NONE == -1 && VX_FIND_STOPPED == -2 &&
+  used = exports[41] != 0 && VX_SEARCH_MATCH_CASE == 1 && VX_SEARCH_ALL_WORDS == 2 &&
+         VX_SEARCH_TEXT_MAX == 255 && VX_RESULT_STOPPED == 8 && VX_SAVE_NOTES_MAX == 1048576L && VX_CHANGE_FAILED == 0 && VX_CHANGE_SAVED == 1 &&
+         VX_CHANGE_DELETED == 2 && VX_CHANGE_CHANGED_MEANWHILE == 3 && modes[5] == 6 && VX_FIND_NONE == -1 && VX_FIND_STOPPED == -2 &&
          VX_DONE == 1 && VX_FAILED == 0 && VX_FILE_CLOSED == 0 && VX_EXACT_NOTES == 0 &&
          VX_WITH_CHAPTER_AND_BOOK == 1 && VX_VERSION[0] != '\0';
   return used;

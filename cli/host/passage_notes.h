@@ -1,0 +1,42 @@
+// The notes of a passage as the library's VxNotesOfPassage gives them: every note that overlaps the
+// passage, in Bible order, each with its set code and its whole reference.
+#ifndef VELLIX_CLI_HOST_PASSAGE_NOTES_H
+#define VELLIX_CLI_HOST_PASSAGE_NOTES_H
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vellixdb/vellixdb.h"
+
+namespace vellix::cli {
+
+struct PassageNote {
+  std::string code;
+  std::string ref;  // the whole reference, such as Genesis 1:1-5
+  std::uint16_t first = 0, last = 0;
+  std::string text;          // the bytes of the text asked for; empty when none were
+  std::uint32_t length = 0;  // the whole text's length when text was asked for
+};
+
+struct PassageNotes {
+  std::vector<PassageNote> notes;
+  bool cut = false;  // the library left notes off to keep its block within its limit
+};
+
+// VxNotesOfPassage(passage, code, textBytes); an empty code asks every open set. nullopt when the
+// library refused or failed (it has shown why in a message box).
+std::optional<PassageNotes> NotesOfPassage(std::string_view passage, std::string_view code,
+                                           std::uint32_t textBytes);
+
+// Every note of the open sets with code (an empty code: every open set) in Bible order, each (code,
+// whole reference) once: of two sets that share a code, the note of the first in file order. Read
+// a book at a time, so an answer reaches the library's block limit only when the notes of one
+// book do (cut is set then). nullopt when the library refused or failed.
+std::optional<PassageNotes> NotesOfSets(std::string_view code, std::uint32_t textBytes);
+
+}  // namespace vellix::cli
+
+#endif  // VELLIX_CLI_HOST_PASSAGE_NOTES_H

@@ -1,0 +1,122 @@
+// Finding the notes of one file that overlap a passage.
+#include "notefile/passage_notes.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "indexlib/index_key.h"
+#include "notefile/failure_report.h"
+#include "notefile/range_table.h"
+#include "scripture/versification.h"
+
+namespace vellix {
+namespace {
+
+// The text up to its first zero byte: a stored record ends in its terminating zero.
+std::string_view UpToZero(std::string_view data) {
+  return data.substr(0, std::min(data.size(), data.find('\0')));
+}
+
+StoredNote NoteOf(NoteKey key, std::string_view data, std::uint32_t textBytes) {
+  StoredNote note;
+  note.key = key;
+  if (textBytes == 0) return note;
+  const std::string_view text = UpToZero(data);
+  note.length = static_cast<std::uint32_t>(text.size());
+  note.text.assign(text.substr(0, textBytes));
+  return note;
+}
+
+Status ReadFailed(IndexFile& index) {
+  return ReportFailure(index.lastError().kind(),
+                       "The notes could not be read: " + index.lastError().message(),
+                       kErrorCaption);
+}
+
+// The keys of the notes that cover verse and end after it. A note with range entries has exactly
+// one entry that covers verse: under verse itself when verse lies in the note's first or last
+// chapter, else under verse 1 of verse's chapter; notes without entries that cover more than one
+// verse are one whole chapter or one whole book. failed tells when the file failed a read.
+std::vector<NoteKey> KeysReachingBeyond(NoteFile& file, VerseIndex verse, bool& failed) {
+  const Versification& v = TheVersification();
+  const BookNumber book = v.BookOf(verse);
+  const ChapterNumber chapter = v.ChapterOf(verse, book);
+  const VerseIndex chapterStart = v.VerseIndexOf(book, chapter, 1);
+  std::vector<NoteKey> keys;
+  const auto keepIfBeyond = [&](NoteKey key) {
+    if ((key >> 16) > verse) keys.push_back(key);
+  };
+  IndexFile& index = file.Index();
+  const auto keepEntry = [&](const unsigned char* data) { keepIfBeyond(NoteKeyValue(data)); };
+  if (index.scanEntries(RANGE_TABLE, verse, keepEntry) != kIndexOk ||
+      index.scanEntries(WHOLE_CHAPTER_TABLE, chapterStart, keepEntry) != kIndexOk) {
+    failed = true;
+  }
+  const NoteKey chapterKey = NoteKeyOf(chapterStart, v.LastVerseOfChapter(book, chapter));
+  const NoteKey bookKey = NoteKeyOf(v.VerseIndexOf(book, 1, 1), v.LastVerseOfBook(book));
+  if (file.NoteExists(chapterKey)) keepIfBeyond(chapterKey);
+  // In a book of one chapter the chapter's key is the book's.
+  if (bookKey != chapterKey && file.NoteExists(bookKey)) keepIfBeyond(bookKey);
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  return keys;
+}
+
+}  // namespace
+
+Status AppendNotesOverlapping(NoteFile& file, VerseIndex first, VerseIndex last,
+                              std::uint32_t textBytes, std::vector<StoredNote>& out) {
+  IndexFile& index = file.Index();
+  if (!index.isOpen()) return Status::Ok();
+  const int scanned = index.scan(NoteKeyOf(0, first), NoteKeyOf(0xFFFF, last), textBytes != 0,
+                                 [&](std::uint32_t key, std::string_view data) {
+                                   out.push_back(NoteOf(key, data, textBytes));
+                                   return true;
+                                 });
+  if (scanned != kIndexOk) return ReadFailed(index);
+  return AppendNotesReachingBeyond(file, last, textBytes, out);
+}
+
+Status VisitNotesBetween(NoteFile& file, NoteKey from, NoteKey to, std::size_t limit,
+                         const StoredNoteVisit& visit, NoteKey& next) {
+  next = 0;
+  IndexFile& index = file.Index();
+  if (!index.isOpen() || from > to) return Status::Ok();
+  std::size_t visited = 0;
+  const int scanned = index.scan(from, to, true, [&](std::uint32_t key, std::string_view data) {
+    if (visited == limit) {
+      next = key;
+      return false;
+    }
+    ++visited;
+    visit(key, UpToZero(data));
+    return true;
+  });
+  return scanned == kIndexOk ? Status::Ok() : ReadFailed(index);
+}
+
+Status AppendNotesReachingBeyond(NoteFile& file, VerseIndex last, std::uint32_t textBytes,
+                                 std::vector<StoredNote>& out) {
+  IndexFile& index = file.Index();
+  if (!index.isOpen()) return Status::Ok();
+  bool failed = false;
+  const std::vector<NoteKey> beyond = KeysReachingBeyond(file, last, failed);
+  if (failed) return ReadFailed(index);
+  if (textBytes == 0) {
+    for (const NoteKey key : beyond) out.push_back(NoteOf(key, {}, 0));
+    return Status::Ok();
+  }
+  std::string buffer(kReadBlockSize, '\0');
+  for (const NoteKey key : beyond) {
+    const auto keyBytes = KeyBytes(key);
+    const int found = index.find(kNoteIndex, keyBytes.data(), 0, buffer.data(), kReadBlockSize);
+    if (found == kIndexFailed) return ReadFailed(index);
+    if (found != kIndexOk) continue;  // an entry whose note is gone names nothing
+    out.push_back(NoteOf(key, buffer, textBytes));
+    std::fill_n(buffer.begin(), std::min<std::size_t>(out.back().length + 1, buffer.size()), '\0');
+  }
+  return Status::Ok();
+}
+
+}  // namespace vellix

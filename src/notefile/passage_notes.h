@@ -1,0 +1,51 @@
+// The notes of one note file that overlap a passage, found through the note keys and the range
+// tables so that the cost grows with the notes near the passage, not with all notes of the file.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/status.h"
+#include "notefile/note_file.h"
+#include "reftext/note_key.h"
+#include "scripture/scripture_limits.h"
+
+namespace vellix {
+
+// A note as the passage calls give it: its key, and when asked, the first bytes of its text (up to
+// its first zero byte) and the length of its whole text.
+struct StoredNote {
+  NoteKey key = kSummaryKey;
+  std::string text;
+  std::uint32_t length = 0;
+
+  VerseIndex First() const noexcept { return static_cast<VerseIndex>(key & 0xFFFF); }
+  VerseIndex Last() const noexcept { return static_cast<VerseIndex>(key >> 16); }
+};
+
+// Appends every note of file whose first verse is at or before last and whose last verse is at or
+// after first (first <= last, both valid verses), in key order. Notes ending inside the passage
+// are one scan of the keys (first << 16) to (last << 16 | 0xFFFF), since keys order by last verse;
+// notes reaching beyond it all cover verse last, and come from the entries under last in
+// RANGE_TABLE, under verse 1 of its chapter in WHOLE_CHAPTER_TABLE, and the exact keys of its
+// whole chapter and its whole book. With textBytes 0 no text is read (text empty, length 0);
+// otherwise text holds at most textBytes bytes and length the whole text's length. The file is
+// activated and inside the caller's read scope; a read the file fails is reported ("The notes could
+// not be read: " and why, caption "Error") and returned, out then holding what was found before.
+Status AppendNotesOverlapping(NoteFile& file, VerseIndex first, VerseIndex last,
+                              std::uint32_t textBytes, std::vector<StoredNote>& out);
+
+// The two halves of it, for a caller that reads a long passage in steps: the notes that cover last
+// and end after it, appended as above; and at most limit of the notes whose keys lie in [from, to],
+// in key order, each passed to visit with its whole text, next then holding the key to go on from,
+// or 0 when no note of the range is left. Failures as above.
+Status AppendNotesReachingBeyond(NoteFile& file, VerseIndex last, std::uint32_t textBytes,
+                                 std::vector<StoredNote>& out);
+using StoredNoteVisit = std::function<void(NoteKey key, std::string_view text)>;
+Status VisitNotesBetween(NoteFile& file, NoteKey from, NoteKey to, std::size_t limit,
+                         const StoredNoteVisit& visit, NoteKey& next);
+
+}  // namespace vellix
