@@ -110,8 +110,21 @@ ExitStatus RunExport(const ArchiveOptions& options, NoteSession& session,
                    "the export lacks some of them\n";
     status = ExitStatus::kFailure;
   }
+  // Set by set, in the order the sets are opened, each set's notes in Bible order.
+  std::map<std::string, std::size_t> setPlace;
+  for (const NoteSetSummary& set : sets) {
+    if (set.code) setPlace.emplace(*set.code, setPlace.size());
+  }
+  const auto placeOf = [&](const PassageNote& note) {
+    const auto place = setPlace.find(note.code);
+    return place == setPlace.end() ? setPlace.size() : place->second;
+  };
+  std::vector<PassageNote> bySet = found->notes;
+  std::stable_sort(bySet.begin(), bySet.end(), [&](const PassageNote& a, const PassageNote& b) {
+    return placeOf(a) < placeOf(b);
+  });
   std::vector<ArchivedNote> notes;
-  for (const PassageNote& note : found->notes) {
+  for (const PassageNote& note : bySet) {
     // A code of another length reaches no note through a request, so an import could not take it.
     if (note.code.size() != kCodeLength) {
       streams.err << "vellix export: the note " << QuotedText(note.code + ":" + note.ref)

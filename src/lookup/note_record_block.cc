@@ -64,32 +64,32 @@ void PutHeader(char* at, std::uint32_t count, std::size_t bytesUsed, std::uint32
 
 }  // namespace
 
-void SortInBibleOrder(std::vector<FoundNote>& notes) {
+void SortInBibleOrder(std::vector<PassageMatch>& notes) {
   // Sorting small (first, last, position) keys with the index as the last tie-break, then moving
   // each note once, costs a fraction of sorting the notes themselves.
   std::vector<std::pair<std::uint64_t, std::size_t>> order;
   order.reserve(notes.size());
   for (std::size_t i = 0; i < notes.size(); ++i) {
-    const FoundNote& found = notes[i];
+    const PassageMatch& found = notes[i];
     const std::uint64_t key = std::uint64_t{found.note.First()} << 48 |
                               std::uint64_t{found.note.Last()} << 32 |
                               std::min<std::uint64_t>(found.filePosition, 0xFFFFFFFF);
     order.emplace_back(key, i);
   }
   std::sort(order.begin(), order.end());
-  std::vector<FoundNote> sorted;
+  std::vector<PassageMatch> sorted;
   sorted.reserve(notes.size());
   for (const auto& [key, index] : order) sorted.push_back(std::move(notes[index]));
   notes = std::move(sorted);
 }
 
-VxHandle NoteRecordBlock(const std::vector<FoundNote>& notes, bool withText, std::uint32_t flags,
+VxHandle NoteRecordBlock(const std::vector<PassageMatch>& notes, bool withText, std::uint32_t flags,
                          std::string_view callName) {
   std::vector<std::string> references;
   references.reserve(notes.size());
   // The records that fit: each adds its record, its reference and its text, with their zeros.
   std::size_t bytes = sizeof(VxResultHeader);
-  for (const FoundNote& found : notes) {
+  for (const PassageMatch& found : notes) {
     std::string reference = FullReference(found.note.key);
     const std::size_t more =
         sizeof(VxNoteRecord) + reference.size() + 1 + (withText ? found.note.text.size() + 1 : 0);
@@ -111,7 +111,7 @@ VxHandle NoteRecordBlock(const std::vector<FoundNote>& notes, bool withText, std
       return static_cast<std::uint32_t>(at);
     };
     for (std::size_t i = 0; i < count; ++i) {
-      const FoundNote& found = notes[i];
+      const PassageMatch& found = notes[i];
       VxNoteRecord record{};
       const std::string_view code = found.code.View();
       code.copy(record.code, std::min(code.size(), sizeof record.code - 1));

@@ -14,8 +14,9 @@
 
 namespace vellix {
 
-// A note found in one of the open files, as a record of the block will show it.
-struct FoundNote {
+// A note of one of the open files that a passage query or a search found, as a record of the
+// block will show it.
+struct PassageMatch {
   NoteFileCode code;
   StoredNote note;
   std::size_t filePosition = 0;  // the file's place among the open files
@@ -26,14 +27,14 @@ struct FoundNote {
 std::string FullReference(NoteKey key);
 
 // Sorts notes into Bible order: by first verse, then last verse, then file position.
-void SortInBibleOrder(std::vector<FoundNote>& notes);
+void SortInBibleOrder(std::vector<PassageMatch>& notes);
 
 // A new result block holding one VxNoteRecord per note, in the order given, each with its full
 // reference and, when withText, its text. Records that would take the block past
 // VX_RESULT_BLOCK_MAX are left off from the end on, with VX_RESULT_CUT in the header's flags along
 // with flags. 0 when the block cannot be allocated or locked, reported ("GlobalAlloc Error in "
 // or "GlobalLock Error in " and callName, caption "Error").
-VxHandle NoteRecordBlock(const std::vector<FoundNote>& notes, bool withText, std::uint32_t flags,
+VxHandle NoteRecordBlock(const std::vector<PassageMatch>& notes, bool withText, std::uint32_t flags,
                          std::string_view callName);
 
 // A new result block holding marks, one VxVerseMark each, with flags; failures as above.

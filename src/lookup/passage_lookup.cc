@@ -20,7 +20,7 @@ constexpr std::string_view kMarksOfChapter = "VxMarksOfChapter";
 }  // namespace
 
 Status CollectNotesOverlapping(VerseIndex first, VerseIndex last, std::string_view code,
-                               std::uint32_t textBytes, std::vector<FoundNote>& out) {
+                               std::uint32_t textBytes, std::vector<PassageMatch>& out) {
   std::vector<StoredNote> found;
   std::size_t position = 0;
   Status failure = Status::Ok();
@@ -30,7 +30,7 @@ Status CollectNotesOverlapping(VerseIndex first, VerseIndex last, std::string_vi
     if (!failure.ok()) return true;
     out.reserve(out.size() + found.size());
     for (StoredNote& note : found) {
-      out.push_back(FoundNote{file.Code(), std::move(note), position, -1});
+      out.push_back(PassageMatch{file.Code(), std::move(note), position, -1});
     }
     ++position;
     return false;
@@ -58,7 +58,7 @@ VxHandle NotesOfPassage(std::string_view passage, std::string_view code, std::ui
   VerseIndex last = kNoVerse;
   if (!ReadPassage(passage, first, last)) return 0;
   textBytes = std::min<std::uint32_t>(textBytes, kMaxNoteLength);
-  std::vector<FoundNote> notes;
+  std::vector<PassageMatch> notes;
   if (!CollectNotesOverlapping(first, last, code, textBytes, notes).ok()) return 0;
   return NoteRecordBlock(notes, textBytes != 0, 0, kNotesOfPassage);
 }
@@ -71,7 +71,7 @@ VxHandle MarksOfChapter(std::uint16_t bookField, std::uint16_t chapterField,
   const VerseIndex first = v.VerseIndexOf(book, chapter, 1);
   if (first == kNoVerse) return 0;
   const VerseIndex last = v.LastVerseOfChapter(book, chapter);
-  std::vector<FoundNote> notes;
+  std::vector<PassageMatch> notes;
   if (!CollectNotesOverlapping(first, last, code, 0, notes).ok()) return 0;
 
   // Each note adds one to the verses it covers: +1 where it begins, -1 after where it ends.
@@ -80,7 +80,7 @@ VxHandle MarksOfChapter(std::uint16_t bookField, std::uint16_t chapterField,
   std::uint32_t flags = 0;
   const NoteKey chapterKey = NoteKeyOf(first, last);
   const NoteKey bookKey = NoteKeyOf(v.VerseIndexOf(book, 1, 1), v.LastVerseOfBook(book));
-  for (const FoundNote& found : notes) {
+  for (const PassageMatch& found : notes) {
     if (found.note.key == chapterKey) flags |= VX_RESULT_CHAPTER_NOTE;
     if (found.note.key == bookKey) flags |= VX_RESULT_BOOK_NOTE;
     change[std::max(found.note.First(), first) - first] += 1;

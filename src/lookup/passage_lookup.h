@@ -17,7 +17,7 @@ namespace vellix {
 // (valid verses, first <= last), in Bible order; textBytes as AppendNotesOverlapping takes it.
 // A file that fails a read has reported it; its failure is returned.
 Status CollectNotesOverlapping(VerseIndex first, VerseIndex last, std::string_view code,
-                               std::uint32_t textBytes, std::vector<FoundNote>& out);
+                               std::uint32_t textBytes, std::vector<PassageMatch>& out);
 
 // The first and last verse of a passage text; false, reported ("The passage \"...\" names no
 // verses.", caption "Error"), for a text the parser does not read or of more than 149 characters.

@@ -108,7 +108,7 @@ VxHandle SearchNotes(std::string_view text, std::string_view passage, std::strin
   if (!ReadPassage(passage.empty() ? kWholeCanon : passage, first, last)) return 0;
   textBytes = std::min<std::uint32_t>(textBytes, kMaxNoteLength);
   Matcher matcher(text, flags);
-  std::vector<FoundNote> hits;
+  std::vector<PassageMatch> hits;
   std::size_t position = 0;
   bool stopped = false;
   bool failed = false;
@@ -121,7 +121,7 @@ VxHandle SearchNotes(std::string_view text, std::string_view passage, std::strin
       note.text.assign(noteText.substr(0, textBytes));
       note.length = static_cast<std::uint32_t>(noteText.size());
     }
-    hits.push_back(FoundNote{file.Code(), std::move(note), position, at});
+    hits.push_back(PassageMatch{file.Code(), std::move(note), position, at});
   };
   ForEachListedFileOfCode(code, [&](NoteFile& file) {
     file.Activate();

@@ -99,7 +99,8 @@ TEST(VellixEditorTest, SplitsEditorAtBlanksOnly) {
       {"sh -c 'rm -rf /'", {"sh", "-c", "'rm", "-rf", "/'"}},  // no shell reads the quotes
   };
   for (const auto& [editor, command] : kEditors) {
-    EXPECT_EQ(EditorCommand([&](const char*) { return std::optional<std::string>(editor); }),
+    const std::string& value = editor;  // clang 14 cannot capture a structured binding
+    EXPECT_EQ(EditorCommand([&](const char*) { return std::optional<std::string>(value); }),
               command)
         << editor;
   }
