@@ -14,6 +14,7 @@
 
 #include "config/environment.h"
 #include "host/note_session.h"
+#include "web/bible_text.h"
 #include "web/library_thread.h"
 #include "web/notes_gateway.h"
 #include "web/web_server.h"
@@ -29,6 +30,7 @@ constexpr const char* kPollDelayVariable = "VELLIX_TEST_POLL_DELAY_MS";
 struct ServeOptions {
   int port = 0;
   bool open = false;
+  std::string text;  // --text MODULE
 };
 
 // 128 bits from the system's random source, in hex.
@@ -62,10 +64,19 @@ ExitStatus RunServe(const ServeOptions& options, NoteSession& session,
   if (const std::optional<std::string> delay = ProcessEnvironment(kPollDelayVariable)) {
     pollDelay = std::atoi(delay->c_str());
   }
+  std::unique_ptr<BibleText> text;
+  if (!options.text.empty()) {
+    std::string problem;
+    text = BibleText::Open(options.text, &problem);
+    if (!text) {
+      streams.err << "vellix serve: " << problem << '\n';
+      return ExitStatus::kFailure;
+    }
+  }
   NotesGateway gateway(session);
   LibraryThread library;
   const std::string token = NewToken();
-  WebServer server(library, gateway, {token, pollDelay});
+  WebServer server(library, gateway, {token, text.get(), pollDelay});
   // SIGINT and SIGTERM end the server; one thread of its own takes them, so the server's threads
   // (which inherit this mask) never run a handler.
   sigset_t endSignals;
@@ -109,6 +120,11 @@ void AddServeCommand(CLI::App& app, CommandChoice& choice, const GlobalOptions& 
       });
   serve->add_option("--port", options->port, "The port to serve on (default: a free one)")
       ->check(CLI::Range(0, 65535));
+  serve
+      ->add_option("--text", options->text,
+                   "Show the verses of this installed Bible text module (such as engKJV2006eb, "
+                   "which Debian's sword-text-kjv installs)")
+      ->type_name("MODULE");
   serve->add_flag("--open", options->open, "Open the page in the desktop's browser (xdg-open)");
   serve->footer(
       "Serves on 127.0.0.1 and ::1 only, until Ctrl-C. Open the address it prints: it holds a\n"

@@ -288,8 +288,19 @@ void WebServer::Route(httplib::Server& server) {
                    }
                    marks.push_back({{"verse", mark.verse}, {"notes", notes}});
                  }
+                 json texts = json::array();
+                 if (options_.text != nullptr) {
+                   for (std::uint16_t verse = 1; verse <= view->verses; ++verse) {
+                     const std::optional<std::string> text =
+                         options_.text->Verse(view->book.book, view->chapter, verse);
+                     texts.push_back(text ? json(*text) : json(nullptr));
+                   }
+                 }
                  return json{{"book", BookJson(view->book)},
                              {"chapter", view->chapter},
+                             {"texts", texts},
+                             {"textName", options_.text ? options_.text->Name() : ""},
+                             {"textsPossible", BibleText::Available()},
                              {"verses", view->verses},
                              {"firstVerse", view->firstVerse},
                              {"lastVerse", view->lastVerse},

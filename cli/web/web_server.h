@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "web/bible_text.h"
 #include "web/library_thread.h"
 #include "web/notes_gateway.h"
 
@@ -33,6 +34,7 @@ inline constexpr std::size_t kSearchTextLimit = 200;
 
 struct WebServerOptions {
   std::string token;
+  BibleText* text = nullptr;  // the verse texts, if any; used on the library thread only
   // Test hook: each poll of a search waits this long (or until Stop), so a search lasts.
   int pollDelayMilliseconds = 0;
 };

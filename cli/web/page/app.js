@@ -115,8 +115,12 @@ function renderChapter() {
     chapters.append(option);
   }
   chapters.value = view.chapter;
-  $("text-note").textContent =
-    "Verse numbers only: no Bible text is shown by this vellix.";
+  $("text-note").textContent = view.textName
+    ? `Text: ${view.textName}. A verse this text numbers otherwise shows without text.`
+    : view.textsPossible
+      ? "Verse numbers only: start vellix serve with --text MODULE for a Bible text (Debian: sword-text-kjv, module engKJV2006eb)."
+      : "Verse numbers only: this vellix was built without libsword, which gives the Bible texts.";
+  document.body.classList.toggle("with-text", Boolean(view.textName));
   renderOwnNotes($("chapter-notes"), view.chapterNotes);
   renderOwnNotes($("book-notes"), view.bookNotes);
   const marks = new Map(view.marks.map((mark) => [mark.verse, mark.notes.filter((n) => shown(n.code))]));
@@ -125,6 +129,7 @@ function renderChapter() {
     const item = element("li", "verse");
     item.dataset.verse = verse;
     item.append(element("span", "number", String(verse)));
+    if (view.texts.length) item.append(element("span", "text", view.texts[verse - 1] ?? ""));
     const notes = marks.get(verse) || [];
     if (notes.length) {
       const mark = element("span", "mark", String(notes.length));

@@ -236,5 +236,90 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.by_id("title").text, "John 3")
 
 
+
+TEXT_MODULE = "engKJV2006eb"  # Debian's sword-text-kjv
+
+
+def text_installed(module):
+    folder = "/usr/share/sword/mods.d"
+    return os.path.isdir(folder) and f"{module.lower()}.conf" in map(str.lower, os.listdir(folder))
+
+
+@unittest.skipUnless(text_installed(TEXT_MODULE),
+                     f"the Bible text {TEXT_MODULE} is not installed")
+class BibleTextTest(unittest.TestCase):
+    """With --text, the verses show their text, matched by book, chapter and verse: the library's
+    Malachi 4 has a verse 7 that the text does not, which shows without text."""
+
+    def test_verses_show_the_text_and_a_verse_the_text_lacks_shows_none(self):
+        home = Home()
+        server = None
+        try:
+            server = Server(home, args=["--text", TEXT_MODULE])
+        except AssertionError as error:
+            home.close()
+            if "built without" in str(error):
+                self.skipTest("this vellix was built without libsword")
+            raise
+        profile = tempfile.mkdtemp(prefix="vellix-chromium-")
+        browser = start_browser(profile)
+        try:
+            browser.get(server.address)
+            browser.execute_script("location.hash = '#/Mal/4'")
+            WebDriverWait(browser, WAIT).until(lambda b: b.execute_script(
+                "return document.body.dataset.place") == "Mal/4")
+            texts = browser.execute_script(
+                "return [...document.querySelectorAll('#verses .verse')]"
+                ".map((verse) => verse.querySelector('.text')?.textContent)")
+            self.assertEqual(len(texts), 7)
+            self.assertTrue(texts[0].startswith("For, behold, the day cometh"), texts[0])
+            self.assertTrue(texts[5].startswith("And he shall turn the heart"), texts[5])
+            self.assertEqual(texts[6], "")
+        finally:
+            browser.quit()
+            server.stop()
+            shutil.rmtree(profile, ignore_errors=True)
+            home.close()
+
+
+@unittest.skipUnless(os.environ.get("VELLIX_WEB_TIMING"), "set VELLIX_WEB_TIMING to time it")
+class ChapterTimingTest(unittest.TestCase):
+    """Reports (never asserts) how long the page takes from the request of Psalm 119 to its
+    rendered marks with 10 sets of 5,000 notes each, every verse of the Psalms and then runs of
+    two verses."""
+
+    def test_psalm_119_under_ten_sets_of_five_thousand_notes(self):
+        home = Home()
+        try:
+            counts = [int(home.vellix("verses", "Ps", str(c)).split()[-2]) for c in range(1, 151)]
+            places = [f"Ps {c}:{v}" for c, n in enumerate(counts, 1) for v in range(1, n + 1)]
+            places += [f"Ps {c}:{v}-{v + 1}" for c, n in enumerate(counts, 1) for v in range(1, n)]
+            for s in range(10):
+                home.import_notes([(f"T0{s}", place, f"note {i} of set {s}")
+                                   for i, place in enumerate(places[:5000])])
+            server = Server(home)
+            profile = tempfile.mkdtemp(prefix="vellix-chromium-")
+            browser = start_browser(profile)
+            try:
+                browser.get(server.address)
+                times = []
+                for place in ("Ps/119", "Ps/118", "Ps/119"):
+                    browser.execute_script(f"location.hash = '#/{place}'")
+                    WebDriverWait(browser, 120).until(lambda b: b.execute_script(
+                        "return document.body.dataset.place") == place)
+                    times.append(browser.execute_script(
+                        "return document.body.dataset.chapterMilliseconds"))
+                marks = browser.execute_script(
+                    "return document.querySelectorAll('#verses .verse.marked').length")
+                print(f"\nPsalm 119, 10 sets x 5000 notes, {marks} verses marked: "
+                      f"{times[0]} ms first view, {times[2]} ms again", file=sys.stderr)
+            finally:
+                browser.quit()
+                server.stop()
+                shutil.rmtree(profile, ignore_errors=True)
+        finally:
+            home.close()
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)

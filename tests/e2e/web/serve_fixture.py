@@ -43,21 +43,26 @@ class Home:
 class Server:
     """vellix serve in home; address is the printed address with its token."""
 
-    def __init__(self, home, extra_env=None):
+    def __init__(self, home, extra_env=None, args=()):
         env = dict(home.env, **(extra_env or {}))
-        self.process = subprocess.Popen([VELLIX, "serve", "--port", "0"], env=env,
+        self.process = subprocess.Popen([VELLIX, "serve", "--port", "0", *args], env=env,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         lines = queue.Queue()
-        threading.Thread(target=lambda: [lines.put(line) for line in self.process.stdout],
-                         daemon=True).start()
+
+        def read():
+            for line in self.process.stdout:
+                lines.put(line)
+            lines.put("")  # the end: vellix serve ended
+
+        threading.Thread(target=read, daemon=True).start()
         try:
             line = lines.get(timeout=START_TIMEOUT)
         except queue.Empty:
             self.stop()
             raise AssertionError(f"vellix serve printed no address within {START_TIMEOUT} s")
         if "http://" not in line:
-            self.stop()
-            raise AssertionError(f"vellix serve printed {line!r}, not an address")
+            problem = self.stop()
+            raise AssertionError(f"vellix serve printed {line!r}, not an address: {problem}")
         self.address = line[line.index("http://"):].strip()
         parts = urllib.parse.urlsplit(self.address)
         self.port = parts.port
