@@ -218,6 +218,22 @@ class PageTest(unittest.TestCase):
         self.browser.find_element(By.CSS_SELECTOR, "#search-results a").click()
         self.wait_place("Gen/1")
 
+    def test_sets_are_listed_made_and_hidden(self):
+        self.go("Rom/8")
+        box = self.browser.find_element(By.CSS_SELECTOR, '#set-list input[data-code="MYN"]')
+        box.click()
+        self.wait(lambda: self.marked_verses() == [], "the marks of a hidden set to go")
+        self.assertFalse(self.by_id("chapter-notes").is_displayed())
+        self.browser.find_element(By.CSS_SELECTOR, '#set-list input[data-code="MYN"]').click()
+        self.wait(lambda: self.marked_verses() == [1, 28, 29, 30], "the marks of a shown set")
+        self.by_id("set-name").send_keys("Sermons", Keys.ENTER)
+        self.wait(lambda: self.browser.find_elements(
+            By.CSS_SELECTOR, '#set-list input[data-code="SER"]'), "the new set SER")
+        self.assertIn("SER", self.home.vellix("sets"))
+        codes = self.browser.execute_script(
+            "return [...document.querySelectorAll('#add-set option')].map((o) => o.value)")
+        self.assertEqual(codes, ["MYN", "FIL", "SER"])
+
     def test_navigation_by_address_keys_buttons_back_and_forward(self):
         self.go("Ps/119")
         self.assertEqual(self.by_id("title").text, "Psalms 119")
