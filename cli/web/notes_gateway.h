@@ -15,15 +15,9 @@
 
 #include "host/note_session.h"
 #include "passages/verse_numbering.h"
+#include "web/reference_links.h"
 
 namespace vellix::cli {
-
-// A piece of a note's text: plain text, or a reference the library reads, with the place the
-// page links it to.
-struct TextPart {
-  std::string text;
-  std::string link;  // "" for plain text; else "Book/chapter" or "Book/chapter/verse"
-};
 
 struct WebNote {
   std::string code;
