@@ -72,22 +72,25 @@ class PageTest(unittest.TestCase):
              ("MYN", "Gen 1:1", "needle in the beginning"),
              ("MYN", "Gen 1:2", "needle again")]
             + [("FIL", ref, "hay") for ref in psalm_runs(FILLER_NOTES)])
-        # Each poll of the search waits 100 ms, so a search through the filler lasts long.
-        cls.server = Server(cls.home, {"VELLIX_TEST_POLL_DELAY_MS": "100"})
+        cls.server = cls.browser = None
         cls.profile = tempfile.mkdtemp(prefix="vellix-chromium-")
         try:
+            # Each poll of the search waits 100 ms, so a search through the filler lasts long.
+            cls.server = Server(cls.home, {"VELLIX_TEST_POLL_DELAY_MS": "100"})
             cls.browser = start_browser(cls.profile)
-        except Exception:
-            cls.server.stop()
+            cls.browser.get(cls.server.address)
+        except BaseException:
+            cls.tearDownClass()  # unittest does not call it when setUpClass fails
             raise
-        cls.browser.get(cls.server.address)
 
     @classmethod
     def tearDownClass(cls):
         try:
-            cls.browser.quit()
+            if cls.browser:
+                cls.browser.quit()
         finally:
-            cls.server.stop()
+            if cls.server:
+                cls.server.stop()
             shutil.rmtree(cls.profile, ignore_errors=True)
             cls.home.close()
 
@@ -278,8 +281,9 @@ class BibleTextTest(unittest.TestCase):
                 self.skipTest("this vellix was built without libsword")
             raise
         profile = tempfile.mkdtemp(prefix="vellix-chromium-")
-        browser = start_browser(profile)
+        browser = None
         try:
+            browser = start_browser(profile)
             browser.get(server.address)
             browser.execute_script("location.hash = '#/Mal/4'")
             WebDriverWait(browser, WAIT).until(lambda b: b.execute_script(
@@ -292,7 +296,8 @@ class BibleTextTest(unittest.TestCase):
             self.assertTrue(texts[5].startswith("And he shall turn the heart"), texts[5])
             self.assertEqual(texts[6], "")
         finally:
-            browser.quit()
+            if browser:
+                browser.quit()
             server.stop()
             shutil.rmtree(profile, ignore_errors=True)
             home.close()
@@ -315,8 +320,9 @@ class ChapterTimingTest(unittest.TestCase):
                                    for i, place in enumerate(places[:5000])])
             server = Server(home)
             profile = tempfile.mkdtemp(prefix="vellix-chromium-")
-            browser = start_browser(profile)
+            browser = None
             try:
+                browser = start_browser(profile)
                 browser.get(server.address)
                 times = []
                 for place in ("Ps/119", "Ps/118", "Ps/119"):
@@ -330,7 +336,8 @@ class ChapterTimingTest(unittest.TestCase):
                 print(f"\nPsalm 119, 10 sets x 5000 notes, {marks} verses marked: "
                       f"{times[0]} ms first view, {times[2]} ms again", file=sys.stderr)
             finally:
-                browser.quit()
+                if browser:
+                    browser.quit()
                 server.stop()
                 shutil.rmtree(profile, ignore_errors=True)
         finally:
