@@ -72,12 +72,14 @@ const PageFile* FindPageFile(std::string_view name) {
   return nullptr;
 }
 
+json PartJson(const TextPart& part) {
+  return part.link.empty() ? json{{"text", part.text}}
+                           : json{{"text", part.text}, {"link", part.link}};
+}
+
 json NoteJson(const WebNote& note) {
   json parts = json::array();
-  for (const TextPart& part : note.parts) {
-    parts.push_back(part.link.empty() ? json{{"text", part.text}}
-                                      : json{{"text", part.text}, {"link", part.link}});
-  }
+  for (const TextPart& part : note.parts) parts.push_back(PartJson(part));
   return {{"code", note.code}, {"passage", note.passage}, {"first", note.first},
           {"last", note.last}, {"text", note.text},       {"parts", parts}};
 }
@@ -320,6 +322,20 @@ void WebServer::Route(httplib::Server& server) {
                              {"first", notes->first},
                              {"last", notes->last},
                              {"notes", NotesJson(notes->notes)}};
+               });
+             });
+  server.Get("/api/references",
+             [this, call](const httplib::Request& request, httplib::Response& response) {
+               std::string text = request.get_param_value("text");
+               if (text.size() > kReferenceTextLimit) {
+                 return SendError(response, 400,
+                                  "a text to read for references has at most " +
+                                      std::to_string(kReferenceTextLimit) + " bytes");
+               }
+               call(response, [this, text = std::move(text)] {
+                 json parts = json::array();
+                 for (const TextPart& part : gateway_.Parts(text)) parts.push_back(PartJson(part));
+                 return json{{"parts", parts}};
                });
              });
   server.Get("/api/sets", [this, call](const httplib::Request&, httplib::Response& response) {

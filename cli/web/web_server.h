@@ -31,6 +31,7 @@ inline constexpr const char* kChangeHeader = "X-Vellix-Request";
 // The largest request body taken, and the longest search text.
 inline constexpr std::size_t kBodyLimit = 128 * 1024;
 inline constexpr std::size_t kSearchTextLimit = 200;
+inline constexpr std::size_t kReferenceTextLimit = 30000;  // GET /api/references?text=
 
 struct WebServerOptions {
   std::string token;

@@ -3,6 +3,7 @@ answers an error and changes nothing."""
 import http.client
 import json
 import unittest
+import urllib.parse
 
 from serve_fixture import Home, Server
 
@@ -90,6 +91,14 @@ class SecurityTest(unittest.TestCase):
                 if got != 413:
                     self.assertIn("error", json.loads(answer))
         self.assertIn("kept", self.stored())
+
+    def test_the_references_in_a_text_are_found_with_the_library(self):
+        status, _, body = self.request("GET", "/api/references?text=" +
+                                       urllib.parse.quote("see Rom 8:28, cf. Jn 3:16-18"))
+        self.assertEqual(status, 200)
+        self.assertEqual(json.loads(body)["parts"], [
+            {"text": "see "}, {"text": "Rom 8:28", "link": "Rom/8/28"}, {"text": ", cf. "},
+            {"text": "Jn 3:16-18", "link": "Jn/3/16"}])
 
     def test_a_save_of_a_note_changed_meanwhile_is_refused_with_its_text(self):
         headers = {"Content-Type": "application/json", "X-Vellix-Request": "1"}
