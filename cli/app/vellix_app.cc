@@ -12,13 +12,14 @@
 #include "commands/set_commands.h"
 #include "commands/single_note_commands.h"
 #include "vellixdb/vellixdb.h"
+#include "web/serve_command.h"
 
 namespace vellix::cli {
 namespace {
 
 constexpr CommandRegistrar kCommands[] = {
     AddRefCommand,   AddBookCommands,  AddSetCommands,     AddNoteCommands,
-    AddNotesCommand, AddSearchCommand, AddArchiveCommands,
+    AddNotesCommand, AddSearchCommand, AddArchiveCommands, AddServeCommand,
 };
 
 }  // namespace

@@ -1,0 +1,119 @@
+// NotesGateway: every library call of the web host, in the terms the page asks for. The server
+// and the page know only these operations and their records; how each one is made of the
+// library's exports is this class's business alone. Call it on the library thread only (see
+// LibraryThread): the library is single-threaded and its handlers run on the caller's thread.
+#ifndef VELLIX_CLI_WEB_NOTES_GATEWAY_H
+#define VELLIX_CLI_WEB_NOTES_GATEWAY_H
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/note_session.h"
+#include "passages/verse_numbering.h"
+#include "web/reference_links.h"
+
+namespace vellix::cli {
+
+struct WebNote {
+  std::string code;
+  std::string passage;             // the full reference, such as Romans 8:28-39
+  VerseIndex first = 0, last = 0;  // 0 for a note on a whole book or chapter of no verse
+  std::string text;
+  std::vector<TextPart> parts;  // text, cut at the references it holds
+};
+
+struct BookEntry {
+  std::uint16_t book = 0;
+  std::string name;  // the full name
+  std::string key;   // the short name used in the page's address, which reads back as the book
+  std::uint16_t chapters = 0;
+};
+
+struct VerseMark {
+  std::uint16_t verse = 0;
+  std::vector<std::pair<std::string, std::string>> notes;  // code and full reference
+};
+
+struct ChapterView {
+  BookEntry book;
+  std::uint16_t chapter = 0;
+  std::uint16_t verses = 0;
+  std::uint16_t firstVerse = 0, lastVerse = 0;  // the verses the reference named; 0 for none
+  std::vector<VerseMark> marks;                 // only verses that a note covers
+  std::vector<WebNote> chapterNotes, bookNotes;
+};
+
+struct PassageNotes {
+  std::string passage;  // the full reference of the verse or run
+  VerseIndex first = 0, last = 0;
+  std::vector<WebNote> notes;
+};
+
+struct WebSet {
+  std::string name;
+  std::string code;  // "" for a set without a code
+  bool reachable = false;
+};
+
+enum class ChangeResult { kSaved, kDeleted, kChanged, kFailed };
+
+struct ChangeOutcome {
+  ChangeResult result = ChangeResult::kFailed;
+  std::optional<std::string> current;  // kChanged: the note's text now, nullopt when it is gone
+  std::string problem;                 // kFailed: why
+};
+
+struct SearchFound {
+  std::string code, passage, line;
+  std::string link;  // as TextPart's
+};
+
+// What a running search tells and asks: hits and progress as they come, and whether to stop.
+struct SearchListener {
+  std::function<void(const SearchFound&)> found;
+  std::function<void(std::string_view progress)> progress;
+  std::function<bool()> stopWanted;
+};
+
+class NotesGateway {
+ public:
+  explicit NotesGateway(NoteSession& session);
+
+  std::vector<BookEntry> Books() const;
+  // The chapter a reference names (its first verse's), with the marks of every verse a note of a
+  // reachable set covers and the chapter's and book's own notes; nullopt when ref names nothing.
+  std::optional<ChapterView> Chapter(std::string_view ref);
+  // Every note that applies to a verse of the reference (a verse or a run of verses), each once;
+  // nullopt when ref names no passage.
+  std::optional<PassageNotes> NotesOf(std::string_view ref);
+  // Saves text as the note of the set on ref only when the note is still expected (nullopt: when
+  // there is none).
+  ChangeOutcome Save(std::string_view code, std::string_view ref,
+                     const std::optional<std::string>& expected, const std::string& text);
+  ChangeOutcome Delete(std::string_view code, std::string_view ref, const std::string& expected);
+  std::vector<WebSet> Sets() const;
+  // Makes a set and lists it; false with *problem when it could not be made.
+  bool CreateSet(const std::string& name, std::string* problem);
+  // Searches every reachable set for text (letters folded), until the end or stopWanted; true
+  // when it was stopped.
+  bool Search(const std::string& text, const SearchListener& listener);
+  // The text cut at the references it holds.
+  std::vector<TextPart> Parts(std::string_view text) const;
+
+ private:
+  WebNote NoteOf(const std::string& code, const std::string& passage, const std::string& text);
+  BookEntry BookOf(std::uint16_t book) const;
+  std::string LinkOf(std::string_view passage) const;
+
+  NoteSession& session_;
+  VerseNumbering numbering_;
+};
+
+}  // namespace vellix::cli
+
+#endif  // VELLIX_CLI_WEB_NOTES_GATEWAY_H

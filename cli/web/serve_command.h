@@ -1,0 +1,13 @@
+// vellix serve: the notes beside the text, as a page in the user's browser served from loopback.
+#ifndef VELLIX_CLI_WEB_SERVE_COMMAND_H
+#define VELLIX_CLI_WEB_SERVE_COMMAND_H
+
+#include "app/command_choice.h"
+
+namespace vellix::cli {
+
+void AddServeCommand(CLI::App& app, CommandChoice& choice, const GlobalOptions& global);
+
+}  // namespace vellix::cli
+
+#endif  // VELLIX_CLI_WEB_SERVE_COMMAND_H

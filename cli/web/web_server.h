@@ -1,0 +1,74 @@
+// WebServer: the HTTP side of `vellix serve`, on 127.0.0.1 and ::1 only. Its threads never call
+// the library: each request that needs it becomes a job of the LibraryThread, which runs it
+// through the NotesGateway.
+//
+// Every request must carry the run's token (in the address printed at the start, then in an
+// HttpOnly, SameSite=Strict cookie) and a Host that names the loopback (a page of another site
+// reaching this port through a name of its own, DNS rebinding, is refused). Requests that change
+// anything are POSTs with a JSON body and the header kChangeHeader, which no cross-site form can
+// send. Every answer carries a Content-Security-Policy that allows only this server's own files
+// and no inline script.
+#ifndef VELLIX_CLI_WEB_WEB_SERVER_H
+#define VELLIX_CLI_WEB_WEB_SERVER_H
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "web/bible_text.h"
+#include "web/library_thread.h"
+#include "web/notes_gateway.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace vellix::cli {
+
+inline constexpr const char* kChangeHeader = "X-Vellix-Request";
+// The largest request body taken, and the longest search text.
+inline constexpr std::size_t kBodyLimit = 128 * 1024;
+inline constexpr std::size_t kSearchTextLimit = 200;
+inline constexpr std::size_t kReferenceTextLimit = 30000;  // GET /api/references?text=
+
+struct WebServerOptions {
+  std::string token;
+  BibleText* text = nullptr;  // the verse texts, if any; used on the library thread only
+  // Test hook: each poll of a search waits this long (or until Stop), so a search lasts.
+  int pollDelayMilliseconds = 0;
+};
+
+class WebServer {
+ public:
+  WebServer(LibraryThread& library, NotesGateway& gateway, WebServerOptions options);
+  ~WebServer();
+  WebServer(const WebServer&) = delete;
+  WebServer& operator=(const WebServer&) = delete;
+
+  // Binds 127.0.0.1 to port (0: any free one) and ::1 to the same port when the system has it;
+  // false with *problem when 127.0.0.1 cannot be bound.
+  bool Bind(int port, std::string* problem);
+  int Port() const { return port_; }
+  // Serves on threads of its own until Stop.
+  void Start();
+  void Stop();
+
+ private:
+  struct Search;
+  void Route(httplib::Server& server);
+
+  LibraryThread& library_;
+  NotesGateway& gateway_;
+  WebServerOptions options_;
+  std::vector<std::unique_ptr<httplib::Server>> servers_;
+  std::vector<std::thread> threads_;
+  std::shared_ptr<Search> search_;  // the running search, if any
+  std::mutex searchMutex_;
+  int port_ = 0;
+};
+
+}  // namespace vellix::cli
+
+#endif  // VELLIX_CLI_WEB_WEB_SERVER_H

@@ -1,0 +1,348 @@
+"""The page of vellix serve in a real browser: headless Chromium driven through WebDriver, against
+a server in a fresh HOME. The browser is found on PATH (chromium) or named by $VELLIX_CHROMIUM,
+its driver by $VELLIX_CHROMEDRIVER. With $VELLIX_SCREENSHOT set, the chapter view with notes is
+saved there as a PNG. With $VELLIX_WEB_TIMING set, a chapter view of Psalm 119 over 10 sets of
+5,000 notes is timed from the request to the rendered marks and reported."""
+import os
+import shutil
+import sys
+import tempfile
+import unittest
+
+from selenium import webdriver
+from selenium.common.exceptions import StaleElementReferenceException, TimeoutException
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import WebDriverWait
+
+from serve_fixture import Home, Server
+
+WAIT = 30
+HOSTILE = '<img src=x onerror="window.vellixHacked=1">'
+FILLER_NOTES = 1500
+
+
+def psalm_runs(count):
+    """count different runs of verses of Psalm 119 (176 verses): 119:1-1, 119:2-2, ...,
+    119:1-2, ..."""
+    runs = []
+    for length in range(176):
+        for first in range(1, 177 - length):
+            if len(runs) == count:
+                return runs
+            runs.append(f"Ps 119:{first}-{first + length}")
+    return runs
+
+
+def find_program(variable, *names):
+    named = os.environ.get(variable)
+    if named:
+        return named
+    for name in names:
+        found = shutil.which(name)
+        if found:
+            return found
+    raise AssertionError(f"none of {', '.join(names)} is on PATH; name it with ${variable}")
+
+
+def start_browser(profile):
+    options = webdriver.ChromeOptions()
+    options.binary_location = find_program("VELLIX_CHROMIUM", "chromium", "chromium-browser")
+    for flag in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update",
+                 "--disable-sync", f"--user-data-dir={profile}", "--window-size=1200,900"):
+        options.add_argument(flag)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")  # Chromium's sandbox cannot run as root
+    service = Service(find_program("VELLIX_CHROMEDRIVER", "chromedriver"))
+    return webdriver.Chrome(service=service, options=options)
+
+
+class PageTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.home = Home()
+        cls.home.import_notes(
+            [("MYN", "Rom 8:28-30", "All things work together; see Jn 3:16."),
+             ("MYN", "Rom 8", "The chapter of the Spirit."),
+             ("MYN", "Rom", "The letter to the Romans."),
+             ("MYN", "Rom 8:1", HOSTILE),
+             ("MYN", "Gen 1:1", "needle in the beginning"),
+             ("MYN", "Gen 1:2", "needle again")]
+            + [("FIL", ref, "hay") for ref in psalm_runs(FILLER_NOTES)])
+        cls.server = cls.browser = None
+        cls.profile = tempfile.mkdtemp(prefix="vellix-chromium-")
+        try:
+            # Each poll of the search waits 100 ms, so a search through the filler lasts long.
+            cls.server = Server(cls.home, {"VELLIX_TEST_POLL_DELAY_MS": "100"})
+            cls.browser = start_browser(cls.profile)
+            cls.browser.get(cls.server.address)
+        except BaseException:
+            cls.tearDownClass()  # unittest does not call it when setUpClass fails
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        try:
+            if cls.browser:
+                cls.browser.quit()
+        finally:
+            if cls.server:
+                cls.server.stop()
+            shutil.rmtree(cls.profile, ignore_errors=True)
+            cls.home.close()
+
+    # Helpers: every wait is for a condition, with a message when it does not come.
+    # The page redraws a chapter whole, so an element found a moment ago may be gone: a wait
+    # asks again, and the lists are read in one script.
+    def wait(self, condition, what):
+        try:
+            return WebDriverWait(self.browser, WAIT, ignored_exceptions=[
+                StaleElementReferenceException]).until(lambda _: condition() and self.settled())
+        except TimeoutException:
+            self.fail(f"waited {WAIT} s for {what}")
+
+    def settled(self):
+        """No request of the page is on its way."""
+        return self.browser.execute_script(
+            "return (document.body.dataset.pending || '0') === '0' && document.body.dataset.ready === '1'")
+
+    def go(self, place):
+        self.browser.execute_script(f"location.hash = '#/{place}'")
+        self.wait_place(place.split("/")[0] + "/" + place.split("/")[1])
+
+    def wait_place(self, place):
+        self.wait(lambda: self.browser.find_element(By.TAG_NAME, "body").get_attribute("data-place")
+                  == place, f"the page to show {place}")
+
+    def by_id(self, name):
+        return self.browser.find_element(By.ID, name)
+
+    def marked_verses(self):
+        return self.browser.execute_script(
+            "return [...document.querySelectorAll('#verses .verse.marked')]"
+            ".map((verse) => Number(verse.dataset.verse))")
+
+    def verse(self, number):
+        return self.browser.find_element(By.CSS_SELECTOR, f'#verses .verse[data-verse="{number}"]')
+
+    def note_texts(self):
+        return self.browser.execute_script(
+            "return [...document.querySelectorAll('#note-list .note .body')]"
+            ".map((body) => body.textContent)")
+
+    def wait_notes_title(self, passage):
+        self.wait(lambda: self.by_id("notes-title").text == f"Notes on {passage}",
+                  f"the notes of {passage}")
+
+    # The tests.
+    def test_a_chapter_shows_the_marks_and_own_notes_saved_before(self):
+        self.go("Rom/8")
+        self.assertEqual(self.marked_verses(), [1, 28, 29, 30])
+        self.assertIn("The chapter of the Spirit.", self.by_id("chapter-notes").text)
+        self.assertIn("The letter to the Romans.", self.by_id("book-notes").text)
+        self.verse(29).click()
+        self.wait_notes_title("Romans 8:29")
+        self.assertEqual(self.note_texts(), ["All things work together; see Jn 3:16.",
+                                             "The chapter of the Spirit.",
+                                             "The letter to the Romans."])
+        link = self.browser.find_element(By.CSS_SELECTOR, "#note-list a.reference")
+        self.assertEqual(link.text, "Jn 3:16")
+        if os.environ.get("VELLIX_SCREENSHOT"):
+            ActionChains(self.browser).move_to_element(
+                self.verse(28).find_element(By.CLASS_NAME, "mark")).perform()
+            self.wait(lambda: self.by_id("preview").is_displayed(), "the preview of a mark")
+            self.browser.save_screenshot(os.environ["VELLIX_SCREENSHOT"])
+        link.click()
+        self.wait_place("Jn/3")
+        self.assertEqual(self.by_id("title").text, "John 3")
+
+    def test_a_note_on_a_run_of_verses_marks_them_and_stays_after_a_reload(self):
+        self.go("Rom/12")
+        self.assertEqual(self.marked_verses(), [])
+        self.verse(5).click()
+        self.wait_notes_title("Romans 12:5")
+        ActionChains(self.browser).key_down(Keys.SHIFT).click(self.verse(7)).key_up(
+            Keys.SHIFT).perform()
+        self.wait_notes_title("Romans 12:5-7")
+        self.by_id("add-text").send_keys("One body, many members.")
+        self.browser.find_element(By.CSS_SELECTOR, "#add-note button").click()
+        self.wait(lambda: self.marked_verses() == [5, 6, 7], "the marks of the new note")
+        self.assertEqual(self.note_texts(), ["One body, many members.", "The letter to the Romans."])
+        self.browser.refresh()
+        self.wait_notes_title("Romans 12:5-7")
+        self.assertEqual(self.marked_verses(), [5, 6, 7])
+        self.assertEqual(self.note_texts(), ["One body, many members.", "The letter to the Romans."])
+        self.assertIn("One body", self.home.vellix("show", "MYN", "Rom 12:5-7"))
+        # Deleted, the note and its marks go.
+        self.browser.find_element(By.CSS_SELECTOR, "#note-list .note .delete").click()
+        self.wait(lambda: self.marked_verses() == [], "the marks to go with the note")
+
+    def test_an_edit_of_a_note_changed_elsewhere_is_refused_with_both_texts(self):
+        self.home.vellix("add", "MYN", "Rom 9:1", "first words")
+        self.go("Rom/9/1")
+        self.wait_notes_title("Romans 9:1")
+        self.browser.find_element(By.CSS_SELECTOR, "#note-list .note .edit").click()
+        self.home.vellix("add", "--replace", "MYN", "Rom 9:1", "changed elsewhere")
+        editor = self.browser.find_element(By.CSS_SELECTOR, "#note-list .editor textarea")
+        editor.clear()
+        editor.send_keys("my edit")
+        self.browser.find_element(By.CSS_SELECTOR, "#note-list .editor .save").click()
+        self.wait(lambda: self.by_id("conflict").is_displayed(), "the refusal of the edit")
+        self.assertEqual(self.by_id("conflict-mine").text, "my edit")
+        self.assertEqual(self.by_id("conflict-stored").text, "changed elsewhere")
+        self.assertIn("changed elsewhere", self.home.vellix("show", "MYN", "Rom 9:1"))
+
+    def test_a_note_text_of_markup_is_shown_as_text(self):
+        self.go("Rom/8/1")
+        self.wait_notes_title("Romans 8:1")
+        self.assertIn(HOSTILE, self.note_texts())
+        self.assertEqual(self.browser.find_elements(By.CSS_SELECTOR, "#note-list img"), [])
+        ActionChains(self.browser).move_to_element(
+            self.verse(1).find_element(By.CLASS_NAME, "mark")).perform()
+        self.wait(lambda: HOSTILE in self.by_id("preview").text, "the preview of verse 1")
+        self.assertEqual(self.browser.find_elements(By.CSS_SELECTOR, "img"), [])
+        self.assertIsNone(self.browser.execute_script("return window.vellixHacked"))
+
+    def test_a_long_search_streams_and_stops_keeping_what_was_found(self):
+        self.by_id("search-text").send_keys("needle")
+        self.by_id("search-start").click()
+        self.wait(lambda: len(self.browser.find_elements(By.CSS_SELECTOR, "#search-results .hit"))
+                  == 2 and "at FIL:" in self.by_id("search-progress").text,
+                  "the hits and the progress of the search")
+        self.by_id("search-stop").click()
+        self.wait(lambda: self.by_id("search-progress").get_attribute("data-ended") == "stopped",
+                  "the search to stop")
+        hits = [h.text for h in self.browser.find_elements(By.CSS_SELECTOR, "#search-results .hit")]
+        self.assertEqual(len(hits), 2)
+        self.assertIn("MYN Genesis 1:1\nneedle in the beginning", hits)
+        self.browser.find_element(By.CSS_SELECTOR, "#search-results a").click()
+        self.wait_place("Gen/1")
+
+    def test_sets_are_listed_made_and_hidden(self):
+        self.go("Rom/8")
+        box = self.browser.find_element(By.CSS_SELECTOR, '#set-list input[data-code="MYN"]')
+        box.click()
+        self.wait(lambda: self.marked_verses() == [], "the marks of a hidden set to go")
+        self.assertFalse(self.by_id("chapter-notes").is_displayed())
+        self.browser.find_element(By.CSS_SELECTOR, '#set-list input[data-code="MYN"]').click()
+        self.wait(lambda: self.marked_verses() == [1, 28, 29, 30], "the marks of a shown set")
+        self.by_id("set-name").send_keys("Sermons", Keys.ENTER)
+        self.wait(lambda: self.browser.find_elements(
+            By.CSS_SELECTOR, '#set-list input[data-code="SER"]'), "the new set SER")
+        self.assertIn("SER", self.home.vellix("sets"))
+        codes = self.browser.execute_script(
+            "return [...document.querySelectorAll('#add-set option')].map((o) => o.value)")
+        self.assertEqual(codes, ["MYN", "FIL", "SER"])
+
+    def test_navigation_by_address_keys_buttons_back_and_forward(self):
+        self.go("Ps/119")
+        self.assertEqual(self.by_id("title").text, "Psalms 119")
+        self.by_id("next").click()
+        self.wait_place("Ps/120")
+        self.browser.find_element(By.TAG_NAME, "body").send_keys(Keys.ARROW_LEFT)
+        self.wait_place("Ps/119")
+        self.browser.back()
+        self.wait_place("Ps/120")
+        self.browser.forward()
+        self.wait_place("Ps/119")
+        reference = self.by_id("reference")
+        reference.send_keys("jn 3:16", Keys.ENTER)
+        self.wait_notes_title("John 3:16")
+        self.assertEqual(self.browser.execute_script("return location.hash"), "#/Jn/3/16")
+        self.assertEqual(self.by_id("title").text, "John 3")
+
+
+
+TEXT_MODULE = "engKJV2006eb"  # Debian's sword-text-kjv
+
+
+def text_installed(module):
+    folder = "/usr/share/sword/mods.d"
+    return os.path.isdir(folder) and f"{module.lower()}.conf" in map(str.lower, os.listdir(folder))
+
+
+@unittest.skipUnless(text_installed(TEXT_MODULE),
+                     f"the Bible text {TEXT_MODULE} is not installed")
+class BibleTextTest(unittest.TestCase):
+    """With --text, the verses show their text, matched by book, chapter and verse: the library's
+    Malachi 4 has a verse 7 that the text does not, which shows without text."""
+
+    def test_verses_show_the_text_and_a_verse_the_text_lacks_shows_none(self):
+        home = Home()
+        server = None
+        try:
+            server = Server(home, args=["--text", TEXT_MODULE])
+        except AssertionError as error:
+            home.close()
+            if "built without" in str(error):
+                self.skipTest("this vellix was built without libsword")
+            raise
+        profile = tempfile.mkdtemp(prefix="vellix-chromium-")
+        browser = None
+        try:
+            browser = start_browser(profile)
+            browser.get(server.address)
+            browser.execute_script("location.hash = '#/Mal/4'")
+            WebDriverWait(browser, WAIT).until(lambda b: b.execute_script(
+                "return document.body.dataset.place") == "Mal/4")
+            texts = browser.execute_script(
+                "return [...document.querySelectorAll('#verses .verse')]"
+                ".map((verse) => verse.querySelector('.text')?.textContent)")
+            self.assertEqual(len(texts), 7)
+            self.assertTrue(texts[0].startswith("For, behold, the day cometh"), texts[0])
+            self.assertTrue(texts[5].startswith("And he shall turn the heart"), texts[5])
+            self.assertEqual(texts[6], "")
+        finally:
+            if browser:
+                browser.quit()
+            server.stop()
+            shutil.rmtree(profile, ignore_errors=True)
+            home.close()
+
+
+@unittest.skipUnless(os.environ.get("VELLIX_WEB_TIMING"), "set VELLIX_WEB_TIMING to time it")
+class ChapterTimingTest(unittest.TestCase):
+    """Reports (never asserts) how long the page takes from the request of Psalm 119 to its
+    rendered marks with 10 sets of 5,000 notes each, every verse of the Psalms and then runs of
+    two verses."""
+
+    def test_psalm_119_under_ten_sets_of_five_thousand_notes(self):
+        home = Home()
+        try:
+            counts = [int(home.vellix("verses", "Ps", str(c)).split()[-2]) for c in range(1, 151)]
+            places = [f"Ps {c}:{v}" for c, n in enumerate(counts, 1) for v in range(1, n + 1)]
+            places += [f"Ps {c}:{v}-{v + 1}" for c, n in enumerate(counts, 1) for v in range(1, n)]
+            for s in range(10):
+                home.import_notes([(f"T0{s}", place, f"note {i} of set {s}")
+                                   for i, place in enumerate(places[:5000])])
+            server = Server(home)
+            profile = tempfile.mkdtemp(prefix="vellix-chromium-")
+            browser = None
+            try:
+                browser = start_browser(profile)
+                browser.get(server.address)
+                times = []
+                for place in ("Ps/119", "Ps/118", "Ps/119"):
+                    browser.execute_script(f"location.hash = '#/{place}'")
+                    WebDriverWait(browser, 120).until(lambda b: b.execute_script(
+                        "return document.body.dataset.place") == place)
+                    times.append(browser.execute_script(
+                        "return document.body.dataset.chapterMilliseconds"))
+                marks = browser.execute_script(
+                    "return document.querySelectorAll('#verses .verse.marked').length")
+                print(f"\nPsalm 119, 10 sets x 5000 notes, {marks} verses marked: "
+                      f"{times[0]} ms first view, {times[2]} ms again", file=sys.stderr)
+            finally:
+                if browser:
+                    browser.quit()
+                server.stop()
+                shutil.rmtree(profile, ignore_errors=True)
+        finally:
+            home.close()
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

@@ -1,0 +1,114 @@
+"""The security rules of vellix serve, with real requests on loopback: each refused request
+answers an error and changes nothing."""
+import http.client
+import json
+import unittest
+import urllib.parse
+
+from serve_fixture import Home, Server
+
+
+class SecurityTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.home = Home()
+        cls.home.import_notes([("MYN", "Rom 8:28", "kept")])
+        cls.server = Server(cls.home)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.stop()
+        cls.home.close()
+
+    def request(self, method, path, body=None, headers=None, host=None, cookie=True):
+        connection = http.client.HTTPConnection("127.0.0.1", self.server.port, timeout=20)
+        sent = {"Host": host or f"127.0.0.1:{self.server.port}"}
+        if cookie:
+            sent["Cookie"] = f"vellix_token={self.server.token}"
+        sent.update(headers or {})
+        connection.request(method, path, body=body, headers=sent)
+        response = connection.getresponse()
+        answer = (response.status, dict(response.getheaders()), response.read())
+        connection.close()
+        return answer
+
+    def save_body(self, text="changed", expected="kept"):
+        return json.dumps({"code": "MYN", "passage": "Romans 8:28", "expected": expected,
+                           "text": text})
+
+    def stored(self):
+        return self.home.vellix("show", "MYN", "Rom 8:28")
+
+    def test_a_request_with_the_token_is_served_with_the_policy(self):
+        status, headers, body = self.request("GET", "/api/sets")
+        self.assertEqual(status, 200)
+        self.assertEqual(json.loads(body)["sets"][0]["code"], "MYN")
+        policy = headers["Content-Security-Policy"]
+        self.assertIn("script-src 'self'", policy)
+        self.assertIn("default-src 'none'", policy)
+
+    def test_the_token_in_the_address_becomes_a_strict_cookie(self):
+        status, headers, _ = self.request("GET", f"/?token={self.server.token}", cookie=False)
+        self.assertEqual(status, 303)
+        self.assertEqual(headers["Location"], "/")
+        cookie = headers["Set-Cookie"]
+        for part in (f"vellix_token={self.server.token}", "HttpOnly", "SameSite=Strict"):
+            self.assertIn(part, cookie)
+
+    def test_refused_requests_change_nothing(self):
+        port = self.server.port
+        json_change = {"Content-Type": "application/json", "X-Vellix-Request": "1"}
+        cases = [
+            # name, method, path, body, headers, host, cookie, status
+            ("no token", "GET", "/api/sets", None, {}, None, False, 403),
+            ("no token, change", "POST", "/api/note/save", self.save_body(), json_change, None,
+             False, 403),
+            ("a wrong token", "GET", "/api/notes?ref=Rom+8:28",
+             None, {"Cookie": "vellix_token=" + "0" * 32}, None, False, 403),
+            ("a wrong token in the address", "GET", "/?token=" + "1" * 32, None, {}, None, False,
+             403),
+            ("a foreign Host", "POST", "/api/note/save", self.save_body(), json_change,
+             f"attacker.example:{port}", True, 403),
+            ("a foreign Host, read", "GET", "/api/notes?ref=Rom+8:28", None, {},
+             "attacker.example", True, 403),
+            ("a cross-site form post", "POST", "/api/note/save", "code=MYN&text=changed",
+             {"Content-Type": "application/x-www-form-urlencoded"}, None, True, 403),
+            ("a post without the custom header", "POST", "/api/note/save", self.save_body(),
+             {"Content-Type": "application/json"}, None, True, 403),
+            ("a post with the header but as a form", "POST", "/api/note/save", self.save_body(),
+             {"Content-Type": "text/plain", "X-Vellix-Request": "1"}, None, True, 415),
+            ("an oversized body", "POST", "/api/note/save", self.save_body("x" * 200_000),
+             json_change, None, True, 413),
+            ("an oversized search", "POST", "/api/search", json.dumps({"text": "x" * 201}),
+             json_change, None, True, 400),
+            ("a body that is no JSON", "POST", "/api/note/save", "{", json_change, None, True, 400),
+            ("a method other than GET and POST", "DELETE", "/api/sets", None, {}, None, True, 405),
+        ]
+        for name, method, path, body, headers, host, cookie, status in cases:
+            with self.subTest(name):
+                got, _, answer = self.request(method, path, body, headers, host, cookie)
+                self.assertEqual(got, status, answer)
+                if got != 413:
+                    self.assertIn("error", json.loads(answer))
+        self.assertIn("kept", self.stored())
+
+    def test_the_references_in_a_text_are_found_with_the_library(self):
+        status, _, body = self.request("GET", "/api/references?text=" +
+                                       urllib.parse.quote("see Rom 8:28, cf. Jn 3:16-18"))
+        self.assertEqual(status, 200)
+        self.assertEqual(json.loads(body)["parts"], [
+            {"text": "see "}, {"text": "Rom 8:28", "link": "Rom/8/28"}, {"text": ", cf. "},
+            {"text": "Jn 3:16-18", "link": "Jn/3/16"}])
+
+    def test_a_save_of_a_note_changed_meanwhile_is_refused_with_its_text(self):
+        headers = {"Content-Type": "application/json", "X-Vellix-Request": "1"}
+        status, _, body = self.request("POST", "/api/note/save",
+                                       self.save_body("mine", expected="not what is stored"),
+                                       headers)
+        self.assertEqual(status, 200)
+        self.assertEqual(json.loads(body), {"result": "changed", "current": "kept"})
+        self.assertIn("kept", self.stored())
+
+
+if __name__ == "__main__":
+    unittest.main()
