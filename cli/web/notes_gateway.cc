@@ -9,10 +9,11 @@
 #include "host/library_block.h"
 #include "host/library_lists.h"
 #include "host/note_address.h"
-#include "host/note_resolver.h"
 #include "host/note_search.h"
 #include "host/note_set_codes.h"
 #include "host/note_sets.h"
+#include "host/passage_notes.h"
+#include "host/shown_note.h"
 #include "passages/library_text.h"
 #include "passages/reference_spelling.h"
 #include "text/match_line.h"
@@ -108,63 +109,88 @@ std::optional<ChapterView> NotesGateway::Chapter(std::string_view ref) {
     view.firstVerse = range.startVerse;
     view.lastVerse = range.endChapter == range.startChapter ? range.endVerse : view.verses;
   }
-  NoteResolver resolver(numbering_);
+  // One answer for the whole view: every note overlapping the chapter, with its text, read in one
+  // transaction per note file. Its own notes are shown apart; the rest mark the verses they cover.
+  const std::optional<PassageNotes> found =
+      NotesOfPassage(chapterPassage, "", std::uint32_t{VX_NOTE_MAX_LENGTH});
+  if (!found) return std::nullopt;
+  const VerseIndex chapterStart = numbering_.IndexOf(range.book, view.chapter, 1);
+  std::vector<const PassageNote*> covering;
+  for (const PassageNote& note : found->notes) {
+    if (note.ref == chapterPassage) {
+      view.chapterNotes.push_back(NoteOf(note.code, note.ref, note.text));
+    } else if (note.ref == bookPassage) {
+      view.bookNotes.push_back(NoteOf(note.code, note.ref, note.text));
+    } else {
+      covering.push_back(&note);
+    }
+  }
   for (std::uint16_t verse = 1; verse <= view.verses; ++verse) {
-    const NoteQueryRecord query{0, range.book, view.chapter, verse};
+    const VerseIndex index = static_cast<VerseIndex>(chapterStart + verse - 1);
     VerseMark mark{verse, {}};
-    for (NoteListEntry& entry : SplitNoteList(TakeBlockText(GETNOTELIST(&query)).value_or(""))) {
-      const std::optional<NoteAddress> address = resolver.Resolve(entry.code, entry.shown);
-      std::string passage = address ? address->passage : std::move(entry.shown);
-      // The chapter's and the book's own notes are listed with every verse: shown apart.
-      if (passage == chapterPassage || passage == bookPassage) continue;
-      mark.notes.emplace_back(std::move(entry.code), std::move(passage));
+    for (const PassageNote* note : covering) {
+      if (note->first <= index && index <= note->last)
+        mark.notes.emplace_back(note->code, note->ref);
     }
     if (!mark.notes.empty()) view.marks.push_back(std::move(mark));
-  }
-  for (const WebSet& set : Sets()) {
-    if (!set.reachable) continue;
-    const auto own = [&](const std::string& passage, std::vector<WebNote>& into) {
-      const std::optional<NoteAddress> address = AddressOf(set.code, passage);
-      if (!address) return;
-      const NoteRead read = ReadNote(*address);
-      if (read.lookup == NoteLookup::kFound) into.push_back(NoteOf(set.code, passage, read.text));
-    };
-    own(chapterPassage, view.chapterNotes);
-    // A book of one chapter has one note for both: its book note.
-    if (bookPassage != chapterPassage) own(bookPassage, view.bookNotes);
   }
   return view;
 }
 
-std::optional<PassageNotes> NotesGateway::NotesOf(std::string_view ref) {
+std::optional<WebPassageNotes> NotesGateway::NotesOf(std::string_view ref) {
   const ReferenceReading reading = ReadReference(ref);
   if (!reading.problem.empty() || reading.passages.size() != 1) return std::nullopt;
-  PassageNotes answer;
+  WebPassageNotes answer;
   answer.passage = RangeAbbreviation(reading.passages.front(), kFullWidth);
   const WebNote whole = NoteOf("", answer.passage, "");
   answer.first = whole.first;
   answer.last = whole.last != 0 ? whole.last : whole.first;
   if (answer.first == 0) return std::nullopt;
-  NoteResolver resolver(numbering_);
-  std::set<std::string> seen;
-  for (VerseIndex index = answer.first; index != 0 && index <= answer.last; ++index) {
-    const VerseTriple verse = numbering_.Decode(index);
-    const NoteQueryRecord query{0, verse.book, verse.chapter, verse.verse};
-    for (NoteListEntry& entry : SplitNoteList(TakeBlockText(GETNOTELIST(&query)).value_or(""))) {
-      const std::optional<NoteAddress> address = resolver.Resolve(entry.code, entry.shown);
-      if (!address || !seen.insert(address->Request()).second) continue;
-      const NoteRead read = ReadNote(*address);
-      if (read.lookup != NoteLookup::kFound) continue;
-      answer.notes.push_back(NoteOf(address->code, address->passage, read.text));
-    }
-    if (index == numbering_.LastVerse()) break;
+  const std::optional<PassageNotes> found =
+      NotesOfPassage(answer.passage, "", std::uint32_t{VX_NOTE_MAX_LENGTH});
+  if (!found) return std::nullopt;
+  // The notes inside the passage first, in Bible order; then those that reach beyond it, the
+  // narrowest first, so a verse's own notes stand above its chapter's and its book's.
+  std::vector<PassageNote> notes = found->notes;
+  const auto beyond = [&](const PassageNote& note) -> std::uint32_t {
+    if (note.first >= answer.first && note.last <= answer.last) return 0;
+    return 1u + note.last - note.first;
+  };
+  std::stable_sort(notes.begin(), notes.end(), [&](const PassageNote& a, const PassageNote& b) {
+    return beyond(a) < beyond(b);
+  });
+  for (const PassageNote& note : notes) {
+    answer.notes.push_back(NoteOf(note.code, note.ref, note.text));
   }
   return answer;
 }
 
-// The library has no save on a condition: the note is read, compared and saved within one job
-// of the library thread, so nothing of this process comes between; another process writing the
-// same note between the read and the save is not seen.
+namespace {
+
+// The note at address as it is now; nullopt when there is none.
+std::optional<std::string> CurrentText(const NoteAddress& address) {
+  const NoteRead now = ReadNote(address);
+  return now.lookup == NoteLookup::kFound ? std::optional<std::string>(now.text) : std::nullopt;
+}
+
+// The outcome of VxSaveNoteIf or VxDeleteNoteIf; failed names what the library did not do.
+ChangeOutcome OutcomeOf(std::uint16_t change, const NoteAddress& address, const char* failed) {
+  switch (change) {
+    case VX_CHANGE_SAVED:
+      return {ChangeResult::kSaved, std::nullopt, ""};
+    case VX_CHANGE_DELETED:
+      return {ChangeResult::kDeleted, std::nullopt, ""};
+    case VX_CHANGE_CHANGED_MEANWHILE:
+      return {ChangeResult::kChanged, CurrentText(address), ""};
+    default:
+      return {ChangeResult::kFailed, std::nullopt, failed};
+  }
+}
+
+}  // namespace
+
+// The library tests the note and writes it in one write transaction, so no other process can
+// change it in between.
 ChangeOutcome NotesGateway::Save(std::string_view code, std::string_view ref,
                                  const std::optional<std::string>& expected,
                                  const std::string& text) {
@@ -173,39 +199,25 @@ ChangeOutcome NotesGateway::Save(std::string_view code, std::string_view ref,
   if (text.size() > VX_NOTE_MAX_LENGTH) {
     return {ChangeResult::kFailed, std::nullopt, "a note holds at most 29999 characters"};
   }
-  const NoteRead now = ReadNote(*address);
-  if (now.lookup == NoteLookup::kNoSet) {
+  if (ReadNote(*address).lookup == NoteLookup::kNoSet) {
     return {ChangeResult::kFailed, std::nullopt, UnknownCodeText(code)};
   }
-  if (now.lookup == NoteLookup::kUnreadable) {
-    return {ChangeResult::kFailed, std::nullopt, "the note could not be read"};
-  }
-  const std::optional<std::string> current =
-      now.lookup == NoteLookup::kFound ? std::optional<std::string>(now.text) : std::nullopt;
-  if (current != expected) return {ChangeResult::kChanged, current, ""};
-  if (!SaveNote(*address, text)) {
-    return {ChangeResult::kFailed, std::nullopt, "the library did not store the note"};
-  }
-  return {ChangeResult::kSaved, std::nullopt, ""};
+  const std::string request = address->Request();
+  return OutcomeOf(
+      VxSaveNoteIf(request.c_str(), expected ? expected->c_str() : nullptr, text.c_str()), *address,
+      "the library did not store the note");
 }
 
 ChangeOutcome NotesGateway::Delete(std::string_view code, std::string_view ref,
                                    const std::string& expected) {
   const std::optional<NoteAddress> address = AddressOf(code, ref);
   if (!address) return {ChangeResult::kFailed, std::nullopt, "the reference names no passage"};
-  const NoteRead now = ReadNote(*address);
-  if (now.lookup == NoteLookup::kNoSet) {
+  if (ReadNote(*address).lookup == NoteLookup::kNoSet) {
     return {ChangeResult::kFailed, std::nullopt, UnknownCodeText(code)};
   }
-  if (now.lookup != NoteLookup::kFound || now.text != expected) {
-    return {ChangeResult::kChanged,
-            now.lookup == NoteLookup::kFound ? std::optional<std::string>(now.text) : std::nullopt,
-            ""};
-  }
-  if (!DeleteNote(*address)) {
-    return {ChangeResult::kFailed, std::nullopt, "the library did not delete the note"};
-  }
-  return {ChangeResult::kDeleted, std::nullopt, ""};
+  const std::string request = address->Request();
+  return OutcomeOf(VxDeleteNoteIf(request.c_str(), expected.c_str()), *address,
+                   "the library did not delete the note");
 }
 
 std::vector<WebSet> NotesGateway::Sets() const {
@@ -260,19 +272,15 @@ bool NotesGateway::Search(const std::string& text, const SearchListener& listene
     }
   } poll{listener};
   VxSetQuitHandler(&Poll::Answer, &poll);
-  NoteResolver resolver(numbering_);
-  std::set<std::string> seen;
+  ShownNotes shownNotes(numbering_);
   NoteSearch search(text, std::nullopt, false);
   bool stopped = false;
   while (const std::optional<SearchHit> hit = search.Next()) {
-    const std::optional<NoteAddress> address = resolver.Resolve(hit->code, hit->shown);
-    if (address && seen.insert(address->Request()).second) {
-      const NoteRead read = ReadNote(*address);
-      if (read.lookup == NoteLookup::kFound) {
-        const MatchLine line = LineAroundMatch(read.text, hit->position, text.size());
-        listener.found({address->code, address->passage, line.before + line.match + line.after,
-                        LinkOf(address->passage)});
-      }
+    // Each note once: ShownNotes gives out every note it finds once.
+    if (const std::optional<PassageNote> note = shownNotes.Find(hit->code, hit->shown)) {
+      const MatchLine line = LineAroundMatch(note->text, hit->position, text.size());
+      listener.found(
+          {note->code, note->ref, line.before + line.match + line.after, LinkOf(note->ref)});
     }
     if (listener.stopWanted()) {
       stopped = true;

@@ -48,7 +48,7 @@ struct ChapterView {
   std::vector<WebNote> chapterNotes, bookNotes;
 };
 
-struct PassageNotes {
+struct WebPassageNotes {
   std::string passage;  // the full reference of the verse or run
   VerseIndex first = 0, last = 0;
   std::vector<WebNote> notes;
@@ -90,7 +90,7 @@ class NotesGateway {
   std::optional<ChapterView> Chapter(std::string_view ref);
   // Every note that applies to a verse of the reference (a verse or a run of verses), each once;
   // nullopt when ref names no passage.
-  std::optional<PassageNotes> NotesOf(std::string_view ref);
+  std::optional<WebPassageNotes> NotesOf(std::string_view ref);
   // Saves text as the note of the set on ref only when the note is still expected (nullopt: when
   // there is none).
   ChangeOutcome Save(std::string_view code, std::string_view ref,

@@ -315,7 +315,7 @@ void WebServer::Route(httplib::Server& server) {
              [this, call](const httplib::Request& request, httplib::Response& response) {
                const std::string ref = request.get_param_value("ref");
                call(response, [this, ref] {
-                 const std::optional<PassageNotes> notes = gateway_.NotesOf(ref);
+                 const std::optional<WebPassageNotes> notes = gateway_.NotesOf(ref);
                  if (!notes)
                    return json{{"error", "\"" + ref + "\" names no verse or run of verses"}};
                  return json{{"passage", notes->passage},
