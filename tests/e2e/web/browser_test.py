@@ -324,6 +324,9 @@ class ChapterTimingTest(unittest.TestCase):
             try:
                 browser = start_browser(profile)
                 browser.get(server.address)
+                # The page shows its first place before it follows a new address.
+                WebDriverWait(browser, 120).until(lambda b: b.execute_script(
+                    "return document.body.dataset.place"))
                 times = []
                 for place in ("Ps/119", "Ps/118", "Ps/119"):
                     browser.execute_script(f"location.hash = '#/{place}'")
