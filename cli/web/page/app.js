@@ -74,16 +74,22 @@ async function loadSets() {
   }
 }
 
+// The latest place asked for; an answer to an earlier one that comes after it is dropped, so a
+// slow answer never draws over the place the address now names.
+let placeRequest = 0;
+
 // Loads the chapter the address names: one request for its verses' marks and its own notes.
 async function loadPlace() {
+  const request = ++placeRequest;
   const started = performance.now();
   let view;
   try {
     view = await api.get("/api/chapter", { ref: hashReference() });
   } catch (error) {
-    say(error.message);
+    if (request === placeRequest) say(error.message);
     return;
   }
+  if (request !== placeRequest) return;
   say("");
   state.chapter = view;
   state.previews.clear();
