@@ -21,13 +21,15 @@ constexpr std::uint8_t kFullReferenceWidth = 255;
 
 }  // namespace
 
-std::string FullReference(NoteKey key) {
+InlineString FullReferenceText(NoteKey key) {
   VerseValue first;
   VerseValue last;
   first.Set(static_cast<std::uint16_t>(key & 0xFFFF));
   last.Set(static_cast<std::uint16_t>(key >> 16));
-  return std::string(VerseRange(first, last).ToText(kFullReferenceWidth).View());
+  return VerseRange(first, last).ToText(kFullReferenceWidth);
 }
+
+std::string FullReference(NoteKey key) { return FullReferenceText(key).ToString(); }
 
 namespace {
 
@@ -85,22 +87,33 @@ void SortInBibleOrder(std::vector<PassageMatch>& notes) {
 
 VxHandle NoteRecordBlock(const std::vector<PassageMatch>& notes, bool withText, std::uint32_t flags,
                          std::string_view callName) {
-  std::vector<std::string> references;
-  references.reserve(notes.size());
+  // Every reference goes into one buffer, and each record keeps where its text begins. Notes in
+  // Bible order that share a key stand side by side, so a key is printed once for all its files.
+  std::string references;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> placed;  // offset and length in references
+  placed.reserve(notes.size());
   // The records that fit: each adds its record, its reference and its text, with their zeros.
   std::size_t bytes = sizeof(VxResultHeader);
+  NoteKey printedKey = 0;
+  std::pair<std::uint32_t, std::uint32_t> printed{0, 0};
   for (const PassageMatch& found : notes) {
-    std::string reference = FullReference(found.note.key);
+    if (placed.empty() || found.note.key != printedKey) {
+      const std::size_t at = references.size();
+      references += FullReferenceText(found.note.key).View();
+      printedKey = found.note.key;
+      printed = {static_cast<std::uint32_t>(at),
+                 static_cast<std::uint32_t>(references.size() - at)};
+    }
     const std::size_t more =
-        sizeof(VxNoteRecord) + reference.size() + 1 + (withText ? found.note.text.size() + 1 : 0);
+        sizeof(VxNoteRecord) + printed.second + 1 + (withText ? found.note.text.size() + 1 : 0);
     if (bytes + more > kMaxBlockBytes) {
       flags |= VX_RESULT_CUT;
       break;
     }
     bytes += more;
-    references.push_back(std::move(reference));
+    placed.push_back(printed);
   }
-  const std::size_t count = references.size();
+  const std::size_t count = placed.size();
   return FilledBlock(bytes, callName, [&](char* block) {
     PutHeader(block, static_cast<std::uint32_t>(count), bytes, flags, sizeof(VxNoteRecord));
     std::size_t textAt = sizeof(VxResultHeader) + count * sizeof(VxNoteRecord);
@@ -110,6 +123,7 @@ VxHandle NoteRecordBlock(const std::vector<PassageMatch>& notes, bool withText, 
       textAt += text.size() + 1;
       return static_cast<std::uint32_t>(at);
     };
+    const std::string_view allReferences(references);
     for (std::size_t i = 0; i < count; ++i) {
       const PassageMatch& found = notes[i];
       VxNoteRecord record{};
@@ -117,7 +131,7 @@ VxHandle NoteRecordBlock(const std::vector<PassageMatch>& notes, bool withText, 
       code.copy(record.code, std::min(code.size(), sizeof record.code - 1));
       record.firstVerse = found.note.First();
       record.lastVerse = found.note.Last();
-      record.referenceOffset = putText(references[i]);
+      record.referenceOffset = putText(allReferences.substr(placed[i].first, placed[i].second));
       if (withText) {
         record.textOffset = putText(found.note.text);
         record.textLength = static_cast<std::uint32_t>(found.note.text.size());

@@ -10,6 +10,7 @@
 
 #include "notefile/note_file_code.h"
 #include "notefile/passage_notes.h"
+#include "scripture/inline_string.h"
 #include "vellixdb/vellixdb.h"
 
 namespace vellix {
@@ -23,7 +24,9 @@ struct PassageMatch {
   std::int32_t matchOffset = -1;
 };
 
-// The whole reference of the passage a note key names ("Genesis 1:29-3:2"), never cut.
+// The whole reference of the passage a note key names ("Genesis 1:29-3:2"), never cut; the
+// InlineString form allocates nothing for a reference of ordinary length.
+InlineString FullReferenceText(NoteKey key);
 std::string FullReference(NoteKey key);
 
 // Sorts notes into Bible order: by first verse, then last verse, then file position.

@@ -28,7 +28,6 @@ Status CollectNotesOverlapping(VerseIndex first, VerseIndex last, std::string_vi
     found.clear();
     failure = AppendNotesOverlapping(file, first, last, textBytes, found);
     if (!failure.ok()) return true;
-    out.reserve(out.size() + found.size());
     for (StoredNote& note : found) {
       out.push_back(PassageMatch{file.Code(), std::move(note), position, -1});
     }

@@ -2,6 +2,7 @@
 #include "lookup/passage_search.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -41,11 +42,14 @@ class Matcher {
   }
 
   // The offset of the first match of any word when every word occurs; -1 otherwise. A search
-  // without words matches every note at 0.
-  std::int32_t FirstMatch(std::string_view text) const {
-    std::size_t first = words.empty() ? 0 : std::string_view::npos;
+  // without words matches every note at 0. Without case the text is folded once into a buffer the
+  // matcher keeps, and each word is found there as in an exact search: folding keeps every offset.
+  std::int32_t FirstMatch(std::string_view text) {
+    if (words.empty()) return 0;
+    std::size_t first = std::string_view::npos;
+    const std::string_view searched = matchCase ? text : FoldedCopy(text);
     for (const std::string& word : words) {
-      const std::size_t found = matchCase ? text.find(word) : FoldedFind(text, word);
+      const std::size_t found = Find(searched, word);
       if (found == std::string_view::npos) return -1;
       first = std::min(first, found);
     }
@@ -61,36 +65,40 @@ class Matcher {
     return copy;
   }
 
-  // The first place where word (folded) occurs in text when A-Z read as a-z. Candidates are the
-  // places of the word's first byte in either case, each found by memchr, so a text is read about
-  // twice whatever its length.
-  static std::size_t FoldedFind(std::string_view text, std::string_view word) {
+  // The text with A-Z as a-z, in the matcher's buffer until the next call. Eight bytes are folded
+  // at a time: a byte whose low seven bits lie in 'A'..'Z' and whose top bit is clear gets 0x20;
+  // no sum below carries out of its byte, so each byte is decided on its own.
+  std::string_view FoldedCopy(std::string_view text) {
+    folded.resize(text.size());
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+      std::uint64_t bytes = 0;
+      std::memcpy(&bytes, text.data() + i, 8);
+      const std::uint64_t low = bytes & (0x7F * kOnes);
+      const std::uint64_t fromA = low + (0x80 - 'A') * kOnes;      // top bit: at least 'A'
+      const std::uint64_t pastZ = low + (0x80 - 'Z' - 1) * kOnes;  // top bit: beyond 'Z'
+      const std::uint64_t capitals = fromA & ~pastZ & ~bytes & (0x80 * kOnes);
+      bytes |= capitals >> 2;
+      std::memcpy(folded.data() + i, &bytes, 8);
+    }
+    for (; i < text.size(); ++i) folded[i] = FoldCase(text[i]);
+    return folded;
+  }
+
+  // The first place of word in text; an empty word is found at 0. A text shorter than the word
+  // (an empty one may have no bytes at all) is not handed to memmem.
+  static std::size_t Find(std::string_view text, std::string_view word) {
     if (word.empty()) return 0;
     if (word.size() > text.size()) return std::string_view::npos;
-    const char small = word[0];
-    const char capital = UpperCase(small);
-    const std::size_t lastStart = text.size() - word.size();
-    const auto next = [&](char c, std::size_t from) {
-      if (from > lastStart) return std::string_view::npos;
-      const void* at = std::memchr(text.data() + from, c, lastStart - from + 1);
-      return at == nullptr ? std::string_view::npos
-                           : static_cast<std::size_t>(static_cast<const char*>(at) - text.data());
-    };
-    std::size_t nextSmall = next(small, 0);
-    std::size_t nextCapital = capital == small ? std::string_view::npos : next(capital, 0);
-    while (nextSmall != std::string_view::npos || nextCapital != std::string_view::npos) {
-      const std::size_t at = std::min(nextSmall, nextCapital);
-      std::size_t i = 1;
-      while (i < word.size() && FoldCase(text[at + i]) == word[i]) ++i;
-      if (i == word.size()) return at;
-      if (at == nextSmall) nextSmall = next(small, at + 1);
-      if (at == nextCapital) nextCapital = next(capital, at + 1);
-    }
-    return std::string_view::npos;
+    const void* at = ::memmem(text.data(), text.size(), word.data(), word.size());
+    return at == nullptr ? std::string_view::npos
+                         : static_cast<std::size_t>(static_cast<const char*>(at) - text.data());
   }
 
   bool matchCase;
   std::vector<std::string> words;
+  std::string folded;  // the folded copy of the text last searched without case
 };
 
 }  // namespace

@@ -4,14 +4,6 @@
 #include "scripture/versification.h"
 
 namespace vellix {
-namespace {
-
-// The book of a verse, 0 when the verse is not valid.
-BookNumber BookOfValue(const VerseValue& verse) {
-  return verse.IsValid() ? TheVersification().BookOf(verse.Value()) : kNoBook;
-}
-
-}  // namespace
 
 // The shapes: one verse "Genesis 1:1"; a whole book "Genesis"; a whole chapter "Genesis 2"; a
 // span in one chapter "Genesis 1:1-5"; in one book "Genesis 1:1-2:3" (in a book of one chapter the
@@ -20,23 +12,24 @@ BookNumber BookOfValue(const VerseValue& verse) {
 InlineString VerseRange::ToText(std::uint8_t width) const {
   const Versification& v = TheVersification();
   const BookTable& books = TheBookTable();
-  InlineString text = start.Text();
-  const BookNumber book = BookOfValue(start);
+  // Each end is decoded once; a verse that is not valid decodes to book 0 and prints as " 0".
+  const VerseTriple first = v.Decode(start.Value());
+  const BookNumber book = first.book;
+  InlineString text = v.ReferenceText(first.book, first.chapter, first.verse);
   if (start.Value() != end.Value()) {
-    if (book != BookOfValue(end)) {
-      text.Append(" - ").Append(end.Text());
+    const VerseTriple last = v.Decode(end.Value());
+    if (book != last.book) {
+      text.Append(" - ").Append(v.ReferenceText(last.book, last.chapter, last.verse));
     } else {
-      const ChapterNumber chapter = v.ChapterOf(start.Value(), book);
-      const VerseNumber verse = v.VerseOf(start.Value());
       const unsigned bookVerses = v.LastVerseOfBook(book) - v.LastVerseOfBook(book - 1);
-      if (chapter == 1 && verse == 1 && VerseCount() == bookVerses) {
+      if (first.chapter == 1 && first.verse == 1 && VerseCount() == bookVerses) {
         text = InlineString(books.BookName(book, 0));
-      } else if (verse == 1 && VerseCount() == v.VersesInChapter(book, chapter)) {
+      } else if (first.verse == 1 && VerseCount() == v.VersesInChapter(book, first.chapter)) {
         text.KeepFirst(text.View().rfind(':'));
       } else {
-        const InlineString endText = end.Text();
-        std::string_view tail = endText.View().substr(endText.View().rfind(' ') + 1);
-        if (v.ChapterOf(end.Value(), book) == chapter && v.ChaptersInBook(book) > 1) {
+        const InlineString endText = v.ChapterVerseText(last.chapter, last.verse);
+        std::string_view tail = endText.View();
+        if (last.chapter == first.chapter && v.ChaptersInBook(book) > 1) {
           tail = tail.substr(tail.rfind(':') + 1);
         }
         text.Append('-').Append(tail);
