@@ -84,6 +84,27 @@ TEST_F(PassageSearchTest, FindsEveryNoteWithTheTextInBibleOrder) {
   EXPECT_TRUE(boxes.boxes.empty());
 }
 
+// The folded search folds a note eight bytes at a time: a letter folds at every place of such a
+// word, and the bytes beside A-Z and a-z (@ [ ` {) and bytes above 0x7f (0xC1 is 'A' | 0x80)
+// never fold.
+TEST_F(PassageSearchTest, FoldingTurnsOnlyAsciiLettersAtEveryPlace) {
+  for (int offset = 0; offset < 10; ++offset) {
+    Save("ABC", "Ps 119:" + std::to_string(offset + 1), std::string(offset, '.') + "Zq@[");
+  }
+  Save("XYZ", "Ps 2:1", "@@@@@@@@@@[[[[[[[[[[\xC1\xC1\xC1\xC1\xC1\xC1\xC1\xC1\xDA\xDA");
+  Hits letters;
+  for (int offset = 0; offset < 10; ++offset) {
+    letters.push_back({"ABC:Psalms 119:" + std::to_string(offset + 1), offset});
+  }
+  EXPECT_EQ(HitsOf(TakePassageBlock(VxSearchNotes("zQ@[", "Ps 119", nullptr, 0, 0))), letters);
+  for (const char* unfolded : {"`", "{", "\xE1", "\xFA", "a\xC1"}) {
+    EXPECT_EQ(HitsOf(TakePassageBlock(VxSearchNotes(unfolded, "Ps 2", nullptr, 0, 0))), Hits{})
+        << unfolded;
+  }
+  EXPECT_EQ(HitsOf(TakePassageBlock(VxSearchNotes("\xC1\xDA", "Ps 2", nullptr, 0, 0))),
+            (Hits{{"XYZ:Psalms 2:1", 27}}));
+}
+
 TEST_F(PassageSearchTest, ATooLongTextOrAPassageThatNamesNoVersesIsRefused) {
   const std::string tooLong(VX_SEARCH_TEXT_MAX + 1, 'a');
   EXPECT_EQ(VxSearchNotes(tooLong.c_str(), nullptr, nullptr, 0, 0), 0);
