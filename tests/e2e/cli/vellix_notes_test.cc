@@ -874,6 +874,36 @@ TEST_F(VellixNotesTest, ATextThatIsNotSavedIsKeptInAFile) {
   EXPECT_EQ(home_.Run({"show", "MYN", "Gen 1:2"}).out, "old\n");
 }
 
+// Another command changes (or deletes) the note while it is in the editor: edit overwrites
+// nothing, says so, and keeps the edited text in a file.
+TEST_F(VellixNotesTest, EditOverwritesNoChangeMadeMeanwhile) {
+  const struct {
+    const char* name;
+    std::vector<std::string> meanwhile;
+    std::string left;  // what show prints afterwards
+  } kChanges[] = {
+      {"replaced", {"add", "--replace", "MYN", "Gen 1:1", "theirs"}, "theirs\n"},
+      {"deleted", {"rm", "MYN", "Gen 1:1"}, ""},
+  };
+  for (const auto& change : kChanges) {
+    ASSERT_EQ(home_.Run({"add", "--replace", "MYN", "Gen 1:1", "old"}).status, kSuccess);
+    std::string command = "'" + std::string(VELLIX_BINARY) + "'";
+    for (const std::string& arg : change.meanwhile) command += " '" + arg + "'";
+    RunOptions options;
+    options.environment = {"EDITOR=" + WriteEditor(home_, "meanwhile.sh",
+                                                   command + " >/dev/null\nprintf 'mine\\n' > "
+                                                             "\"$last\"\n")};
+    const CommandResult edited = home_.Run({"edit", "MYN", "Gen 1:1"}, options);
+    EXPECT_RUN(edited, kFailure);
+    EXPECT_NE(edited.err.find("vellix edit: another command changed the note on Genesis 1:1 in "
+                              "MYN meanwhile; it was left as it is, nothing was saved"),
+              std::string::npos)
+        << change.name << ": " << edited.err;
+    EXPECT_EQ(ReadFile(KeptPath(edited.err)), "mine") << change.name << ": " << edited.err;
+    EXPECT_EQ(home_.Run({"show", "MYN", "Gen 1:1"}).out, change.left) << change.name;
+  }
+}
+
 // VISUAL comes before EDITOR.
 TEST_F(VellixNotesTest, EditUsesVisualBeforeEditor) {
   RunOptions options;
