@@ -48,14 +48,14 @@ std::optional<PassageNotes> NotesOfPassage(std::string_view passage, std::string
   return result;
 }
 
-std::optional<PassageNotes> NotesOfSets(std::string_view code, std::uint32_t textBytes) {
-  constexpr std::uint16_t kBooks = 66;
+std::optional<PassageNotes> NotesOfPassages(const std::vector<std::string>& passages,
+                                            std::string_view code, std::uint32_t textBytes) {
   PassageNotes all;
   std::set<std::pair<std::string, std::string>> taken;
-  for (std::uint16_t book = 1; book <= kBooks; ++book) {
-    // A note across books is in the answer of every book it reaches and is taken from the first,
-    // where it stands in Bible order.
-    std::optional<PassageNotes> found = NotesOfPassage(BookName(book, kFullWidth), code, textBytes);
+  for (const std::string& passage : passages) {
+    // A note across passages is in the answer of every passage it reaches and is taken from the
+    // first, where it stands in Bible order when the passages are.
+    std::optional<PassageNotes> found = NotesOfPassage(passage, code, textBytes);
     if (!found) return std::nullopt;
     all.cut = all.cut || found->cut;
     for (PassageNote& note : found->notes) {
@@ -63,6 +63,13 @@ std::optional<PassageNotes> NotesOfSets(std::string_view code, std::uint32_t tex
     }
   }
   return all;
+}
+
+std::optional<PassageNotes> NotesOfSets(std::string_view code, std::uint32_t textBytes) {
+  constexpr std::uint16_t kBooks = 66;
+  std::vector<std::string> books;
+  for (std::uint16_t book = 1; book <= kBooks; ++book) books.push_back(BookName(book, kFullWidth));
+  return NotesOfPassages(books, code, textBytes);
 }
 
 }  // namespace vellix::cli

@@ -31,10 +31,16 @@ struct PassageNotes {
 std::optional<PassageNotes> NotesOfPassage(std::string_view passage, std::string_view code,
                                            std::uint32_t textBytes);
 
-// Every note of the open sets with code (an empty code: every open set) in Bible order, each (code,
-// whole reference) once: of two sets that share a code, the note of the first in file order. Read
-// a book at a time, so an answer reaches the library's block limit only when the notes of one
-// book do (cut is set then). nullopt when the library refused or failed.
+// The notes of the open sets with code (an empty code: every open set) that overlap any of the
+// passages, asked one passage after the other, in the order of the passages and each answer's
+// Bible order, each (code, whole reference) once: of two sets that share a code, the note of the
+// first in file order, as a request reaches it. cut is set when an answer reached the library's
+// block limit. nullopt when the library refused or failed.
+std::optional<PassageNotes> NotesOfPassages(const std::vector<std::string>& passages,
+                                            std::string_view code, std::uint32_t textBytes);
+
+// NotesOfPassages of every book: every note of the sets in Bible order. Read a book at a time, so
+// an answer reaches the library's block limit only when the notes of one book do.
 std::optional<PassageNotes> NotesOfSets(std::string_view code, std::uint32_t textBytes);
 
 }  // namespace vellix::cli

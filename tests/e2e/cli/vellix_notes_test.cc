@@ -994,6 +994,57 @@ TEST_F(VellixNotesTest, ImportDryRunAndCreateSetsMoveNotesToAnotherHome) {
             "\n## Psalms\n\n### Psalms 23\n\n**Psalms 23** (SRM, Sermons)\n\nshepherd\n");
 }
 
+// The references of an export's lines, one a line.
+std::string ExportedRefs(const std::string& exported) {
+  std::string refs;
+  const std::string mark = "\"ref\":\"";
+  for (std::size_t at = exported.find(mark); at != std::string::npos;
+       at = exported.find(mark, at)) {
+    at += mark.size();
+    refs += exported.substr(at, exported.find('"', at) - at) + '\n';
+  }
+  return refs;
+}
+
+// export --passage: the notes inside the passage or overlapping it, whole-chapter and whole-book
+// notes among them, in Bible order (by first verse, then last).
+TEST_F(VellixNotesTest, ExportOfAPassageHasTheNotesThatOverlapIt) {
+  for (const char* ref : {"Gen 1:1", "Gen 1:1-5", "Gen 2:1", "Gen 2", "Genesis", "Exod 1:1"}) {
+    ASSERT_EQ(home_.Run({"add", "MYN", ref, "on it"}).status, kSuccess) << ref;
+  }
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string refs;  // the references exported, one a line
+    std::string err;
+  } kCases[] = {
+      {{"--passage", "Gen 1:3"}, kSuccess, "Genesis 1:1-5\nGenesis\n", ""},
+      {{"--passage", "gen 2", "--code", "myn"}, kSuccess, "Genesis\nGenesis 2:1\nGenesis 2\n", ""},
+      {{"--passage", "Gen 50-Exod 1"},
+       kSuccess,
+       "Genesis\nExodus 1:1\n",
+       "vellix export: \"Gen 50-Exod 1\" is read as Genesis 50:1 - Exodus 1:22\n"},
+      {{"--passage", "Rom 8"}, kNothingFound, "", "vellix export: no notes in Romans 8\n"},
+      {{"--passage", "Gen 1:3; 2:1"},
+       kUsage,
+       "",
+       "vellix export: \"Gen 1:3; 2:1\" is read as Genesis 1:3; Genesis 2:1\n"
+       "vellix export: \"Gen 1:3; 2:1\" is a list; give one\n"},
+      {{"--passage", "Gen 99"},
+       kNothingFound,
+       "",
+       "vellix export: \"Gen 99\" names no passage: Genesis has 50 chapters\n"},
+  };
+  for (const auto& c : kCases) {
+    std::vector<std::string> args{"export"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const CommandResult exported = home_.Run(args);
+    EXPECT_EQ(exported.status, c.status) << c.args[1] << ": " << exported.err;
+    EXPECT_EQ(ExportedRefs(exported.out), c.refs) << c.args[1];
+    EXPECT_EQ(exported.err, c.err) << c.args[1];
+  }
+}
+
 // Copying a note file copies its notes and its code. Requests reach the set listed first; export
 // and search never show the other's notes under the first one's passages, and say why.
 TEST_F(VellixNotesTest, TwoSetsWithOneCodeAreNeverMixedUp) {
