@@ -1067,10 +1067,63 @@ TEST_F(VellixNotesTest, TwoSetsWithOneCodeAreNeverMixedUp) {
   const CommandResult searched = home_.Run({"search", "original"});
   EXPECT_RUN(searched, kNothingFound);
   EXPECT_EQ(searched.out, "") << "never the line of the other set's note";
+  const CommandResult inPassage = home_.Run({"search", "--passage", "Gen 1", "original"});
+  EXPECT_RUN(inPassage, kNothingFound);
+  EXPECT_EQ(inPassage.out, "") << "never the line of the other set's note";
+  EXPECT_EQ(home_.Run({"search", "--passage", "Gen 1", "changed"}).out,
+            "MYN Genesis 1:1: changed\n");
 
   ASSERT_EQ(home_.Run({"recode", "Copy", "CPY"}).status, kSuccess);
   EXPECT_EQ(home_.Run({"search", "original"}).out, "CPY Genesis 1:1: original\n");
   EXPECT_RUN(home_.Run({"export"}), kSuccess);
+}
+
+// search --passage: the notes inside or overlapping the passage that hold every word, in Bible
+// order (by first verse, then last), shown as a search of every note shows them.
+TEST_F(VellixNotesTest, SearchWithinAPassage) {
+  for (const auto& [ref, text] :
+       std::vector<std::pair<const char*, const char*>>{{"Gen 1:3", "Let there be light"},
+                                                        {"Gen 1:1-5", "Light and Darkness"},
+                                                        {"Genesis", "light in the whole book"},
+                                                        {"Gen 2:1", "no match here"},
+                                                        {"Ps 119:105", "a light unto my path"}}) {
+    ASSERT_EQ(home_.Run({"add", "MYN", ref, text}).status, kSuccess) << ref;
+  }
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+  } kCases[] = {
+      {{"--passage", "Gen 1:3", "light"},
+       kSuccess,
+       "MYN Genesis 1:1-5: Light and Darkness\nMYN Genesis: light in the whole book\n"
+       "MYN Genesis 1:3: Let there be light\n"},
+      {{"--passage", "Gen 1:3", "light", "darkness"},
+       kSuccess,
+       "MYN Genesis 1:1-5: Light and Darkness\n"},
+      {{"--passage", "Gen 1:3", "--case", "Light"},
+       kSuccess,
+       "MYN Genesis 1:1-5: Light and Darkness\n"},
+      {{"--passage", "Ps 119", "--code", "myn", "light"},
+       kSuccess,
+       "MYN Psalms 119:105: a light unto my path\n"},
+      {{"--passage", "Gen 2", "match", "light"}, kNothingFound, ""},
+      {{"--passage", "Rom 8", "light"}, kNothingFound, ""},
+      {{"--passage", "Gen 99", "light"}, kNothingFound, ""},
+  };
+  for (const auto& c : kCases) {
+    std::vector<std::string> args{"search"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const CommandResult found = home_.Run(args);
+    EXPECT_EQ(found.status, c.status) << c.args[1] << ": " << found.err;
+    EXPECT_EQ(found.out, c.out) << c.args[1];
+  }
+  EXPECT_EQ(home_.Run({"--color=always", "search", "--passage", "Gen 1:3", "there"}).out,
+            "MYN Genesis 1:3: Let \x1b[1;31mthere\x1b[0m be light\n");
+  EXPECT_EQ(home_.Run({"search", "--json", "--passage", "Ps 119:105", "unto"}).out,
+            R"({"search":"unto","hits":[{"code":"MYN","ref":"Psalms 119:105","position":8,)"
+            R"("line":"a light unto my path"}],"stopped":false})"
+            "\n");
 }
 
 TEST_F(VellixNotesTest, SearchWithSeveralWordsAndColor) {
