@@ -11,12 +11,10 @@
 #include "commands/reference_argument.h"
 #include "config/environment.h"
 #include "host/note_address.h"
-#include "host/note_search.h"
 #include "host/note_session.h"
 #include "host/note_set_codes.h"
 #include "host/passage_notes.h"
 #include "host/search_interruption.h"
-#include "host/shown_note.h"
 #include "text/json_writer.h"
 #include "text/match_line.h"
 #include "text/quoted_text.h"
@@ -63,32 +61,18 @@ bool HoldsTheWords(std::string_view noteText, std::size_t position, const Search
   return true;
 }
 
-// The note of a hit; nullopt when it is not the note the hit stands for, or lacks a word.
-// A note that does not hold the match where the library found it is a note of a set behind a
-// shared code, read from the other set: left out.
-std::optional<FoundNote> ReadFoundNote(const SearchHit& hit, const SearchOptions& options,
-                                       ShownNotes& shownNotes) {
-  FoundNote found{hit.code, hit.shown, hit.position, std::nullopt};
-  const std::optional<PassageNote> note = shownNotes.Find(hit.code, hit.shown);
-  if (!note) return found;
-  found.ref = note->ref;
-  if (!HoldsTheWords(note->text, hit.position, options)) return std::nullopt;
-  found.line = LineAroundMatch(note->text, hit.position, options.words.front().size());
-  return found;
-}
-
 // The hits of VxSearchNotes within the passage, for the first word; the notes that lack another
 // word are left out, and so is a note of a set behind a shared code (one of sharedCodes) unless it
 // is the note a request on its passage reaches, so no line is ever shown under the other set's
 // note. *stopped tells that Ctrl-C stopped the search. nullopt when the library refused or failed
 // (it has said why).
 std::optional<std::vector<FoundNote>> SearchPassage(const SearchOptions& options,
-                                                    const Passage& passage,
+                                                    const std::string& passage,
                                                     const std::optional<std::string>& code,
                                                     const std::set<std::string>& sharedCodes,
                                                     bool* stopped) {
   const std::optional<PassageNotes> hits = SearchNotesOfPassage(
-      options.words.front(), passage.text, code.value_or(""),
+      options.words.front(), passage, code.value_or(""),
       options.matchCase ? std::uint16_t{VX_SEARCH_MATCH_CASE} : std::uint16_t{0},
       std::uint32_t{VX_NOTE_MAX_LENGTH});
   if (!hits) return std::nullopt;
@@ -183,37 +167,21 @@ ExitStatus RunSearch(const SearchOptions& options, const GlobalOptions& global,
   for (const NoteSetSummary* set : SetsBehindTheirCode(sets)) {
     if (set->code) sharedCodes.insert(*set->code);
   }
-  ShownNotes shownNotes(numbering);
   const bool highlight =
       !options.json && ColorWanted(global.color, STDOUT_FILENO, ProcessEnvironment);
   std::vector<FoundNote> notes;
   bool stopped = false;
   {
     SearchInterruption interruption(IsTerminal(STDERR_FILENO), streams.err, ProcessEnvironment);
-    if (passage) {
-      std::optional<std::vector<FoundNote>> found =
-          SearchPassage(options, *passage, code, sharedCodes, &stopped);
-      if (!found) return ExitStatus::kFailure;
-      notes = std::move(*found);
-      interruption.ClearProgress();
-      if (!options.json) {
-        for (const FoundNote& note : notes) PrintFound(streams.out, note, highlight);
-      }
-      stopped = stopped || interruption.Requested();
-    } else {
-      // Note by note, each hit shown as it is found.
-      NoteSearch search(options.words.front(), code, options.matchCase);
-      while (const std::optional<SearchHit> hit = search.Next()) {
-        std::optional<FoundNote> found = ReadFoundNote(*hit, options, shownNotes);
-        if (found && !options.json) {
-          interruption.ClearProgress();
-          PrintFound(streams.out, *found, highlight);
-        }
-        if (found) notes.push_back(std::move(*found));
-        if (interruption.Requested()) break;
-      }
-      stopped = search.Stopped() || interruption.Requested();
+    std::optional<std::vector<FoundNote>> found = SearchPassage(
+        options, passage ? passage->text : std::string(), code, sharedCodes, &stopped);
+    if (!found) return ExitStatus::kFailure;
+    notes = std::move(*found);
+    interruption.ClearProgress();
+    if (!options.json) {
+      for (const FoundNote& note : notes) PrintFound(streams.out, note, highlight);
     }
+    stopped = stopped || interruption.Requested();
   }
   if (options.json) PrintJson(streams.out, options, notes, stopped);
   if (stopped) {

@@ -1223,14 +1223,19 @@ TEST(VellixHelpTest, TheExamplesRunAsShown) {
 }
 
 // Notes for a search that passes over many notes without a match: one hit first (Gen 1:1, the
-// smallest key), then 40 notes that do not match, then a last hit.
+// smallest key), then 441 notes that do not match, then a last hit.
 void SeedLongSearch(const VellixTestHome& home) {
   std::string lines = R"({"code":"MYN","ref":"Gen 1:1","text":"needle first"})"
                       "\n";
-  for (int chapter = 2; chapter <= 41; ++chapter) {
-    lines += R"({"code":"MYN","ref":"Gen )" + std::to_string(chapter) +
-             R"(:1-2","text":"hay"})"
-             "\n";
+  // More notes between the needles than the library reads in one step of a search (a few hundred),
+  // so the search asks Should_I_Quit between them.
+  for (int chapter = 2; chapter <= 50; ++chapter) {
+    for (int verse = 1; verse <= 9; ++verse) {
+      lines += R"({"code":"MYN","ref":"Gen )" + std::to_string(chapter) + ':' +
+               std::to_string(verse) +
+               R"(","text":"hay"})"
+               "\n";
+    }
   }
   lines += R"({"code":"MYN","ref":"Rev 22:21","text":"needle last"})"
            "\n";
