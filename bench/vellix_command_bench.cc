@@ -179,9 +179,14 @@ const Command kCommands[] = {
     {"BM_VellixNotesOfAVerse", {"notes", "Gen 1:1"}, false},
     {"BM_VellixAddReplace", {"add", "--replace", "S05", "Gen 1:2", "again"}, false},
     {"BM_VellixRef", {"ref", "Matt 5-7"}, false},
+    {"BM_VellixNotesOfAChapter", {"notes", "Gen 1"}, false},
     {"BM_VellixExportOneSet", {"export", "--code", "S05"}, true},
+    {"BM_VellixExportPassage", {"export", "--passage", "Gen 1"}, false},
+    {"BM_VellixSearchPassage", {"search", "--passage", "Gen 1", "nowhere"}, false},
     {"BM_VellixSearchOneSet", {"search", "--code", "S05", "nowhere"}, true},
     {"BM_VellixSearchAllSets", {"search", "nowhere"}, true},
+    // The same search through VxSearchNotes, with the whole canon as its passage.
+    {"BM_VellixSearchAllSetsInTheCanon", {"search", "--passage", "Gen-Rev", "nowhere"}, true},
 };
 
 const bool kRegistered = [] {

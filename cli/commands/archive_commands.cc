@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "commands/reference_argument.h"
 #include "config/vellix_configuration.h"
 #include "host/library_block.h"
 #include "host/note_address.h"
@@ -39,7 +40,8 @@ struct ArchiveOptions {
   std::string file;  // import: the export to read, "-" for standard input
   bool json = false;
   bool markdown = false;
-  std::optional<std::string> code;  // export --code
+  std::optional<std::string> code;     // export --code
+  std::optional<std::string> passage;  // export --passage
   bool dryRun = false;
   bool createSets = false;
 };
@@ -97,17 +99,27 @@ ExitStatus RunExport(const ArchiveOptions& options, NoteSession& session,
       return ExitStatus::kFailure;
     }
   }
+  std::optional<Passage> passage;
+  if (options.passage) {
+    ExitStatus refused = ExitStatus::kNothingFound;
+    passage = ReadPassageArgument("export", *options.passage, VerseNumbering::FromLibrary(),
+                                  streams.err, &refused);
+    if (!passage) return refused;
+  }
   ExitStatus status = WarnOfSharedCodes("export", sets, code, streams.err) ? ExitStatus::kFailure
                                                                            : ExitStatus::kSuccess;
   const std::map<std::string, std::string> names = SetNamesByCode(sets);
-  // Every note of the sets, whole references and texts, in Bible order; of two sets behind one
-  // code only the first set's note on a passage.
+  // Every note of the sets (inside or overlapping the passage), whole references and texts, in
+  // Bible order; of two sets behind one code only the first set's note on a passage.
   const std::optional<PassageNotes> found =
-      NotesOfSets(code.value_or(""), std::uint32_t{VX_NOTE_MAX_LENGTH});
+      passage
+          ? NotesOfPassages({passage->text}, code.value_or(""), std::uint32_t{VX_NOTE_MAX_LENGTH})
+          : NotesOfSets(code.value_or(""), std::uint32_t{VX_NOTE_MAX_LENGTH});
   if (!found) return ExitStatus::kFailure;  // the library has said why
   if (found->cut) {
-    streams.err << "vellix export: a book holds more notes than one answer of the library holds; "
-                   "the export lacks some of them\n";
+    streams.err << "vellix export: " << (passage ? passage->text : std::string("a book"))
+                << " holds more notes than one answer of the library holds; the export lacks "
+                   "some of them\n";
     status = ExitStatus::kFailure;
   }
   // Set by set, in the order the sets are opened, each set's notes in Bible order.
@@ -137,7 +149,11 @@ ExitStatus RunExport(const ArchiveOptions& options, NoteSession& session,
         {note.code, note.ref, note.text, name == names.end() ? std::string() : name->second});
   }
   if (notes.empty() && status == ExitStatus::kSuccess) {
-    streams.err << "vellix export: the open note sets hold no note\n";
+    if (passage) {
+      streams.err << "vellix export: no notes in " << passage->text << '\n';
+    } else {
+      streams.err << "vellix export: the open note sets hold no note\n";
+    }
     return ExitStatus::kNothingFound;
   }
   if (options.markdown) {
@@ -432,17 +448,20 @@ void AddArchiveCommands(CLI::App& app, CommandChoice& choice, const GlobalOption
                       "Write a readable Markdown text instead: the notes by book and chapter");
   exporting->add_option("--code", exportOptions->code, "The notes of the set with this code only")
       ->check(NoteSetCodeText());
+  exporting->add_option("--passage", exportOptions->passage,
+                        "The notes inside or overlapping this passage only (Rom 8, Gen 1:1-5)");
   exporting->footer(
       "Examples:\n"
       "  vellix export > notes.jsonl\n"
       "  vellix export --code MYN --json | jq -r '.[].ref'\n"
       "  vellix export --markdown > notes.md\n"
+      "  vellix export --passage 'Rom 8' --markdown\n"
       "A line: {\"code\":\"MYN\",\"set\":\"MyNotes\",\"ref\":\"Genesis 1:1-5\",\"text\":\"In the "
       "beginning\"}.\n"
       "Text is kept byte for byte: UTF-8 as \\uXXXX escapes, other bytes 0x80-0xff as\n"
       "\\udc80-\\udcff.\n"
-      "Exit status: 0 written, 1 no note, 2 usage error, 3 failure (a note could not be read, a\n"
-      "set shares its code with another).");
+      "Exit status: 0 written, 1 no note or PASSAGE names no passage, 2 usage error, 3 failure\n"
+      "(a note could not be read, a set shares its code with another).");
 
   const auto importOptions = std::make_shared<ArchiveOptions>();
   CLI::App* importing =

@@ -120,17 +120,10 @@ ExitStatus RunNotes(const NotesOptions& options, const CommandStreams& streams) 
   for (const std::string& ref : options.refs) {
     NotesAnswer& answer = answers.emplace_back();
     answer.input = ref;
-    const std::optional<std::vector<std::string>> passages =
-        ReadReferenceArgument("notes", ref, streams.err);
-    if (!passages || passages->size() != 1) {
-      if (passages) streams.err << "vellix notes: " << QuotedText(ref) << " is a list; give one\n";
-      status = Worse(status, passages ? ExitStatus::kUsage : ExitStatus::kNothingFound);
-      continue;
-    }
-    answer.passage = LookUpPassage(passages->front(), kFullWidth, numbering);
+    ExitStatus refused = ExitStatus::kNothingFound;
+    answer.passage = ReadPassageArgument("notes", ref, numbering, streams.err, &refused);
     if (!answer.passage) {
-      streams.err << "vellix notes: " << QuotedText(ref) << " names no passage\n";
-      status = Worse(status, ExitStatus::kNothingFound);
+      status = Worse(status, refused);
       continue;
     }
     std::optional<PassageNotes> found = NotesOfPassage(

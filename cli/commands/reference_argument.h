@@ -9,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/exit_status.h"
+#include "passages/passage_lookup.h"
+
 namespace vellix::cli {
 
 // The passages ref names, each in the library's grammar; nullopt after telling err, under the
@@ -16,6 +19,12 @@ namespace vellix::cli {
 std::optional<std::vector<std::string>> ReadReferenceArgument(const char* command,
                                                               std::string_view ref,
                                                               std::ostream& err);
+
+// The one passage ref names (a PASSAGE argument), looked up at full width; nullopt after telling
+// err why there is none, *status then kUsage for a list and kNothingFound otherwise.
+std::optional<Passage> ReadPassageArgument(const char* command, std::string_view ref,
+                                           const VerseNumbering& numbering, std::ostream& err,
+                                           ExitStatus* status);
 
 }  // namespace vellix::cli
 

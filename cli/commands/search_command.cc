@@ -8,13 +8,13 @@
 #include <set>
 #include <vector>
 
+#include "commands/reference_argument.h"
 #include "config/environment.h"
 #include "host/note_address.h"
-#include "host/note_search.h"
 #include "host/note_session.h"
 #include "host/note_set_codes.h"
+#include "host/passage_notes.h"
 #include "host/search_interruption.h"
-#include "host/shown_note.h"
 #include "text/json_writer.h"
 #include "text/match_line.h"
 #include "text/quoted_text.h"
@@ -26,6 +26,7 @@ namespace {
 struct SearchOptions {
   std::vector<std::string> words;  // the first is searched for; every other must occur too
   std::optional<std::string> code;
+  std::optional<std::string> passage;
   bool matchCase = false;
   bool json = false;
 };
@@ -46,25 +47,52 @@ std::string Folded(std::string_view text, bool matchCase) {
   return folded;
 }
 
-// The note of a hit; nullopt when it is not the note the hit stands for, or lacks a word.
-// A note that does not hold the match where the library found it is a note of a set behind a
-// shared code, read from the other set: left out.
-std::optional<FoundNote> ReadFoundNote(const SearchHit& hit, const SearchOptions& options,
-                                       ShownNotes& shownNotes) {
-  FoundNote found{hit.code, hit.shown, hit.position, std::nullopt};
-  const std::optional<PassageNote> note = shownNotes.Find(hit.code, hit.shown);
-  if (!note) return found;
-  found.ref = note->ref;
-  const std::string text = Folded(note->text, options.matchCase);
+// The note's text holds the first word at position and every other word somewhere.
+bool HoldsTheWords(std::string_view noteText, std::size_t position, const SearchOptions& options) {
+  const std::string text = Folded(noteText, options.matchCase);
   const std::string& first = options.words.front();
-  if (text.compare(std::min<std::size_t>(hit.position, text.size()), first.size(),
+  if (text.compare(std::min(position, text.size()), first.size(),
                    Folded(first, options.matchCase)) != 0) {
-    return std::nullopt;
+    return false;
   }
   for (const std::string& word : options.words) {
-    if (text.find(Folded(word, options.matchCase)) == std::string::npos) return std::nullopt;
+    if (text.find(Folded(word, options.matchCase)) == std::string::npos) return false;
   }
-  found.line = LineAroundMatch(note->text, hit.position, first.size());
+  return true;
+}
+
+// The hits of VxSearchNotes within the passage, for the first word; the notes that lack another
+// word are left out, and so is a note of a set behind a shared code (one of sharedCodes) unless it
+// is the note a request on its passage reaches, so no line is ever shown under the other set's
+// note. *stopped tells that Ctrl-C stopped the search. nullopt when the library refused or failed
+// (it has said why).
+std::optional<std::vector<FoundNote>> SearchPassage(const SearchOptions& options,
+                                                    const std::string& passage,
+                                                    const std::optional<std::string>& code,
+                                                    const std::set<std::string>& sharedCodes,
+                                                    bool* stopped) {
+  const std::optional<PassageNotes> hits = SearchNotesOfPassage(
+      options.words.front(), passage, code.value_or(""),
+      options.matchCase ? std::uint16_t{VX_SEARCH_MATCH_CASE} : std::uint16_t{0},
+      std::uint32_t{VX_NOTE_MAX_LENGTH});
+  if (!hits) return std::nullopt;
+  *stopped = hits->stopped;
+  std::vector<FoundNote> found;
+  std::set<std::pair<std::string, std::string>> taken;
+  for (const PassageNote& note : hits->notes) {
+    if (note.match < 0 || taken.count({note.code, note.ref}) != 0) continue;
+    const auto position = static_cast<std::uint16_t>(note.match);
+    if (!HoldsTheWords(note.text, position, options)) continue;
+    if (sharedCodes.count(note.code) != 0) {
+      const std::optional<NoteAddress> address = AddressOf(note.code, note.ref);
+      if (!address) continue;
+      const NoteRead reached = ReadNote(*address);
+      if (reached.lookup != NoteLookup::kFound || reached.text != note.text) continue;
+    }
+    taken.insert({note.code, note.ref});
+    found.push_back({note.code, note.ref, position,
+                     LineAroundMatch(note.text, position, options.words.front().size())});
+  }
   return found;
 }
 
@@ -117,35 +145,43 @@ void PrintJson(std::ostream& out, const SearchOptions& options, const std::vecto
 
 ExitStatus RunSearch(const SearchOptions& options, const GlobalOptions& global,
                      const NoteSession& session, const CommandStreams& streams) {
+  const std::vector<NoteSetSummary> sets = session.NoteSets();
   std::optional<std::string> code;
   if (options.code) {
     std::string problem;
-    code = OpenSetCode(*options.code, session.NoteSets(), &problem);
+    code = OpenSetCode(*options.code, sets, &problem);
     if (!code) {
       streams.err << "vellix search: " << problem << '\n';
       return ExitStatus::kFailure;
     }
   }
-  WarnOfSharedCodes("search", session.NoteSets(), code, streams.err);
   const VerseNumbering numbering = VerseNumbering::FromLibrary();
-  ShownNotes shownNotes(numbering);
+  std::optional<Passage> passage;
+  if (options.passage) {
+    ExitStatus refused = ExitStatus::kNothingFound;
+    passage = ReadPassageArgument("search", *options.passage, numbering, streams.err, &refused);
+    if (!passage) return refused;
+  }
+  WarnOfSharedCodes("search", sets, code, streams.err);
+  std::set<std::string> sharedCodes;
+  for (const NoteSetSummary* set : SetsBehindTheirCode(sets)) {
+    if (set->code) sharedCodes.insert(*set->code);
+  }
   const bool highlight =
       !options.json && ColorWanted(global.color, STDOUT_FILENO, ProcessEnvironment);
   std::vector<FoundNote> notes;
   bool stopped = false;
   {
     SearchInterruption interruption(IsTerminal(STDERR_FILENO), streams.err, ProcessEnvironment);
-    NoteSearch search(options.words.front(), code, options.matchCase);
-    while (const std::optional<SearchHit> hit = search.Next()) {
-      std::optional<FoundNote> found = ReadFoundNote(*hit, options, shownNotes);
-      if (found && !options.json) {
-        interruption.ClearProgress();
-        PrintFound(streams.out, *found, highlight);
-      }
-      if (found) notes.push_back(std::move(*found));
-      if (interruption.Requested()) break;
+    std::optional<std::vector<FoundNote>> found = SearchPassage(
+        options, passage ? passage->text : std::string(), code, sharedCodes, &stopped);
+    if (!found) return ExitStatus::kFailure;
+    notes = std::move(*found);
+    interruption.ClearProgress();
+    if (!options.json) {
+      for (const FoundNote& note : notes) PrintFound(streams.out, note, highlight);
     }
-    stopped = search.Stopped() || interruption.Requested();
+    stopped = stopped || interruption.Requested();
   }
   if (options.json) PrintJson(streams.out, options, notes, stopped);
   if (stopped) {
@@ -177,6 +213,8 @@ void AddSearchCommand(CLI::App& app, CommandChoice& choice, const GlobalOptions&
       ->required();
   search->add_option("--code", options->code, "Search the note set with this code only")
       ->check(NoteSetCodeText());
+  search->add_option("--passage", options->passage,
+                     "Search the notes inside or overlapping this passage only (Rom 8)");
   search->add_flag("--case", options->matchCase,
                    "Letters must match in case (by default a-z match A-Z)");
   search->add_flag("--json", options->json,
@@ -187,10 +225,11 @@ void AddSearchCommand(CLI::App& app, CommandChoice& choice, const GlobalOptions&
       "  vellix search --code MYN 'Word'\n"
       "  vellix search --case --json God\n"
       "  vellix search light darkness      notes that hold both words\n"
+      "  vellix search --passage 'Gen 1' light\n"
       "The match is highlighted on a terminal (not with NO_COLOR set; --color=always|never\n"
       "decides). Ctrl-C stops a long search and keeps what was found.\n"
-      "Exit status: 0 found, 1 nothing found, 2 usage error, 3 failure (unknown CODE), 130\n"
-      "stopped by Ctrl-C.");
+      "Exit status: 0 found, 1 nothing found or PASSAGE names no passage, 2 usage error, 3\n"
+      "failure (unknown CODE), 130 stopped by Ctrl-C.");
 }
 
 }  // namespace vellix::cli

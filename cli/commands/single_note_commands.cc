@@ -132,20 +132,39 @@ std::optional<std::string> NewNoteText(const NoteOptions& options, std::string* 
   return edited;
 }
 
+// What a save may overwrite: whatever is there (add --replace), or only the note the command read
+// before the text was typed, so that a note another process saved meanwhile is never lost.
+struct SaveCondition {
+  bool unconditional = false;
+  std::optional<std::string> expected;  // the note read; nullopt when the passage had none
+};
+
 // Saves the note; a text the library cannot hold (a zero byte) is refused first. A text that is
-// not saved is kept in a file, whose path is shown.
+// not saved, whether refused or held back because the note changed meanwhile, is kept in a file,
+// whose path is shown.
 ExitStatus SaveOrComplain(const char* command, const NoteAddress& address, const std::string& text,
-                          const char* done, const NoteSession& session,
-                          const CommandStreams& streams) {
+                          const char* done, const SaveCondition& condition,
+                          const NoteSession& session, const CommandStreams& streams) {
   const bool zeroByte = text.find('\0') != std::string::npos;
-  if (!zeroByte && SaveNote(address, text)) {
+  NoteChange change = NoteChange::kFailed;
+  if (!zeroByte) {
+    change = condition.unconditional
+                 ? (SaveNote(address, text) ? NoteChange::kSaved : NoteChange::kFailed)
+                 : SaveNoteIf(address, condition.expected, text);
+  }
+  if (change == NoteChange::kSaved) {
     streams.out << done << ' ' << NoteName(address) << ".\n";
     return ExitStatus::kSuccess;
   }
-  streams.err << "vellix " << command << ": "
-              << (zeroByte
-                      ? "the text holds a zero byte, which a note cannot hold; nothing was saved"
-                      : NoteName(address) + " was not saved");
+  streams.err << "vellix " << command << ": ";
+  if (zeroByte) {
+    streams.err << "the text holds a zero byte, which a note cannot hold; nothing was saved";
+  } else if (change == NoteChange::kChangedMeanwhile) {
+    streams.err << "another command " << (condition.expected ? "changed " : "added ")
+                << NoteName(address) << " meanwhile; it was left as it is, nothing was saved";
+  } else {
+    streams.err << NoteName(address) << " was not saved";
+  }
   if (const std::optional<std::string> kept = KeepUnsavedNote(text, session.ConfigPath())) {
     // The whole path, which QuotedText would cut.
     streams.err << "; the text is kept in \"" << PrintableText(*kept) << '"';
@@ -171,9 +190,10 @@ ExitStatus RunAdd(const NoteOptions& options, const NoteAddress& address,
     streams.err << "vellix add: " << problem << "; nothing was saved\n";
     return ExitStatus::kFailure;
   }
+  // Without --replace the passage had no note when it was read, and must still have none.
   return SaveOrComplain("add", address, *text,
-                        existing.lookup == NoteLookup::kFound ? "Replaced" : "Added", session,
-                        streams);
+                        existing.lookup == NoteLookup::kFound ? "Replaced" : "Added",
+                        {options.replace, std::nullopt}, session, streams);
 }
 
 ExitStatus RunShow(const NoteOptions&, const NoteAddress& address, const NoteSession&,
@@ -208,8 +228,10 @@ ExitStatus RunEdit(const NoteOptions&, const NoteAddress& address, const NoteSes
                 << " was left as it was (vellix rm deletes a note)\n";
     return ExitStatus::kFailure;
   }
-  return SaveOrComplain("edit", address, *edited,
-                        note.lookup == NoteLookup::kFound ? "Saved" : "Added", session, streams);
+  const bool found = note.lookup == NoteLookup::kFound;
+  return SaveOrComplain("edit", address, *edited, found ? "Saved" : "Added",
+                        {false, found ? std::optional<std::string>(note.text) : std::nullopt},
+                        session, streams);
 }
 
 ExitStatus RunRm(const NoteOptions&, const NoteAddress& address, const NoteSession&,

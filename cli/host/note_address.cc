@@ -43,6 +43,19 @@ bool SaveNote(const NoteAddress& address, const std::string& text) {
 
 bool DeleteNote(const NoteAddress& address) { return DELETENOTE(address.Request().c_str()) == 1; }
 
+NoteChange SaveNoteIf(const NoteAddress& address, const std::optional<std::string>& expected,
+                      const std::string& text) {
+  switch (VxSaveNoteIf(address.Request().c_str(), expected ? expected->c_str() : nullptr,
+                       text.c_str())) {
+    case VX_CHANGE_SAVED:
+      return NoteChange::kSaved;
+    case VX_CHANGE_CHANGED_MEANWHILE:
+      return NoteChange::kChangedMeanwhile;
+    default:
+      return NoteChange::kFailed;
+  }
+}
+
 std::string UnknownCodeText(std::string_view code) {
   return "no open note set has the code " + QuotedText(code) + " (vellix sets lists the codes)";
 }

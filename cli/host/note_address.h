@@ -49,6 +49,18 @@ bool SaveNote(const NoteAddress& address, const std::string& text);
 // DELETENOTE: true when a note was deleted.
 bool DeleteNote(const NoteAddress& address);
 
+enum class NoteChange {
+  kFailed,            // nothing was written; the library has shown why in a message box
+  kSaved,             // the note was stored
+  kChangedMeanwhile,  // the note was no longer what the caller read; nothing was written
+};
+
+// VxSaveNoteIf: saves text only if the note is still expected (nullopt: the passage still has no
+// note), tested and written in one write transaction, so another process's save in between is
+// never overwritten.
+NoteChange SaveNoteIf(const NoteAddress& address, const std::optional<std::string>& expected,
+                      const std::string& text);
+
 // "no open note set has the code \"XYZ\" (vellix sets lists the codes)", for a message.
 std::string UnknownCodeText(std::string_view code);
 

@@ -16,13 +16,8 @@ std::string TextAt(const char* block, std::uint32_t used, std::uint32_t offset) 
   return std::string(block + offset, strnlen(block + offset, used - offset));
 }
 
-}  // namespace
-
-std::optional<PassageNotes> NotesOfPassage(std::string_view passage, std::string_view code,
-                                           std::uint32_t textBytes) {
-  const std::string passageText(passage);
-  const std::string codeText(code);
-  const VxHandle handle = VxNotesOfPassage(passageText.c_str(), codeText.c_str(), textBytes);
+// The notes of a result block, which is freed; nullopt for handle 0 (the library's failure).
+std::optional<PassageNotes> TakeNoteBlock(VxHandle handle) {
   if (handle == 0) return std::nullopt;
   std::optional<PassageNotes> result;
   const char* block = static_cast<const char*>(VxGlobalLock(handle));
@@ -32,6 +27,7 @@ std::optional<PassageNotes> NotesOfPassage(std::string_view passage, std::string
     const std::uint32_t used = std::min(header.bytesUsed, VxGlobalSize(handle));
     result.emplace();
     result->cut = (header.flags & VX_RESULT_CUT) != 0;
+    result->stopped = (header.flags & VX_RESULT_STOPPED) != 0;
     for (std::uint32_t i = 0; i < header.count; ++i) {
       const std::size_t at = sizeof header + std::size_t{i} * header.recordSize;
       if (header.recordSize < sizeof(VxNoteRecord) || at + sizeof(VxNoteRecord) > used) break;
@@ -40,7 +36,7 @@ std::optional<PassageNotes> NotesOfPassage(std::string_view passage, std::string
       result->notes.push_back({std::string(record.code, strnlen(record.code, sizeof record.code)),
                                TextAt(block, used, record.referenceOffset), record.firstVerse,
                                record.lastVerse, TextAt(block, used, record.textOffset),
-                               record.noteLength});
+                               record.noteLength, record.matchOffset});
     }
     VxGlobalUnlock(handle);
   }
@@ -48,14 +44,33 @@ std::optional<PassageNotes> NotesOfPassage(std::string_view passage, std::string
   return result;
 }
 
-std::optional<PassageNotes> NotesOfSets(std::string_view code, std::uint32_t textBytes) {
-  constexpr std::uint16_t kBooks = 66;
+}  // namespace
+
+std::optional<PassageNotes> NotesOfPassage(std::string_view passage, std::string_view code,
+                                           std::uint32_t textBytes) {
+  const std::string passageText(passage);
+  const std::string codeText(code);
+  return TakeNoteBlock(VxNotesOfPassage(passageText.c_str(), codeText.c_str(), textBytes));
+}
+
+std::optional<PassageNotes> SearchNotesOfPassage(std::string_view text, std::string_view passage,
+                                                 std::string_view code, std::uint16_t flags,
+                                                 std::uint32_t textBytes) {
+  const std::string searched(text);
+  const std::string passageText(passage);
+  const std::string codeText(code);
+  return TakeNoteBlock(
+      VxSearchNotes(searched.c_str(), passageText.c_str(), codeText.c_str(), flags, textBytes));
+}
+
+std::optional<PassageNotes> NotesOfPassages(const std::vector<std::string>& passages,
+                                            std::string_view code, std::uint32_t textBytes) {
   PassageNotes all;
   std::set<std::pair<std::string, std::string>> taken;
-  for (std::uint16_t book = 1; book <= kBooks; ++book) {
-    // A note across books is in the answer of every book it reaches and is taken from the first,
-    // where it stands in Bible order.
-    std::optional<PassageNotes> found = NotesOfPassage(BookName(book, kFullWidth), code, textBytes);
+  for (const std::string& passage : passages) {
+    // A note across passages is in the answer of every passage it reaches and is taken from the
+    // first, where it stands in Bible order when the passages are.
+    std::optional<PassageNotes> found = NotesOfPassage(passage, code, textBytes);
     if (!found) return std::nullopt;
     all.cut = all.cut || found->cut;
     for (PassageNote& note : found->notes) {
@@ -63,6 +78,13 @@ std::optional<PassageNotes> NotesOfSets(std::string_view code, std::uint32_t tex
     }
   }
   return all;
+}
+
+std::optional<PassageNotes> NotesOfSets(std::string_view code, std::uint32_t textBytes) {
+  constexpr std::uint16_t kBooks = 66;
+  std::vector<std::string> books;
+  for (std::uint16_t book = 1; book <= kBooks; ++book) books.push_back(BookName(book, kFullWidth));
+  return NotesOfPassages(books, code, textBytes);
 }
 
 }  // namespace vellix::cli

@@ -19,11 +19,13 @@ struct PassageNote {
   std::uint16_t first = 0, last = 0;
   std::string text;          // the bytes of the text asked for; empty when none were
   std::uint32_t length = 0;  // the whole text's length when text was asked for
+  std::int32_t match = -1;   // a search hit: the byte offset of its first match
 };
 
 struct PassageNotes {
   std::vector<PassageNote> notes;
-  bool cut = false;  // the library left notes off to keep its block within its limit
+  bool cut = false;      // the library left notes off to keep its block within its limit
+  bool stopped = false;  // a search stopped through Should_I_Quit: the hits found until then
 };
 
 // VxNotesOfPassage(passage, code, textBytes); an empty code asks every open set. nullopt when the
@@ -31,10 +33,22 @@ struct PassageNotes {
 std::optional<PassageNotes> NotesOfPassage(std::string_view passage, std::string_view code,
                                            std::uint32_t textBytes);
 
-// Every note of the open sets with code (an empty code: every open set) in Bible order, each (code,
-// whole reference) once: of two sets that share a code, the note of the first in file order. Read
-// a book at a time, so an answer reaches the library's block limit only when the notes of one
-// book do (cut is set then). nullopt when the library refused or failed.
+// VxSearchNotes(text, passage, code, flags, textBytes): the notes overlapping passage (empty: the
+// whole canon) that hold text, each with its match. nullopt when the library refused or failed.
+std::optional<PassageNotes> SearchNotesOfPassage(std::string_view text, std::string_view passage,
+                                                 std::string_view code, std::uint16_t flags,
+                                                 std::uint32_t textBytes);
+
+// The notes of the open sets with code (an empty code: every open set) that overlap any of the
+// passages, asked one passage after the other, in the order of the passages and each answer's
+// Bible order, each (code, whole reference) once: of two sets that share a code, the note of the
+// first in file order, as a request reaches it. cut is set when an answer reached the library's
+// block limit. nullopt when the library refused or failed.
+std::optional<PassageNotes> NotesOfPassages(const std::vector<std::string>& passages,
+                                            std::string_view code, std::uint32_t textBytes);
+
+// NotesOfPassages of every book: every note of the sets in Bible order. Read a book at a time, so
+// an answer reaches the library's block limit only when the notes of one book do.
 std::optional<PassageNotes> NotesOfSets(std::string_view code, std::uint32_t textBytes);
 
 }  // namespace vellix::cli

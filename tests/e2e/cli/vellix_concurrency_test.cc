@@ -111,6 +111,59 @@ TEST(VellixConcurrencyTest, NotesSavedAtOnceToOneSetAreAllThereInSaveOrder) {
   }
 }
 
+// An add waiting for its text (here in the editor) while another add of the passage runs: the one
+// that saves first wins, the other overwrites nothing and keeps its text in a file.
+TEST(VellixConcurrencyTest, TwoAddsOfOnePassageNeverBothSucceed) {
+  VellixTestHome home;
+  ASSERT_EQ(home.Run({"sets"}).status, kSuccess);
+  const std::string editor = home.File("editor.sh");
+  const std::string inner = home.File("inner");
+  WriteFile(editor, "#!/bin/sh\nfor last; do :; done\n'" + std::string(VELLIX_BINARY) +
+                        "' add MYN 'Gen 1:1' 'added meanwhile' > '" + inner +
+                        "' 2>&1\nprintf 'typed\\n' > \"$last\"\n");
+  std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
+  RunOptions options;
+  options.inputOnTerminal = true;
+  options.environment = {"EDITOR=" + editor};
+  const CommandResult outer = home.Run({"add", "MYN", "Gen 1:1"}, options);
+  EXPECT_EQ(ReadFile(inner), "Added the note on Genesis 1:1 in MYN.\n");
+  EXPECT_EQ(outer.status, kFailure) << outer.out;
+  EXPECT_EQ(outer.out, "");
+  const std::string mark =
+      "another command added the note on Genesis 1:1 in MYN meanwhile; it "
+      "was left as it is, nothing was saved; the text is kept in \"";
+  const std::size_t at = outer.err.find(mark);
+  ASSERT_NE(at, std::string::npos) << outer.err;
+  const std::size_t start = at + mark.size();
+  EXPECT_EQ(ReadFile(outer.err.substr(start, outer.err.find('"', start) - start)), "typed");
+  EXPECT_EQ(home.Run({"show", "MYN", "Gen 1:1"}).out, "added meanwhile\n");
+
+  // Adds started together, each verse by every writer: one add of each verse saves, and the
+  // note is its text.
+  std::vector<std::vector<int>> status(kWriters, std::vector<int>(kCallsEach, -1));
+  const auto verse = [](int call) { return "Gen 2:" + std::to_string(call + 1); };
+  RunAtOnce(
+      [&](int writer, int call) {
+        status[writer][call] =
+            home.Run({"add", "MYN", verse(call), "writer " + std::to_string(writer)}).status;
+      },
+      [] {});
+  for (int call = 0; call < kCallsEach; ++call) {
+    int winner = -1;
+    for (int writer = 0; writer < kWriters; ++writer) {
+      if (status[writer][call] == kSuccess) {
+        EXPECT_EQ(winner, -1) << verse(call) << " added by writers " << winner << " and " << writer;
+        winner = writer;
+      } else {
+        EXPECT_EQ(status[writer][call], kFailure) << verse(call);
+      }
+    }
+    ASSERT_NE(winner, -1) << verse(call);
+    EXPECT_EQ(home.Run({"show", "MYN", verse(call)}).out,
+              "writer " + std::to_string(winner) + "\n");
+  }
+}
+
 // vellix create killed after it made the file and before it listed it (held up by the lock of the
 // configuration, which the test keeps): the next create of that name lists the set as it is, and
 // an empty file left by a create killed sooner is made anew.

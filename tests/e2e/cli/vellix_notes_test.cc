@@ -874,6 +874,36 @@ TEST_F(VellixNotesTest, ATextThatIsNotSavedIsKeptInAFile) {
   EXPECT_EQ(home_.Run({"show", "MYN", "Gen 1:2"}).out, "old\n");
 }
 
+// Another command changes (or deletes) the note while it is in the editor: edit overwrites
+// nothing, says so, and keeps the edited text in a file.
+TEST_F(VellixNotesTest, EditOverwritesNoChangeMadeMeanwhile) {
+  const struct {
+    const char* name;
+    std::vector<std::string> meanwhile;
+    std::string left;  // what show prints afterwards
+  } kChanges[] = {
+      {"replaced", {"add", "--replace", "MYN", "Gen 1:1", "theirs"}, "theirs\n"},
+      {"deleted", {"rm", "MYN", "Gen 1:1"}, ""},
+  };
+  for (const auto& change : kChanges) {
+    ASSERT_EQ(home_.Run({"add", "--replace", "MYN", "Gen 1:1", "old"}).status, kSuccess);
+    std::string command = "'" + std::string(VELLIX_BINARY) + "'";
+    for (const std::string& arg : change.meanwhile) command += " '" + arg + "'";
+    RunOptions options;
+    options.environment = {"EDITOR=" + WriteEditor(home_, "meanwhile.sh",
+                                                   command + " >/dev/null\nprintf 'mine\\n' > "
+                                                             "\"$last\"\n")};
+    const CommandResult edited = home_.Run({"edit", "MYN", "Gen 1:1"}, options);
+    EXPECT_RUN(edited, kFailure);
+    EXPECT_NE(edited.err.find("vellix edit: another command changed the note on Genesis 1:1 in "
+                              "MYN meanwhile; it was left as it is, nothing was saved"),
+              std::string::npos)
+        << change.name << ": " << edited.err;
+    EXPECT_EQ(ReadFile(KeptPath(edited.err)), "mine") << change.name << ": " << edited.err;
+    EXPECT_EQ(home_.Run({"show", "MYN", "Gen 1:1"}).out, change.left) << change.name;
+  }
+}
+
 // VISUAL comes before EDITOR.
 TEST_F(VellixNotesTest, EditUsesVisualBeforeEditor) {
   RunOptions options;
@@ -964,6 +994,57 @@ TEST_F(VellixNotesTest, ImportDryRunAndCreateSetsMoveNotesToAnotherHome) {
             "\n## Psalms\n\n### Psalms 23\n\n**Psalms 23** (SRM, Sermons)\n\nshepherd\n");
 }
 
+// The references of an export's lines, one a line.
+std::string ExportedRefs(const std::string& exported) {
+  std::string refs;
+  const std::string mark = "\"ref\":\"";
+  for (std::size_t at = exported.find(mark); at != std::string::npos;
+       at = exported.find(mark, at)) {
+    at += mark.size();
+    refs += exported.substr(at, exported.find('"', at) - at) + '\n';
+  }
+  return refs;
+}
+
+// export --passage: the notes inside the passage or overlapping it, whole-chapter and whole-book
+// notes among them, in Bible order (by first verse, then last).
+TEST_F(VellixNotesTest, ExportOfAPassageHasTheNotesThatOverlapIt) {
+  for (const char* ref : {"Gen 1:1", "Gen 1:1-5", "Gen 2:1", "Gen 2", "Genesis", "Exod 1:1"}) {
+    ASSERT_EQ(home_.Run({"add", "MYN", ref, "on it"}).status, kSuccess) << ref;
+  }
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string refs;  // the references exported, one a line
+    std::string err;
+  } kCases[] = {
+      {{"--passage", "Gen 1:3"}, kSuccess, "Genesis 1:1-5\nGenesis\n", ""},
+      {{"--passage", "gen 2", "--code", "myn"}, kSuccess, "Genesis\nGenesis 2:1\nGenesis 2\n", ""},
+      {{"--passage", "Gen 50-Exod 1"},
+       kSuccess,
+       "Genesis\nExodus 1:1\n",
+       "vellix export: \"Gen 50-Exod 1\" is read as Genesis 50:1 - Exodus 1:22\n"},
+      {{"--passage", "Rom 8"}, kNothingFound, "", "vellix export: no notes in Romans 8\n"},
+      {{"--passage", "Gen 1:3; 2:1"},
+       kUsage,
+       "",
+       "vellix export: \"Gen 1:3; 2:1\" is read as Genesis 1:3; Genesis 2:1\n"
+       "vellix export: \"Gen 1:3; 2:1\" is a list; give one\n"},
+      {{"--passage", "Gen 99"},
+       kNothingFound,
+       "",
+       "vellix export: \"Gen 99\" names no passage: Genesis has 50 chapters\n"},
+  };
+  for (const auto& c : kCases) {
+    std::vector<std::string> args{"export"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const CommandResult exported = home_.Run(args);
+    EXPECT_EQ(exported.status, c.status) << c.args[1] << ": " << exported.err;
+    EXPECT_EQ(ExportedRefs(exported.out), c.refs) << c.args[1];
+    EXPECT_EQ(exported.err, c.err) << c.args[1];
+  }
+}
+
 // Copying a note file copies its notes and its code. Requests reach the set listed first; export
 // and search never show the other's notes under the first one's passages, and say why.
 TEST_F(VellixNotesTest, TwoSetsWithOneCodeAreNeverMixedUp) {
@@ -986,10 +1067,63 @@ TEST_F(VellixNotesTest, TwoSetsWithOneCodeAreNeverMixedUp) {
   const CommandResult searched = home_.Run({"search", "original"});
   EXPECT_RUN(searched, kNothingFound);
   EXPECT_EQ(searched.out, "") << "never the line of the other set's note";
+  const CommandResult inPassage = home_.Run({"search", "--passage", "Gen 1", "original"});
+  EXPECT_RUN(inPassage, kNothingFound);
+  EXPECT_EQ(inPassage.out, "") << "never the line of the other set's note";
+  EXPECT_EQ(home_.Run({"search", "--passage", "Gen 1", "changed"}).out,
+            "MYN Genesis 1:1: changed\n");
 
   ASSERT_EQ(home_.Run({"recode", "Copy", "CPY"}).status, kSuccess);
   EXPECT_EQ(home_.Run({"search", "original"}).out, "CPY Genesis 1:1: original\n");
   EXPECT_RUN(home_.Run({"export"}), kSuccess);
+}
+
+// search --passage: the notes inside or overlapping the passage that hold every word, in Bible
+// order (by first verse, then last), shown as a search of every note shows them.
+TEST_F(VellixNotesTest, SearchWithinAPassage) {
+  for (const auto& [ref, text] :
+       std::vector<std::pair<const char*, const char*>>{{"Gen 1:3", "Let there be light"},
+                                                        {"Gen 1:1-5", "Light and Darkness"},
+                                                        {"Genesis", "light in the whole book"},
+                                                        {"Gen 2:1", "no match here"},
+                                                        {"Ps 119:105", "a light unto my path"}}) {
+    ASSERT_EQ(home_.Run({"add", "MYN", ref, text}).status, kSuccess) << ref;
+  }
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+  } kCases[] = {
+      {{"--passage", "Gen 1:3", "light"},
+       kSuccess,
+       "MYN Genesis 1:1-5: Light and Darkness\nMYN Genesis: light in the whole book\n"
+       "MYN Genesis 1:3: Let there be light\n"},
+      {{"--passage", "Gen 1:3", "light", "darkness"},
+       kSuccess,
+       "MYN Genesis 1:1-5: Light and Darkness\n"},
+      {{"--passage", "Gen 1:3", "--case", "Light"},
+       kSuccess,
+       "MYN Genesis 1:1-5: Light and Darkness\n"},
+      {{"--passage", "Ps 119", "--code", "myn", "light"},
+       kSuccess,
+       "MYN Psalms 119:105: a light unto my path\n"},
+      {{"--passage", "Gen 2", "match", "light"}, kNothingFound, ""},
+      {{"--passage", "Rom 8", "light"}, kNothingFound, ""},
+      {{"--passage", "Gen 99", "light"}, kNothingFound, ""},
+  };
+  for (const auto& c : kCases) {
+    std::vector<std::string> args{"search"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const CommandResult found = home_.Run(args);
+    EXPECT_EQ(found.status, c.status) << c.args[1] << ": " << found.err;
+    EXPECT_EQ(found.out, c.out) << c.args[1];
+  }
+  EXPECT_EQ(home_.Run({"--color=always", "search", "--passage", "Gen 1:3", "there"}).out,
+            "MYN Genesis 1:3: Let \x1b[1;31mthere\x1b[0m be light\n");
+  EXPECT_EQ(home_.Run({"search", "--json", "--passage", "Ps 119:105", "unto"}).out,
+            R"({"search":"unto","hits":[{"code":"MYN","ref":"Psalms 119:105","position":8,)"
+            R"("line":"a light unto my path"}],"stopped":false})"
+            "\n");
 }
 
 TEST_F(VellixNotesTest, SearchWithSeveralWordsAndColor) {
@@ -1089,14 +1223,19 @@ TEST(VellixHelpTest, TheExamplesRunAsShown) {
 }
 
 // Notes for a search that passes over many notes without a match: one hit first (Gen 1:1, the
-// smallest key), then 40 notes that do not match, then a last hit.
+// smallest key), then 441 notes that do not match, then a last hit.
 void SeedLongSearch(const VellixTestHome& home) {
   std::string lines = R"({"code":"MYN","ref":"Gen 1:1","text":"needle first"})"
                       "\n";
-  for (int chapter = 2; chapter <= 41; ++chapter) {
-    lines += R"({"code":"MYN","ref":"Gen )" + std::to_string(chapter) +
-             R"(:1-2","text":"hay"})"
-             "\n";
+  // More notes between the needles than the library reads in one step of a search (a few hundred),
+  // so the search asks Should_I_Quit between them.
+  for (int chapter = 2; chapter <= 50; ++chapter) {
+    for (int verse = 1; verse <= 9; ++verse) {
+      lines += R"({"code":"MYN","ref":"Gen )" + std::to_string(chapter) + ':' +
+               std::to_string(verse) +
+               R"(","text":"hay"})"
+               "\n";
+    }
   }
   lines += R"({"code":"MYN","ref":"Rev 22:21","text":"needle last"})"
            "\n";
