@@ -97,34 +97,34 @@ bool TakesFileArgument(const CommandText& command) {
   return false;
 }
 
-std::string ZshOptionSpecs(const std::vector<OptionText>& options, std::string_view indent) {
-  std::string specs;
+std::string ZshOptionLines(const std::vector<OptionText>& options, std::string_view indent) {
+  std::string lines;
   for (const OptionText& option : options) {
     for (const std::string& name : option.names) {
-      std::string spec = name;
+      std::string described = name;
       // The value in the next word, or in the same one: -w3, --width=3.
-      if (option.TakesValue()) spec += name.compare(0, 2, "--") == 0 ? "=" : "+";
-      spec += "[" + ZshExplanation(option.description) + "]";
+      if (option.TakesValue()) described += name.compare(0, 2, "--") == 0 ? "=" : "+";
+      described += "[" + ZshExplanation(option.description) + "]";
       if (option.TakesValue()) {
-        spec += ":" + ZshName(option.valueName) + ":" + (option.TakesFile() ? "_files" : " ");
+        described += ":" + ZshName(option.valueName) + ":" + (option.TakesFile() ? "_files" : " ");
       }
-      specs += std::string(indent) + ShellQuoted(spec) + " \\\n";
+      lines += std::string(indent) + ShellQuoted(described) + " \\\n";
     }
   }
-  return specs;
+  return lines;
 }
 
-std::string ZshArgumentSpecs(const CommandText& command, std::string_view indent) {
-  std::string specs;
+std::string ZshArgumentLines(const CommandText& command, std::string_view indent) {
+  std::string lines;
   int position = 0;
   for (const ArgumentText& argument : command.arguments) {
     const std::string where = argument.repeats ? "*" : std::to_string(++position);
-    specs += std::string(indent) +
+    lines += std::string(indent) +
              ShellQuoted(where + ":" + ZshName(argument.name) + ":" +
                          (argument.TakesFile() ? "_files" : " ")) +
              " \\\n";
   }
-  return specs;
+  return lines;
 }
 
 }  // namespace
@@ -198,7 +198,7 @@ std::string ZshCompletion(const CommandLineText& commandLine) {
     script += "    " + ShellQuoted(ZshName(command.name) + ":" + command.description) + "\n";
   }
   script += "  )\n  _arguments -C \\\n";
-  script += ZshOptionSpecs(commandLine.vellix.options, "    ");
+  script += ZshOptionLines(commandLine.vellix.options, "    ");
   script +=
       "    '1:command:->command' \\\n"
       "    '*::argument:->argument' && ret=0\n"
@@ -209,8 +209,8 @@ std::string ZshCompletion(const CommandLineText& commandLine) {
       "      case $words[1] in\n";
   for (const CommandText& command : commandLine.commands) {
     script += "        " + command.name + ")\n          _arguments \\\n";
-    script += ZshOptionSpecs(WithShared(command, commandLine), "            ");
-    script += ZshArgumentSpecs(command, "            ");
+    script += ZshOptionLines(WithShared(command, commandLine), "            ");
+    script += ZshArgumentLines(command, "            ");
     script += "            && ret=0 ;;\n";
   }
   script +=
