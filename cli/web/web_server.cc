@@ -133,6 +133,20 @@ std::optional<std::string> StringMember(const json& body, const char* name,
   return member->get<std::string>();
 }
 
+// The note a change names: its set's code and its passage.
+struct NoteNamed {
+  std::string code, passage;
+};
+
+// The "code" and "passage" members of a change; nullopt after answering 400 when one is missing.
+std::optional<NoteNamed> NoteNamedBy(const json& body, httplib::Response& response) {
+  std::optional<std::string> code = StringMember(body, "code", response);
+  if (!code) return std::nullopt;
+  std::optional<std::string> passage = StringMember(body, "passage", response);
+  if (!passage) return std::nullopt;
+  return NoteNamed{std::move(*code), std::move(*passage)};
+}
+
 }  // namespace
 
 // A search in progress: the lines its job writes for the streaming answer to send, and the wish
@@ -357,10 +371,8 @@ void WebServer::Route(httplib::Server& server) {
               [this, call](const httplib::Request& request, httplib::Response& response) {
                 const std::optional<json> body = BodyObject(request, response);
                 if (!body) return;
-                const std::optional<std::string> code = StringMember(*body, "code", response);
-                if (!code) return;
-                const std::optional<std::string> passage = StringMember(*body, "passage", response);
-                if (!passage) return;
+                const std::optional<NoteNamed> note = NoteNamedBy(*body, response);
+                if (!note) return;
                 const std::optional<std::string> text = StringMember(*body, "text", response);
                 if (!text) return;
                 std::optional<std::string> expected;
@@ -368,22 +380,20 @@ void WebServer::Route(httplib::Server& server) {
                   expected = StringMember(*body, "expected", response);
                   if (!expected) return;
                 }
-                call(response, [this, code = *code, passage = *passage, text = *text, expected] {
-                  return OutcomeJson(gateway_.Save(code, passage, expected, text));
+                call(response, [this, note = *note, text = *text, expected] {
+                  return OutcomeJson(gateway_.Save(note.code, note.passage, expected, text));
                 });
               });
   server.Post("/api/note/delete", [this, call](const httplib::Request& request,
                                                httplib::Response& response) {
     const std::optional<json> body = BodyObject(request, response);
     if (!body) return;
-    const std::optional<std::string> code = StringMember(*body, "code", response);
-    if (!code) return;
-    const std::optional<std::string> passage = StringMember(*body, "passage", response);
-    if (!passage) return;
+    const std::optional<NoteNamed> note = NoteNamedBy(*body, response);
+    if (!note) return;
     const std::optional<std::string> expected = StringMember(*body, "expected", response);
     if (!expected) return;
-    call(response, [this, code = *code, passage = *passage, expected = *expected] {
-      return OutcomeJson(gateway_.Delete(code, passage, expected));
+    call(response, [this, note = *note, expected = *expected] {
+      return OutcomeJson(gateway_.Delete(note.code, note.passage, expected));
     });
   });
   server.Post("/api/search/stop", [this](const httplib::Request&, httplib::Response& response) {
