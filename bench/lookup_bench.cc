@@ -17,6 +17,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -467,7 +468,7 @@ BENCHMARK(BM_MarksOfPsalm119)
 
 // Arguments: the passage (0 Psalm 119:105, 1 Psalm 119, 2 Psalms) and the notes per file (5,000,
 // and 10,000 to show how each cost grows as the notes double). One iteration asks the library for
-// the passage's notes without texts, then the indexed floor, then the scan floor.
+// the passage's notes without texts and the indexed floor; the scan floor runs after the loop.
 void BM_NotesOfPassage(benchmark::State& state) {
   static const char* const kPassages[] = {"Ps 119:105", "Ps 119", "Ps"};
   const char* passage = kPassages[state.range(0)];
@@ -482,23 +483,44 @@ void BM_NotesOfPassage(benchmark::State& state) {
   const VerseIndex chapterStart = v.VerseIndexOf(book, chapter, 1);
   const NoteKey chapterKey = NoteKeyOf(chapterStart, v.LastVerseOfChapter(book, chapter));
   const NoteKey bookKey = NoteKeyOf(v.VerseIndexOf(book, 1, 1), v.LastVerseOfBook(book));
-  Nanos library{0}, indexed{0}, scan{0};
-  long notes = 0, indexedNotes = 0, scanNotes = 0;
-  for (auto _ : state) {
+  // The library and the indexed floor read the same pages, so whichever runs right after the other
+  // finds them warm in the caches: they take turns going first. The scan floor reads every page of
+  // every file and would leave the caches cold for whichever followed it, so it runs apart, after
+  // them, as many times (at most 200) for its average.
+  std::array<Nanos, 3> taken{};  // the library, the indexed floor, the scan floor
+  std::array<long, 3> found{};
+  const auto answer = [&](std::size_t which) {
+    if (which == 0) return static_cast<long>(TakeCount(VxNotesOfPassage(passage, nullptr, 0)));
+    if (which == 1) return set.NotesBetweenIndexed(first, last, chapterKey, bookKey, chapterStart);
+    return set.NotesBetweenByScan(first, last);
+  };
+  const auto timed = [&](std::size_t which) {
     const auto begin = Clock::now();
-    notes += TakeCount(VxNotesOfPassage(passage, nullptr, 0));
-    const auto libraryEnd = Clock::now();
-    indexedNotes += set.NotesBetweenIndexed(first, last, chapterKey, bookKey, chapterStart);
-    const auto indexedEnd = Clock::now();
-    scanNotes += set.NotesBetweenByScan(first, last);
-    const auto end = Clock::now();
-    library += libraryEnd - begin;
-    indexed += indexedEnd - libraryEnd;
-    scan += end - indexedEnd;
-    state.SetIterationTime(std::chrono::duration<double>(libraryEnd - begin).count());
+    found[which] += answer(which);
+    const Nanos spent = Clock::now() - begin;
+    taken[which] += spent;
+    return spent;
+  };
+  std::size_t round = 0;
+  for (auto _ : state) {
+    Nanos libraryTime{0};
+    for (const std::size_t which : {round % 2, 1 - round % 2}) {
+      const Nanos spent = timed(which);
+      if (which == 0) libraryTime = spent;
+    }
+    ++round;
+    state.SetIterationTime(std::chrono::duration<double>(libraryTime).count());
   }
-  if (notes != indexedNotes || notes != scanNotes) state.SkipWithError("the floors found others");
+  const std::size_t scans = std::min<std::size_t>(round, 200);
+  for (std::size_t i = 0; i < scans; ++i) timed(2);
+  const auto& [library, indexed, scanned] = taken;
+  const auto& [notes, indexedNotes, scanNotes] = found;
   const double iterations = static_cast<double>(state.iterations());
+  const Nanos scan = scanned * (iterations / static_cast<double>(std::max<std::size_t>(scans, 1)));
+  if (notes != indexedNotes ||
+      (scans != 0 && notes / static_cast<long>(round) != scanNotes / static_cast<long>(scans))) {
+    state.SkipWithError("the floors found others");
+  }
   state.counters["us_per_call"] = library.count() / iterations / 1000;
   state.counters["indexed_floor_us"] = indexed.count() / iterations / 1000;
   state.counters["scan_floor_us"] = scan.count() / iterations / 1000;
@@ -569,15 +591,25 @@ class SearchSet {
     return hits;
   }
   // The scan floor: every row of every file read in key order in one read transaction per file,
-  // and searched alike.
-  int SearchScan() {
+  // and searched alike; with fold each row is first copied with A-Z as a-z, byte by byte, as a
+  // plain search without case would.
+  int SearchScan(bool fold = false) {
     int hits = 0;
     for (const auto& file : files) {
       file->bare.Begin();
       while (sqlite3_step(file->scan) == SQLITE_ROW) {
-        const void* data = sqlite3_column_blob(file->scan, 0);
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(file->scan, 0));
         const auto length = static_cast<std::size_t>(sqlite3_column_bytes(file->scan, 0));
-        hits += data != nullptr && ::memmem(data, length, kNeedle, std::strlen(kNeedle)) != nullptr;
+        if (data == nullptr) continue;
+        if (fold) {
+          folded.resize(length);
+          for (std::size_t i = 0; i < length; ++i) {
+            const char c = data[i];
+            folded[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+          }
+          data = folded.data();
+        }
+        hits += ::memmem(data, length, kNeedle, std::strlen(kNeedle)) != nullptr;
       }
       sqlite3_reset(file->scan);
       file->bare.Commit();
@@ -596,6 +628,7 @@ class SearchSet {
   std::vector<std::string> texts;
   std::vector<std::unique_ptr<ScanFile>> files;
   std::string list;
+  std::string folded;  // the scan floor's folded copy of the row it searches
 };
 
 SearchSet& Search(int notes) {
@@ -648,7 +681,8 @@ BENCHMARK(BM_FindTextThroughAllNotes)
     ->Unit(benchmark::kMillisecond);
 
 // One iteration runs VxSearchNotes through every open note (case folded or exact), then the scan
-// floor, which reads the same rows in one read transaction per file and searches them alike.
+// floor, which reads the same rows in one read transaction per file and searches them alike,
+// folding each first when the case need not match.
 void BM_SearchNotesThroughAllNotes(benchmark::State& state) {
   const auto notes = static_cast<int>(state.range(0));
   const bool matchCase = state.range(1) != 0;
@@ -661,7 +695,7 @@ void BM_SearchNotesThroughAllNotes(benchmark::State& state) {
     hits += TakeCount(
         VxSearchNotes(kNeedle, nullptr, nullptr, matchCase ? VX_SEARCH_MATCH_CASE : 0, 0));
     const auto libraryEnd = Clock::now();
-    scanHits += set.SearchScan();
+    scanHits += set.SearchScan(!matchCase);
     const auto end = Clock::now();
     library += libraryEnd - begin;
     scan += end - libraryEnd;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/status.h"
 
@@ -106,6 +107,10 @@ class IndexFile {
   // this file.
   using RecordVisit = std::function<bool(std::uint32_t key, std::string_view data)>;
   int scan(std::uint32_t low, std::uint32_t high, bool withData, const RecordVisit& visit) noexcept;
+  // Index 1: appends to keys the key of every note record in [low, high], in key order, as scan
+  // reads them; for a caller that needs nothing else of the records. Results as scan's; on a
+  // failure keys holds those read before it.
+  int scanKeys(std::uint32_t low, std::uint32_t high, std::vector<std::uint32_t>& keys) noexcept;
   // Indexes 2 and 3: calls visit(data) with the 4 data bytes of every entry under the verse key,
   // in the order they were added, all read by one statement. kIndexOk, also for a key without
   // entries; the current entry does not move. visit must not use this file.

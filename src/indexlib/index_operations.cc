@@ -65,6 +65,19 @@ int ReadAfter(Database& d, const char* operation, int index, std::int64_t key, s
   return ReadRow(d, use, operation, index, buffer, size, kIndexOk);
 }
 
+// Steps a statement of the scans through all its rows, calling row() on each until it returns
+// false. kIndexOk at the end or when stopped.
+template <typename Row>
+int ReadRows(Database& d, StatementUse& use, Row row) {
+  for (;;) {
+    const int code = use.Step();
+    if (code == SQLITE_DONE) break;
+    if (code != SQLITE_ROW) return d.SqliteFailed(code, "read");
+    if (!row()) break;
+  }
+  return d.Succeed();
+}
+
 }  // namespace
 
 int IndexFile::find(int index, const void* key, std::uint32_t, void* buffer,
@@ -125,14 +138,26 @@ int IndexFile::scan(std::uint32_t low, std::uint32_t high, bool withData,
     StatementUse use(withData ? d.open->statements.recordsBetween : d.open->statements.keysBetween);
     use.BindInteger(1, low);
     use.BindInteger(2, high);
-    for (;;) {
-      const int code = use.Step();
-      if (code == SQLITE_DONE) break;
-      if (code != SQLITE_ROW) return d.SqliteFailed(code, "read");
+    return ReadRows(d, use, [&] {
       const auto key = static_cast<std::uint32_t>(use.Integer(0));
-      if (!visit(key, withData ? use.Blob(1) : std::string_view())) break;
-    }
-    return d.Succeed();
+      return visit(key, withData ? use.Blob(1) : std::string_view());
+    });
+  });
+}
+
+int IndexFile::scanKeys(std::uint32_t low, std::uint32_t high,
+                        std::vector<std::uint32_t>& keys) noexcept {
+  Database& d = *db;
+  return Guarded(d, [&] {
+    const int admitted = d.Admit();
+    if (admitted != kIndexOk) return admitted;
+    StatementUse use(d.open->statements.keysBetween);
+    use.BindInteger(1, low);
+    use.BindInteger(2, high);
+    return ReadRows(d, use, [&] {
+      keys.push_back(static_cast<std::uint32_t>(use.Integer(0)));
+      return true;
+    });
   });
 }
 
@@ -146,15 +171,12 @@ int IndexFile::scanEntries(int index, std::uint16_t key, const EntryVisit& visit
     }
     StatementUse use(d.open->statements.Of(index).under);
     use.BindInteger(1, key);
-    for (;;) {
-      const int code = use.Step();
-      if (code == SQLITE_DONE) break;
-      if (code != SQLITE_ROW) return d.SqliteFailed(code, "read");
+    return ReadRows(d, use, [&] {
       const std::string_view data = use.Blob(0);
-      if (data.size() != 4) continue;  // an entry's data is always 4 bytes; another names no note
-      visit(reinterpret_cast<const unsigned char*>(data.data()));
-    }
-    return d.Succeed();
+      // An entry's data is always 4 bytes; another names no note.
+      if (data.size() == 4) visit(reinterpret_cast<const unsigned char*>(data.data()));
+      return true;
+    });
   });
 }
 

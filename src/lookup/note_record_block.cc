@@ -2,12 +2,14 @@
 #include "lookup/note_record_block.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <utility>
 
 #include "notefile/failure_report.h"
 #include "platform/global_block.h"
 #include "reftext/verse_range.h"
+#include "scripture/verse_decoder.h"
 
 namespace vellix {
 namespace {
@@ -18,15 +20,27 @@ static_assert(NoteFileCode::kMaxLength < VX_CODE_FIELD_SIZE, "a code and its zer
 
 // A reference text has room for both book names, chapters and verses: never cut.
 constexpr std::uint8_t kFullReferenceWidth = 255;
+// About the length of most references ("1 Corinthians 13:4-7"), to size the buffer of all of them.
+constexpr std::size_t kTypicalReferenceLength = 20;
 
 }  // namespace
 
-InlineString FullReferenceText(NoteKey key) {
+namespace {
+
+VerseRange RangeOfKey(NoteKey key) {
   VerseValue first;
   VerseValue last;
   first.Set(static_cast<std::uint16_t>(key & 0xFFFF));
   last.Set(static_cast<std::uint16_t>(key >> 16));
-  return VerseRange(first, last).ToText(kFullReferenceWidth);
+  return VerseRange(first, last);
+}
+
+}  // namespace
+
+InlineString FullReferenceText(NoteKey key) { return RangeOfKey(key).ToText(kFullReferenceWidth); }
+
+void AppendFullReference(InlineString& text, NoteKey key, VerseDecoder& decoder) {
+  RangeOfKey(key).AppendText(text, decoder);
 }
 
 std::string FullReference(NoteKey key) { return FullReferenceText(key).ToString(); }
@@ -66,46 +80,103 @@ void PutHeader(char* at, std::uint32_t count, std::size_t bytesUsed, std::uint32
 
 }  // namespace
 
-void SortInBibleOrder(std::vector<PassageMatch>& notes) {
-  // Sorting small (first, last, position) keys with the index as the last tie-break, then moving
-  // each note once, costs a fraction of sorting the notes themselves.
-  std::vector<std::pair<std::uint64_t, std::size_t>> order;
-  order.reserve(notes.size());
-  for (std::size_t i = 0; i < notes.size(); ++i) {
-    const PassageMatch& found = notes[i];
-    const std::uint64_t key = std::uint64_t{found.note.First()} << 48 |
-                              std::uint64_t{found.note.Last()} << 32 |
-                              std::min<std::uint64_t>(found.filePosition, 0xFFFFFFFF);
-    order.emplace_back(key, i);
+void FoundNotes::Append(StoredNote note) {
+  keys.push_back(note.key);
+  if (withTexts) {
+    texts.push_back(std::move(note.text));
+    lengths.push_back(note.length);
   }
-  std::sort(order.begin(), order.end());
-  std::vector<PassageMatch> sorted;
-  sorted.reserve(notes.size());
-  for (const auto& [key, index] : order) sorted.push_back(std::move(notes[index]));
-  notes = std::move(sorted);
 }
 
-VxHandle NoteRecordBlock(const std::vector<PassageMatch>& notes, bool withText, std::uint32_t flags,
-                         std::string_view callName) {
+void FoundNotes::AppendHit(StoredNote note, std::int32_t matchOffset) {
+  matchOffsets.resize(keys.size(), -1);
+  Append(std::move(note));
+  matchOffsets.push_back(matchOffset);
+}
+
+void FoundNotes::EndFile(const NoteFileCode& code) {
+  fileEnds.push_back(keys.size());
+  fileCodes.push_back(code);
+}
+
+std::vector<std::uint32_t> FoundNotes::FileOfEachNote() const {
+  std::vector<std::uint32_t> files(keys.size(), static_cast<std::uint32_t>(fileEnds.size()));
+  std::size_t from = 0;
+  for (std::size_t file = 0; file < fileEnds.size(); ++file) {
+    std::fill(files.begin() + static_cast<std::ptrdiff_t>(from),
+              files.begin() + static_cast<std::ptrdiff_t>(fileEnds[file]),
+              static_cast<std::uint32_t>(file));
+    from = fileEnds[file];
+  }
+  return files;
+}
+
+const NoteFileCode& FoundNotes::CodeOfFile(std::size_t file) const noexcept {
+  static const NoteFileCode kNone;
+  return file < fileCodes.size() ? fileCodes[file] : kNone;
+}
+
+namespace {
+
+// The indexes of notes in Bible order: by first verse, then last verse, then index, which is the
+// order of the files, since the notes of each file follow those of the files before it. A sort
+// of the 32-bit (first, last) keys in four stable passes of one byte each, on words that carry
+// the index in their low half, takes a fraction of a comparison sort's time on the thousands of
+// notes of a book. (2^32 notes would take hundreds of gigabytes before an index could wrap.)
+std::vector<std::uint32_t> BibleOrder(const std::vector<NoteKey>& keys) {
+  std::vector<std::uint64_t> words;
+  words.reserve(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    // (first, last) is the key with its halves swapped.
+    const std::uint32_t key = keys[i];
+    const std::uint64_t firstLast = (key & 0xFFFF) << 16 | key >> 16;
+    words.push_back(firstLast << 32 | static_cast<std::uint32_t>(i));
+  }
+  std::vector<std::uint64_t> sorted(words.size());
+  for (unsigned shift = 32; shift < 64; shift += 8) {
+    std::array<std::size_t, 257> starts{};
+    for (const std::uint64_t word : words) ++starts[((word >> shift) & 0xFF) + 1];
+    for (std::size_t digit = 1; digit < starts.size(); ++digit) starts[digit] += starts[digit - 1];
+    for (const std::uint64_t word : words) sorted[starts[(word >> shift) & 0xFF]++] = word;
+    words.swap(sorted);
+  }
+  std::vector<std::uint32_t> order;
+  order.reserve(words.size());
+  for (const std::uint64_t word : words) order.push_back(static_cast<std::uint32_t>(word));
+  return order;
+}
+
+}  // namespace
+
+VxHandle NoteRecordBlock(const FoundNotes& found, std::uint32_t flags, std::string_view callName) {
+  const bool withText = found.WithTexts();
+  const std::vector<NoteKey>& keys = found.Keys();
+  const std::vector<std::uint32_t> order = BibleOrder(keys);
   // Every reference goes into one buffer, and each record keeps where its text begins. Notes in
   // Bible order that share a key stand side by side, so a key is printed once for all its files.
   std::string references;
+  references.reserve(keys.size() * kTypicalReferenceLength);
   std::vector<std::pair<std::uint32_t, std::uint32_t>> placed;  // offset and length in references
-  placed.reserve(notes.size());
+  placed.reserve(keys.size());
+  VerseDecoder decoder;
+  InlineString reference;
   // The records that fit: each adds its record, its reference and its text, with their zeros.
   std::size_t bytes = sizeof(VxResultHeader);
   NoteKey printedKey = 0;
   std::pair<std::uint32_t, std::uint32_t> printed{0, 0};
-  for (const PassageMatch& found : notes) {
-    if (placed.empty() || found.note.key != printedKey) {
+  for (const std::uint32_t index : order) {
+    const NoteKey key = keys[index];
+    if (placed.empty() || key != printedKey) {
       const std::size_t at = references.size();
-      references += FullReferenceText(found.note.key).View();
-      printedKey = found.note.key;
+      reference.Clear();
+      AppendFullReference(reference, key, decoder);
+      references += reference.View();
+      printedKey = key;
       printed = {static_cast<std::uint32_t>(at),
                  static_cast<std::uint32_t>(references.size() - at)};
     }
     const std::size_t more =
-        sizeof(VxNoteRecord) + printed.second + 1 + (withText ? found.note.text.size() + 1 : 0);
+        sizeof(VxNoteRecord) + printed.second + 1 + (withText ? found.TextOf(index).size() + 1 : 0);
     if (bytes + more > kMaxBlockBytes) {
       flags |= VX_RESULT_CUT;
       break;
@@ -124,20 +195,23 @@ VxHandle NoteRecordBlock(const std::vector<PassageMatch>& notes, bool withText, 
       return static_cast<std::uint32_t>(at);
     };
     const std::string_view allReferences(references);
+    const std::vector<std::uint32_t> files = found.FileOfEachNote();
     for (std::size_t i = 0; i < count; ++i) {
-      const PassageMatch& found = notes[i];
+      const std::uint32_t index = order[i];
+      const NoteKey key = keys[index];
       VxNoteRecord record{};
-      const std::string_view code = found.code.View();
+      const std::string_view code = found.CodeOfFile(files[index]).View();
       code.copy(record.code, std::min(code.size(), sizeof record.code - 1));
-      record.firstVerse = found.note.First();
-      record.lastVerse = found.note.Last();
+      record.firstVerse = static_cast<std::uint16_t>(key & 0xFFFF);
+      record.lastVerse = static_cast<std::uint16_t>(key >> 16);
       record.referenceOffset = putText(allReferences.substr(placed[i].first, placed[i].second));
       if (withText) {
-        record.textOffset = putText(found.note.text);
-        record.textLength = static_cast<std::uint32_t>(found.note.text.size());
-        record.noteLength = found.note.length;
+        const std::string_view text = found.TextOf(index);
+        record.textOffset = putText(text);
+        record.textLength = static_cast<std::uint32_t>(text.size());
+        record.noteLength = found.LengthOf(index);
       }
-      record.matchOffset = found.matchOffset;
+      record.matchOffset = found.MatchOffsetOf(index);
       std::memcpy(block + sizeof(VxResultHeader) + i * sizeof(VxNoteRecord), &record,
                   sizeof record);
     }

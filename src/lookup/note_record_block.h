@@ -11,34 +11,75 @@
 #include "notefile/note_file_code.h"
 #include "notefile/passage_notes.h"
 #include "scripture/inline_string.h"
+#include "scripture/verse_decoder.h"
 #include "vellixdb/vellixdb.h"
 
 namespace vellix {
 
-// A note of one of the open files that a passage query or a search found, as a record of the
-// block will show it.
-struct PassageMatch {
-  NoteFileCode code;
-  StoredNote note;
-  std::size_t filePosition = 0;  // the file's place among the open files
-  std::int32_t matchOffset = -1;
+// The notes a passage query or a search found, file after file in the order of the open files:
+// the notes of each file are appended, then the file is closed with its code. The keys are kept
+// in one array of their own, since a call without texts needs nothing else of a note and a small
+// array leaves the caches to the pages being read; texts and lengths are kept only when asked
+// for, and the offsets of first matches only for search hits.
+class FoundNotes {
+ public:
+  explicit FoundNotes(bool withTexts) noexcept : withTexts(withTexts) {}
+
+  void Append(StoredNote note);
+  // Notes without texts, by their keys alone.
+  void AppendKeys(const std::vector<NoteKey>& more) {
+    keys.insert(keys.end(), more.begin(), more.end());
+  }
+  // A search hit: the note and the byte offset of its first match.
+  void AppendHit(StoredNote note, std::int32_t matchOffset);
+  // The notes appended since the last EndFile are the file's of code.
+  void EndFile(const NoteFileCode& code);
+
+  bool WithTexts() const noexcept { return withTexts; }
+  std::size_t Count() const noexcept { return keys.size(); }
+  const std::vector<NoteKey>& Keys() const noexcept { return keys; }
+  // The text kept of the note at index and its whole length (empty and 0 without texts), and the
+  // offset of its first match (-1 but for search hits).
+  std::string_view TextOf(std::size_t index) const noexcept {
+    return index < texts.size() ? std::string_view(texts[index]) : std::string_view();
+  }
+  std::uint32_t LengthOf(std::size_t index) const noexcept {
+    return index < lengths.size() ? lengths[index] : 0;
+  }
+  std::int32_t MatchOffsetOf(std::size_t index) const noexcept {
+    return index < matchOffsets.size() ? matchOffsets[index] : -1;
+  }
+  // For each note, the number of the file it came from (0 for the first file closed), or the count
+  // of files for notes appended after the last EndFile; and the code of a file by its number
+  // (empty past the last).
+  std::vector<std::uint32_t> FileOfEachNote() const;
+  const NoteFileCode& CodeOfFile(std::size_t file) const noexcept;
+
+ private:
+  bool withTexts;
+  std::vector<NoteKey> keys;
+  std::vector<std::string> texts;          // with texts: one per note
+  std::vector<std::uint32_t> lengths;      // with texts: one per note
+  std::vector<std::int32_t> matchOffsets;  // empty, or one per note up to the last hit
+  std::vector<std::size_t> fileEnds;       // per file: the index past its last note
+  std::vector<NoteFileCode> fileCodes;
 };
 
 // The whole reference of the passage a note key names ("Genesis 1:29-3:2"), never cut; the
 // InlineString form allocates nothing for a reference of ordinary length.
 InlineString FullReferenceText(NoteKey key);
+// Appends that text to text, decoding through decoder: many keys printed in Bible order decode
+// fast.
+void AppendFullReference(InlineString& text, NoteKey key, VerseDecoder& decoder);
 std::string FullReference(NoteKey key);
 
-// Sorts notes into Bible order: by first verse, then last verse, then file position.
-void SortInBibleOrder(std::vector<PassageMatch>& notes);
-
-// A new result block holding one VxNoteRecord per note, in the order given, each with its full
-// reference and, when withText, its text. Records that would take the block past
+// A new result block holding one VxNoteRecord per found note, in Bible order (by first verse,
+// then last verse, then the order of the files), each with its code, full reference, match offset
+// and, when found was made with texts, its text. Records that would take the block past
 // VX_RESULT_BLOCK_MAX are left off from the end on, with VX_RESULT_CUT in the header's flags along
 // with flags. 0 when the block cannot be allocated or locked, reported ("GlobalAlloc Error in "
 // or "GlobalLock Error in " and callName, caption "Error").
-VxHandle NoteRecordBlock(const std::vector<PassageMatch>& notes, bool withText, std::uint32_t flags,
-                         std::string_view callName);
+VxHandle NoteRecordBlock(const FoundNotes& found, std::uint32_t flags, std::string_view callName);
 
 // A new result block holding marks, one VxVerseMark each, with flags; failures as above.
 VxHandle VerseMarkBlock(const std::vector<VxVerseMark>& marks, std::uint32_t flags,

@@ -20,21 +20,24 @@ constexpr std::string_view kMarksOfChapter = "VxMarksOfChapter";
 }  // namespace
 
 Status CollectNotesOverlapping(VerseIndex first, VerseIndex last, std::string_view code,
-                               std::uint32_t textBytes, std::vector<PassageMatch>& out) {
-  std::vector<StoredNote> found;
-  std::size_t position = 0;
+                               std::uint32_t textBytes, FoundNotes& out) {
+  // One file's notes, or their keys alone when no text is asked; the room serves every file.
+  std::vector<StoredNote> notes;
+  std::vector<NoteKey> keys;
   Status failure = Status::Ok();
   ForEachNoteFileOfCode(code, [&](NoteFile& file) {
-    found.clear();
-    failure = AppendNotesOverlapping(file, first, last, textBytes, found);
-    if (!failure.ok()) return true;
-    for (StoredNote& note : found) {
-      out.push_back(PassageMatch{file.Code(), std::move(note), position, -1});
+    if (textBytes == 0) {
+      keys.clear();
+      failure = AppendNoteKeysOverlapping(file, first, last, keys);
+      out.AppendKeys(keys);
+    } else {
+      notes.clear();
+      failure = AppendNotesOverlapping(file, first, last, textBytes, notes);
+      for (StoredNote& note : notes) out.Append(std::move(note));
     }
-    ++position;
-    return false;
+    out.EndFile(file.Code());
+    return !failure.ok();
   });
-  SortInBibleOrder(out);
   return failure;
 }
 
@@ -57,9 +60,9 @@ VxHandle NotesOfPassage(std::string_view passage, std::string_view code, std::ui
   VerseIndex last = kNoVerse;
   if (!ReadPassage(passage, first, last)) return 0;
   textBytes = std::min<std::uint32_t>(textBytes, kMaxNoteLength);
-  std::vector<PassageMatch> notes;
+  FoundNotes notes(textBytes != 0);
   if (!CollectNotesOverlapping(first, last, code, textBytes, notes).ok()) return 0;
-  return NoteRecordBlock(notes, textBytes != 0, 0, kNotesOfPassage);
+  return NoteRecordBlock(notes, 0, kNotesOfPassage);
 }
 
 VxHandle MarksOfChapter(std::uint16_t bookField, std::uint16_t chapterField,
@@ -70,8 +73,8 @@ VxHandle MarksOfChapter(std::uint16_t bookField, std::uint16_t chapterField,
   const VerseIndex first = v.VerseIndexOf(book, chapter, 1);
   if (first == kNoVerse) return 0;
   const VerseIndex last = v.LastVerseOfChapter(book, chapter);
-  std::vector<PassageMatch> notes;
-  if (!CollectNotesOverlapping(first, last, code, 0, notes).ok()) return 0;
+  FoundNotes found(false);
+  if (!CollectNotesOverlapping(first, last, code, 0, found).ok()) return 0;
 
   // Each note adds one to the verses it covers: +1 where it begins, -1 after where it ends.
   const std::size_t verses = static_cast<std::size_t>(last - first) + 1;
@@ -79,11 +82,13 @@ VxHandle MarksOfChapter(std::uint16_t bookField, std::uint16_t chapterField,
   std::uint32_t flags = 0;
   const NoteKey chapterKey = NoteKeyOf(first, last);
   const NoteKey bookKey = NoteKeyOf(v.VerseIndexOf(book, 1, 1), v.LastVerseOfBook(book));
-  for (const PassageMatch& found : notes) {
-    if (found.note.key == chapterKey) flags |= VX_RESULT_CHAPTER_NOTE;
-    if (found.note.key == bookKey) flags |= VX_RESULT_BOOK_NOTE;
-    change[std::max(found.note.First(), first) - first] += 1;
-    change[std::min(found.note.Last(), last) - first + 1] -= 1;
+  for (const NoteKey key : found.Keys()) {
+    if (key == chapterKey) flags |= VX_RESULT_CHAPTER_NOTE;
+    if (key == bookKey) flags |= VX_RESULT_BOOK_NOTE;
+    const auto noteFirst = static_cast<VerseIndex>(key & 0xFFFF);
+    const auto noteLast = static_cast<VerseIndex>(key >> 16);
+    change[std::max(noteFirst, first) - first] += 1;
+    change[std::min(noteLast, last) - first + 1] -= 1;
   }
   std::vector<VxVerseMark> marks(verses);
   int covering = 0;

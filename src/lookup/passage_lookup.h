@@ -14,10 +14,10 @@
 namespace vellix {
 
 // Appends the notes of the files of code (every open file when empty) that overlap first to last
-// (valid verses, first <= last), in Bible order; textBytes as AppendNotesOverlapping takes it.
+// (valid verses, first <= last), file after file; textBytes as AppendNotesOverlapping takes it.
 // A file that fails a read has reported it; its failure is returned.
 Status CollectNotesOverlapping(VerseIndex first, VerseIndex last, std::string_view code,
-                               std::uint32_t textBytes, std::vector<PassageMatch>& out);
+                               std::uint32_t textBytes, FoundNotes& out);
 
 // The first and last verse of a passage text; false, reported ("The passage \"...\" names no
 // verses.", caption "Error"), for a text the parser does not read or of more than 149 characters.

@@ -116,11 +116,10 @@ VxHandle SearchNotes(std::string_view text, std::string_view passage, std::strin
   if (!ReadPassage(passage.empty() ? kWholeCanon : passage, first, last)) return 0;
   textBytes = std::min<std::uint32_t>(textBytes, kMaxNoteLength);
   Matcher matcher(text, flags);
-  std::vector<PassageMatch> hits;
-  std::size_t position = 0;
+  FoundNotes hits(textBytes != 0);
   bool stopped = false;
   bool failed = false;
-  const auto keep = [&](NoteFile& file, NoteKey key, std::string_view noteText) {
+  const auto keep = [&](NoteKey key, std::string_view noteText) {
     const std::int32_t at = matcher.FirstMatch(noteText);
     if (at < 0) return;
     StoredNote note;
@@ -129,9 +128,10 @@ VxHandle SearchNotes(std::string_view text, std::string_view passage, std::strin
       note.text.assign(noteText.substr(0, textBytes));
       note.length = static_cast<std::uint32_t>(noteText.size());
     }
-    hits.push_back(PassageMatch{file.Code(), std::move(note), position, at});
+    hits.AppendHit(std::move(note), at);
   };
-  ForEachListedFileOfCode(code, [&](NoteFile& file) {
+  // Searches one file; true to stop the walk (a failed read, or the handler said stop).
+  const auto searchFile = [&](NoteFile& file) {
     file.Activate();
     {
       const NoteFileReadScope scope(file);
@@ -140,7 +140,7 @@ VxHandle SearchNotes(std::string_view text, std::string_view passage, std::strin
         failed = true;
         return true;
       }
-      for (const StoredNote& note : beyond) keep(file, note.key, note.text);
+      for (const StoredNote& note : beyond) keep(note.key, note.text);
     }
     NoteKey from = NoteKeyOf(0, first);
     const NoteKey to = NoteKeyOf(0xFFFF, last);
@@ -153,7 +153,7 @@ VxHandle SearchNotes(std::string_view text, std::string_view passage, std::strin
             file, from, to, kSearchStepNotes,
             [&](NoteKey key, std::string_view noteText) {
               lastRead = key;
-              keep(file, key, noteText);
+              keep(key, noteText);
             },
             next);
         if (!read.ok()) {
@@ -171,12 +171,17 @@ VxHandle SearchNotes(std::string_view text, std::string_view passage, std::strin
       file.Activate();
       from = next;
     }
-    ++position;
     return false;
+  };
+  ForEachListedFileOfCode(code, [&](NoteFile& file) {
+    // The code is taken first: the handler runs between steps and may change the file.
+    const NoteFileCode fileCode = file.Code();
+    const bool stop = searchFile(file);
+    hits.EndFile(fileCode);
+    return stop;
   });
   if (failed) return 0;
-  SortInBibleOrder(hits);
-  return NoteRecordBlock(hits, textBytes != 0, stopped ? VX_RESULT_STOPPED : 0, kSearchNotes);
+  return NoteRecordBlock(hits, stopped ? VX_RESULT_STOPPED : 0, kSearchNotes);
 }
 
 }  // namespace vellix

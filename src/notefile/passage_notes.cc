@@ -44,20 +44,24 @@ std::vector<NoteKey> KeysReachingBeyond(NoteFile& file, VerseIndex verse, bool& 
   const ChapterNumber chapter = v.ChapterOf(verse, book);
   const VerseIndex chapterStart = v.VerseIndexOf(book, chapter, 1);
   std::vector<NoteKey> keys;
-  const auto keepIfBeyond = [&](NoteKey key) {
+  IndexFile& index = file.Index();
+  const auto keepEntry = [&](const unsigned char* data) {
+    const NoteKey key = NoteKeyValue(data);
     if ((key >> 16) > verse) keys.push_back(key);
   };
-  IndexFile& index = file.Index();
-  const auto keepEntry = [&](const unsigned char* data) { keepIfBeyond(NoteKeyValue(data)); };
   if (index.scanEntries(RANGE_TABLE, verse, keepEntry) != kIndexOk ||
       index.scanEntries(WHOLE_CHAPTER_TABLE, chapterStart, keepEntry) != kIndexOk) {
     failed = true;
   }
   const NoteKey chapterKey = NoteKeyOf(chapterStart, v.LastVerseOfChapter(book, chapter));
   const NoteKey bookKey = NoteKeyOf(v.VerseIndexOf(book, 1, 1), v.LastVerseOfBook(book));
-  if (file.NoteExists(chapterKey)) keepIfBeyond(chapterKey);
-  // In a book of one chapter the chapter's key is the book's.
-  if (bookKey != chapterKey && file.NoteExists(bookKey)) keepIfBeyond(bookKey);
+  // A key that ends at verse or before it cannot reach beyond: it is not looked up. In a book of
+  // one chapter the chapter's key is the book's.
+  const auto reachesBeyond = [&](NoteKey key) { return (key >> 16) > verse; };
+  if (reachesBeyond(chapterKey) && file.NoteExists(chapterKey)) keys.push_back(chapterKey);
+  if (bookKey != chapterKey && reachesBeyond(bookKey) && file.NoteExists(bookKey)) {
+    keys.push_back(bookKey);
+  }
   std::sort(keys.begin(), keys.end());
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
   return keys;
@@ -76,6 +80,20 @@ Status AppendNotesOverlapping(NoteFile& file, VerseIndex first, VerseIndex last,
                                  });
   if (scanned != kIndexOk) return ReadFailed(index);
   return AppendNotesReachingBeyond(file, last, textBytes, out);
+}
+
+Status AppendNoteKeysOverlapping(NoteFile& file, VerseIndex first, VerseIndex last,
+                                 std::vector<NoteKey>& out) {
+  IndexFile& index = file.Index();
+  if (!index.isOpen()) return Status::Ok();
+  if (index.scanKeys(NoteKeyOf(0, first), NoteKeyOf(0xFFFF, last), out) != kIndexOk) {
+    return ReadFailed(index);
+  }
+  bool failed = false;
+  const std::vector<NoteKey> beyond = KeysReachingBeyond(file, last, failed);
+  if (failed) return ReadFailed(index);
+  out.insert(out.end(), beyond.begin(), beyond.end());
+  return Status::Ok();
 }
 
 Status VisitNotesBetween(NoteFile& file, NoteKey from, NoteKey to, std::size_t limit,

@@ -38,6 +38,10 @@ struct StoredNote {
 Status AppendNotesOverlapping(NoteFile& file, VerseIndex first, VerseIndex last,
                               std::uint32_t textBytes, std::vector<StoredNote>& out);
 
+// The same without texts: appends only the keys of those notes, in the same order.
+Status AppendNoteKeysOverlapping(NoteFile& file, VerseIndex first, VerseIndex last,
+                                 std::vector<NoteKey>& out);
+
 // The two halves of it, for a caller that reads a long passage in steps: the notes that cover last
 // and end after it, appended as above; and at most limit of the notes whose keys lie in [from, to],
 // in key order, each passed to visit with its whole text, next then holding the key to go on from,

@@ -9,6 +9,8 @@
 
 namespace vellix {
 
+class VerseDecoder;
+
 // A range is either empty (start = end = 0) or valid (both verses 1..31103, start <= end); Parse
 // and SetBounds never leave anything in between.
 class VerseRange {
@@ -28,6 +30,10 @@ class VerseRange {
   // The range as reference text in its shortest shape, its leading book name shortened when the
   // text is longer than `width`. The result may still be longer than the width.
   InlineString ToText(std::uint8_t width) const;
+  // The same, decoding both ends through decoder: many ranges printed in Bible order decode fast.
+  InlineString ToText(std::uint8_t width, VerseDecoder& decoder) const;
+  // Appends the text ToText gives when it fits the width, never shortened, to text.
+  void AppendText(InlineString& text, VerseDecoder& decoder) const;
 
   VerseValue start;
   VerseValue end;

@@ -7,15 +7,20 @@ namespace vellix {
 
 InlineString Versification::ChapterVerseText(ChapterNumber chapter, VerseNumber verse) const {
   InlineString text;
+  AppendChapterVerse(text, chapter, verse);
+  return text;
+}
+
+void Versification::AppendChapterVerse(InlineString& text, ChapterNumber chapter,
+                                       VerseNumber verse) {
   if (chapter != 0) text.AppendNumber(chapter).Append(':');
   text.AppendNumber(verse);
-  return text;
 }
 
 InlineString Versification::ReferenceText(BookNumber book, ChapterNumber chapter,
                                           VerseNumber verse) const {
   InlineString text(TheBookTable().BookName(book, 0));
-  text.Append(' ').Append(ChapterVerseText(chapter, verse));
+  AppendChapterVerse(text.Append(' '), chapter, verse);
   return text;
 }
 

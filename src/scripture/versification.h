@@ -48,6 +48,8 @@ class Versification {
   //
   // "chapter:verse", or only the verse when the chapter is 0.
   InlineString ChapterVerseText(ChapterNumber chapter, VerseNumber verse) const;
+  // Appends ChapterVerseText(chapter, verse) to text.
+  static void AppendChapterVerse(InlineString& text, ChapterNumber chapter, VerseNumber verse);
   // The full book name (empty for a book outside 1..66), one blank, ChapterVerseText.
   InlineString ReferenceText(BookNumber book, ChapterNumber chapter, VerseNumber verse) const;
   // ReferenceText of the decoded verse; " 0" for an invalid index.

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
+#include "scripture/verse_decoder.h"
+
 namespace vellix {
 namespace {
 
@@ -136,6 +141,26 @@ TEST(VersificationTest, EveryVerseIndexDecodesAndEncodesBack) {
     }
   }
   EXPECT_EQ(expected, 31104);
+}
+
+// The decoder remembers one chapter: in canon order every verse but a chapter's first is a hit,
+// and in random order with invalid indexes between (which must not touch what it remembers)
+// every answer is still Decode's.
+TEST(VersificationTest, TheDecoderAnswersAsDecodeInAnyOrder) {
+  VerseDecoder inOrder;
+  for (VerseIndex index = 0; index <= 31104; ++index) {
+    ASSERT_EQ(inOrder.Decode(index), V().Decode(index)) << index;
+  }
+  VerseDecoder anyOrder;
+  std::mt19937 generator(7);
+  std::uniform_int_distribution<int> near(-200, 200);
+  int index = 1;
+  for (int step = 0; step < 20000; ++step) {
+    index = step % 7 == 0 ? static_cast<int>(generator() % 65536)
+                          : std::clamp(index + near(generator), 0, 31200);
+    const auto verse = static_cast<VerseIndex>(index);
+    ASSERT_EQ(anyOrder.Decode(verse), V().Decode(verse)) << verse;
+  }
 }
 
 TEST(VersificationTest, InvalidIndexesDecodeToNothing) {
