@@ -10,7 +10,8 @@
 // - FINDTEXT mode 5, then mode 6 until no further note, through 12,500, 25,000 and 50,000 notes of
 //   about 500 bytes in 4 files, beside a memory search (memmem) over the same texts already in
 //   memory and beside a bare SQLite scan that reads the same rows and searches them alike;
-//   VxSearchNotes through the same notes beside the same scan.
+//   VxSearchNotes through the same notes beside the same scan, which folds each row first when
+//   the case need not match.
 // The fixture files are written once per process, one transaction per file, with the library's own
 // pieces, in a folder removed at exit.
 #include <benchmark/benchmark.h>
