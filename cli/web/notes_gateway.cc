@@ -129,10 +129,18 @@ std::optional<ChapterView> NotesGateway::Chapter(std::string_view ref) {
     const VerseIndex index = static_cast<VerseIndex>(chapterStart + verse - 1);
     VerseMark mark{verse, {}};
     for (const PassageNote* note : covering) {
-      if (note->first <= index && index <= note->last)
-        mark.notes.emplace_back(note->code, note->ref);
+      if (note->first > index || index > note->last) continue;
+      auto& perSet = mark.notesPerSet;
+      const auto set = std::find_if(perSet.begin(), perSet.end(), [&](const auto& counted) {
+        return counted.first == note->code;
+      });
+      if (set == perSet.end()) {
+        perSet.emplace_back(note->code, 1);
+      } else {
+        ++set->second;
+      }
     }
-    if (!mark.notes.empty()) view.marks.push_back(std::move(mark));
+    if (!mark.notesPerSet.empty()) view.marks.push_back(std::move(mark));
   }
   return view;
 }

@@ -36,7 +36,9 @@ struct BookEntry {
 
 struct VerseMark {
   std::uint16_t verse = 0;
-  std::vector<std::pair<std::string, std::string>> notes;  // code and full reference
+  // How many notes of each set cover the verse, by code: the page counts the sets it shows, and
+  // reads the notes themselves only for the verse the pointer rests on.
+  std::vector<std::pair<std::string, std::uint32_t>> notesPerSet;
 };
 
 struct ChapterView {

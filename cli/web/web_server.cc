@@ -223,6 +223,13 @@ void WebServer::Route(httplib::Server& server) {
   server.set_pre_routing_handler([this](const httplib::Request& request,
                                         httplib::Response& response) {
     using Handled = httplib::Server::HandlerResponse;
+    // cpp-httplib compresses every text and JSON answer that a client accepts compressed, with
+    // brotli at its slowest setting when the client offers it, as browsers do: the chapter of
+    // Psalm 119 under ten sets of notes then took 0.4 to 0.8 s to send instead of 18 ms. No byte
+    // of this server crosses a network, so every answer goes out as it is: the request's
+    // Accept-Encoding is dropped before anything reads it. (The request is cpp-httplib's own
+    // object, made without const; the handler only receives it as const.)
+    const_cast<httplib::Request&>(request).headers.erase("Accept-Encoding");
     if (!LoopbackHost(request.get_header_value("Host"), port_)) {
       SendError(response, 403, "the Host of the request is not this computer's loopback address");
       return Handled::Handled;
@@ -298,11 +305,11 @@ void WebServer::Route(httplib::Server& server) {
                  if (!view) return json{{"error", "\"" + ref + "\" names no passage"}};
                  json marks = json::array();
                  for (const VerseMark& mark : view->marks) {
-                   json notes = json::array();
-                   for (const auto& [code, passage] : mark.notes) {
-                     notes.push_back({{"code", code}, {"passage", passage}});
+                   json sets = json::array();
+                   for (const auto& [code, count] : mark.notesPerSet) {
+                     sets.push_back({{"code", code}, {"notes", count}});
                    }
-                   marks.push_back({{"verse", mark.verse}, {"notes", notes}});
+                   marks.push_back({{"verse", mark.verse}, {"sets", sets}});
                  }
                  json texts = json::array();
                  if (options_.text != nullptr) {

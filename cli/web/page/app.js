@@ -129,17 +129,22 @@ function renderChapter() {
   document.body.classList.toggle("with-text", Boolean(view.textName));
   renderOwnNotes($("chapter-notes"), view.chapterNotes);
   renderOwnNotes($("book-notes"), view.bookNotes);
-  const marks = new Map(view.marks.map((mark) => [mark.verse, mark.notes.filter((n) => shown(n.code))]));
+  const marks = new Map(
+    view.marks.map((mark) => [
+      mark.verse,
+      mark.sets.reduce((count, set) => count + (shown(set.code) ? set.notes : 0), 0),
+    ]),
+  );
   const verses = [];
   for (let verse = 1; verse <= view.verses; ++verse) {
     const item = element("li", "verse");
     item.dataset.verse = verse;
     item.append(element("span", "number", String(verse)));
     if (view.texts.length) item.append(element("span", "text", view.texts[verse - 1] ?? ""));
-    const notes = marks.get(verse) || [];
-    if (notes.length) {
-      const mark = element("span", "mark", String(notes.length));
-      mark.title = `${notes.length} note${notes.length === 1 ? "" : "s"}`;
+    const notes = marks.get(verse) || 0;
+    if (notes) {
+      const mark = element("span", "mark", String(notes));
+      mark.title = `${notes} note${notes === 1 ? "" : "s"}`;
       mark.addEventListener("mouseenter", () => preview(mark, verse));
       mark.addEventListener("mouseleave", () => ($("preview").hidden = true));
       item.append(mark);

@@ -47,6 +47,17 @@ class SecurityTest(unittest.TestCase):
         self.assertIn("script-src 'self'", policy)
         self.assertIn("default-src 'none'", policy)
 
+    def test_answers_go_out_uncompressed_whatever_the_client_accepts(self):
+        # Compressing costs far more than sending on loopback (brotli took most of a second for
+        # a large chapter); the page and the data both go out as they are.
+        for path in ("/", "/page/app.js", "/api/chapter?ref=Ps+119"):
+            status, headers, body = self.request("GET", path,
+                                                 headers={"Accept-Encoding": "gzip, deflate, br"})
+            self.assertEqual(status, 200, path)
+            self.assertNotIn("Content-Encoding", headers, path)
+            if path.startswith("/api/"):
+                self.assertEqual(json.loads(body)["chapter"], 119)
+
     def test_the_token_in_the_address_becomes_a_strict_cookie(self):
         status, headers, _ = self.request("GET", f"/?token={self.server.token}", cookie=False)
         self.assertEqual(status, 303)
