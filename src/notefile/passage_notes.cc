@@ -47,7 +47,7 @@ std::vector<NoteKey> KeysReachingBeyond(NoteFile& file, VerseIndex verse, bool& 
   IndexFile& index = file.Index();
   const auto keepEntry = [&](const unsigned char* data) {
     const NoteKey key = NoteKeyValue(data);
-    if ((key >> 16) > verse) keys.push_back(key);
+    if ((key >> 16) > verse && NamesPassage(key)) keys.push_back(key);
   };
   if (index.scanEntries(RANGE_TABLE, verse, keepEntry) != kIndexOk ||
       index.scanEntries(WHOLE_CHAPTER_TABLE, chapterStart, keepEntry) != kIndexOk) {
@@ -75,7 +75,8 @@ Status AppendNotesOverlapping(NoteFile& file, VerseIndex first, VerseIndex last,
   if (!index.isOpen()) return Status::Ok();
   const int scanned = index.scan(NoteKeyOf(0, first), NoteKeyOf(0xFFFF, last), textBytes != 0,
                                  [&](std::uint32_t key, std::string_view data) {
-                                   out.push_back(NoteOf(key, data, textBytes));
+                                   if (NamesPassage(key))
+                                     out.push_back(NoteOf(key, data, textBytes));
                                    return true;
                                  });
   if (scanned != kIndexOk) return ReadFailed(index);
@@ -86,9 +87,13 @@ Status AppendNoteKeysOverlapping(NoteFile& file, VerseIndex first, VerseIndex la
                                  std::vector<NoteKey>& out) {
   IndexFile& index = file.Index();
   if (!index.isOpen()) return Status::Ok();
+  const std::size_t from = out.size();
   if (index.scanKeys(NoteKeyOf(0, first), NoteKeyOf(0xFFFF, last), out) != kIndexOk) {
     return ReadFailed(index);
   }
+  out.erase(std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(from), out.end(),
+                           [](NoteKey key) { return !NamesPassage(key); }),
+            out.end());
   bool failed = false;
   const std::vector<NoteKey> beyond = KeysReachingBeyond(file, last, failed);
   if (failed) return ReadFailed(index);
@@ -108,7 +113,7 @@ Status VisitNotesBetween(NoteFile& file, NoteKey from, NoteKey to, std::size_t l
       return false;
     }
     ++visited;
-    visit(key, UpToZero(data));
+    if (NamesPassage(key)) visit(key, UpToZero(data));
     return true;
   });
   return scanned == kIndexOk ? Status::Ok() : ReadFailed(index);

@@ -27,7 +27,9 @@ struct StoredNote {
 };
 
 // Appends every note of file whose first verse is at or before last and whose last verse is at or
-// after first (first <= last, both valid verses), in key order. Notes ending inside the passage
+// after first (first <= last, both valid verses), in key order; a record under a key that names no
+// passage (NamesPassage, which only another program can store) is passed over here and in the
+// calls below. Notes ending inside the passage
 // are one scan of the keys (first << 16) to (last << 16 | 0xFFFF), since keys order by last verse;
 // notes reaching beyond it all cover verse last, and come from the entries under last in
 // RANGE_TABLE, under verse 1 of its chapter in WHOLE_CHAPTER_TABLE, and the exact keys of its

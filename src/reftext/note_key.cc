@@ -29,6 +29,13 @@ NoteKey NoteKeyOf(const VerseRange& range) noexcept {
   return NoteKeyOf(range.start.Value(), range.end.Value());
 }
 
+bool NamesPassage(NoteKey key) noexcept {
+  const Versification& v = TheVersification();
+  const auto first = static_cast<VerseIndex>(key & 0xFFFF);
+  const auto last = static_cast<VerseIndex>(key >> 16);
+  return v.IsValidVerse(first) && v.IsValidVerse(last) && first <= last;
+}
+
 NoteKey NoteKeyFromText(std::string_view ref) {
   if (ref == kSummaryReference) return kSummaryKey;
   return NoteKeyOf(Parsed(ref));

@@ -24,6 +24,9 @@ constexpr std::uint32_t NoteKeyOf(VerseIndex first, VerseIndex last) noexcept {
 }
 // The key of a parsed range; 0 for the empty range.
 NoteKey NoteKeyOf(const VerseRange& range) noexcept;
+// Whether the key names a passage as every save stores one: both halves valid verses, the first
+// at or before the last. Another program can store other keys; they name no verses.
+bool NamesPassage(NoteKey key) noexcept;
 
 // "Summary" exactly (case included) gives 0; otherwise the key of the parsed range, 0 when the text
 // names no passage.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "e2e/lookup/lookup_fixture.h"
+#include "e2e/lookup/passage_block.h"
 #include "host_calls.h"
 #include "indexlib/note_file_contents.h"
 #include "range_entry_model.h"
@@ -346,9 +347,9 @@ TEST_F(HostileInputTest, DamagedRangeEntriesAreNeverListedAndNeverBlockADelete) 
   const Damage damages[] = {
       {"range_table", 65536 + 3, "x'01000300'", true},  // the note's key under 65539
       {"range_table", -65533, "x'01000300'", true},     // and under a negative key
-      {"range_table", 3, "x'010003'", false},        // 3 bytes of data under Genesis 1:3
-      {"range_table", 2, "x'0100030000'", false},    // 5 bytes
-      {"range_table", 70000, "x'1D003A00'", false},  // a stray key of another note
+      {"range_table", 3, "x'010003'", false},           // 3 bytes of data under Genesis 1:3
+      {"range_table", 2, "x'0100030000'", false},       // 5 bytes
+      {"range_table", 70000, "x'1D003A00'", false},     // a stray key of another note
   };
   const std::string path = folder.NotePath("abc");
   ASSERT_EQ(CLOSEFILES(0), 1);
@@ -381,6 +382,39 @@ TEST_F(HostileInputTest, DamagedRangeEntriesAreNeverListedAndNeverBlockADelete) 
     sqlite3_finalize(stmt);
   }
   sqlite3_close(db);
+}
+
+// Note records under keys that no save makes: a first verse after the last (Genesis 2:9 to 1:3),
+// a first verse of 0, one past the canon, and a last verse past it. The passage calls pass over
+// them: no mark (the marks once counted the verses between the halves, outside the chapter's
+// counts), no record, no search hit; GETNOTELIST lists none of them either.
+TEST_F(HostileInputTest, NoteKeysThatNameNoVersesAreNeverMarkedOrListed) {
+  const std::string path = folder.NotePath("abc");
+  ASSERT_EQ(CLOSEFILES(0), 1);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  for (const std::int64_t key : {std::int64_t{3} << 16 | 40, std::int64_t{2} << 16,
+                                 std::int64_t{3} << 16 | 60000, std::int64_t{60000} << 16 | 3}) {
+    const std::string sql =
+        "INSERT INTO note_records VALUES(" + std::to_string(key) + ", x'6861726D00')";  // "harm"
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+  }
+  sqlite3_close(db);
+  ASSERT_EQ(OPENFILES(host.Window()), 1);
+
+  const PassageBlock marks = TakePassageBlock(VxMarksOfChapter(1, 1, nullptr));
+  ASSERT_TRUE(marks.ok);
+  ASSERT_EQ(marks.marks.size(), 31u);
+  EXPECT_EQ(marks.marks[0].notes, 1) << "Genesis 1:1 alone";
+  EXPECT_EQ(marks.marks[2].notes, 0) << "Genesis 1:3";
+  EXPECT_EQ(marks.marks[28].notes, 1) << "Genesis 1:29, the range";
+  const PassageBlock notes = TakePassageBlock(VxNotesOfPassage("Gen 1:1-3:24", nullptr, 99));
+  EXPECT_EQ(notes.Names(), (std::vector<std::string>{"ABC:Genesis 1:1", "ABC:Genesis 1:29-3:2"}));
+  const PassageBlock hits = TakePassageBlock(VxSearchNotes("harm", nullptr, nullptr, 0, 0));
+  ASSERT_TRUE(hits.ok);
+  EXPECT_TRUE(hits.notes.empty()) << testing::PrintToString(hits.Names());
+  EXPECT_EQ(NoteList(1, 1, 3), "");
+  EXPECT_TRUE(boxes.boxes.empty()) << testing::PrintToString(boxes.Texts());
 }
 
 }  // namespace
