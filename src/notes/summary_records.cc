@@ -46,8 +46,9 @@ std::uint16_t CreatNoteFile(char* fileName) {
   std::string upperCased = name;
   for (char& c : upperCased) c = UpperCase(c);
   const std::string summary = DefaultSummaryText(upperCased);
-  // A missing file is made with its summary in one transaction; an existing one (or one whose
-  // create failed, which then fails the write as it reports) has it written here.
+  // A missing file is made with its summary, in the transaction that writes its tables. To a file
+  // that exists, or one that could be neither opened nor made (the write then fails and reports
+  // it), the summary is written here.
   const TemporaryEntry entry(name, summary);
   if (!entry.ok()) return 0;
   if (fileName != nullptr) upperCased.copy(fileName, upperCased.size());
