@@ -9,6 +9,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "indexlib/prepared_statement.h"
 #include "indexlib/sqlite_connection.h"
 
 namespace vellix {
@@ -20,9 +21,9 @@ constexpr std::size_t kUserVersionOffset = 60;
 constexpr std::size_t kApplicationIdOffset = 68;
 constexpr char kSqliteMagic[16] = "SQLite format 3";  // with its terminating zero: 16 bytes
 
-// Stored in the file as written here, so the sqlite3 shell's .schema shows it so.
+// Stored in the file as written here, so the sqlite3 shell's .schema shows it so. Run inside the
+// create's one transaction.
 constexpr const char* kSchema =
-    "BEGIN IMMEDIATE;"
     "PRAGMA application_id=1448627782;"  // kNoteFileApplicationId
     "PRAGMA user_version=1;"             // kNoteFileSchemaVersion
     "CREATE TABLE note_records (\n"
@@ -40,8 +41,7 @@ constexpr const char* kSchema =
     "  ref INTEGER NOT NULL,\n"
     "  data BLOB NOT NULL,\n"
     "  PRIMARY KEY (key, ref)\n"
-    ") WITHOUT ROWID;"
-    "COMMIT;";
+    ") WITHOUT ROWID;";
 static_assert(kNoteFileApplicationId == 1448627782 && kNoteFileSchemaVersion == 1,
               "the schema text above spells both numbers");
 
@@ -71,6 +71,18 @@ Status CheckIdentity(const std::string& path, std::int64_t applicationId,
                                  " is unknown; the file is damaged");
   }
   return Status::Ok();
+}
+
+Status StoreFirstRecord(SqliteConnection& connection, const FirstNoteRecord& first) {
+  Statement insert;
+  Status status =
+      Statement::Prepare(connection, "INSERT INTO note_records(key, data) VALUES(?1, ?2)", insert);
+  if (!status.ok()) return status;
+  StatementUse use(insert);
+  use.BindInteger(1, first.key);
+  int code = use.BindBlob(2, first.data.data(), first.data.size());
+  if (code == SQLITE_OK) code = use.Step();
+  return code == SQLITE_DONE ? Status::Ok() : connection.Failure(code, "create");
 }
 
 }  // namespace
@@ -111,8 +123,11 @@ Status CheckNoteFileIdentity(SqliteConnection& connection) {
   return CheckIdentity(connection.path(), applicationId, schemaVersion);
 }
 
-Status WriteNoteFileSchema(SqliteConnection& connection) {
-  Status status = connection.Exec(kSchema, "create");
+Status WriteNoteFileSchema(SqliteConnection& connection, const FirstNoteRecord* first) {
+  Status status = connection.Exec("BEGIN IMMEDIATE", "create");
+  if (status.ok()) status = connection.Exec(kSchema, "create");
+  if (status.ok() && first != nullptr) status = StoreFirstRecord(connection, *first);
+  if (status.ok()) status = connection.Exec("COMMIT", "create");
   if (!status.ok() && !connection.AutoCommit()) connection.Exec("ROLLBACK", "create");
   return status;
 }

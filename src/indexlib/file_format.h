@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "common/status.h"
 
@@ -28,7 +29,15 @@ Status CheckNoteFileHeader(const std::string& path);
 // transaction a crash interrupted).
 Status CheckNoteFileIdentity(SqliteConnection& connection);
 
-// Writes the identity and the empty tables into a new, empty database in one transaction.
-Status WriteNoteFileSchema(SqliteConnection& connection);
+// A note record (index 1) that a new file holds from its first transaction on.
+struct FirstNoteRecord {
+  std::uint32_t key = 0;
+  std::string_view data;
+};
+
+// Writes the identity and the tables into a new, empty database in one transaction, with first
+// (when not null) stored in note_records in that same transaction: the file is either still
+// empty or holds the tables and the record. On a failure the transaction is rolled back.
+Status WriteNoteFileSchema(SqliteConnection& connection, const FirstNoteRecord* first);
 
 }  // namespace vellix

@@ -55,6 +55,25 @@ int AdmitPath(IndexFile::Database& d, const char* doing, const std::string& path
   return kIndexOk;
 }
 
+// What both creates do before they open the new file: admit the path, check the first record
+// when there is one (withRecord), and make the file with its tables and that record.
+int MakeNoteFile(IndexFile::Database& d, const std::string& path,
+                 const IndexDescriptor* descriptors, bool withRecord, const void* key,
+                 const void* data, std::uint32_t length) {
+  return Guarded(d, [&] {
+    const int admitted = AdmitPath(d, "create", path, descriptors);
+    if (admitted != kIndexOk) return admitted;
+    if (withRecord && (key == nullptr || (data == nullptr && length != 0))) {
+      return d.Fail(kIndexBadArgument,
+                    "cannot create " + path + ": its first record has no key or no data");
+    }
+    const FirstNoteRecord first{withRecord ? NoteKeyValue(key) : 0,
+                                std::string_view(static_cast<const char*>(data), length)};
+    Status status = CreateNoteFile(path, d.busyTimeoutMillis, withRecord ? &first : nullptr);
+    return status.ok() ? kIndexOk : d.Fail(kIndexFailed, std::move(status));
+  });
+}
+
 }  // namespace
 
 int IndexFile::Database::Admit() {
@@ -134,13 +153,14 @@ int IndexFile::open(const std::string& path, int, int,
 
 int IndexFile::create(const std::string& path, int mode, int parameter,
                       const IndexDescriptor* descriptors) noexcept {
-  Database& d = *db;
-  const int made = Guarded(d, [&] {
-    const int admitted = AdmitPath(d, "create", path, descriptors);
-    if (admitted != kIndexOk) return admitted;
-    Status status = CreateEmptyNoteFile(path, d.busyTimeoutMillis);
-    return status.ok() ? kIndexOk : d.Fail(kIndexFailed, std::move(status));
-  });
+  const int made = MakeNoteFile(*db, path, descriptors, false, nullptr, nullptr, 0);
+  return made == kIndexOk ? open(path, mode, parameter, descriptors) : made;
+}
+
+int IndexFile::create(const std::string& path, int mode, int parameter,
+                      const IndexDescriptor* descriptors, const void* key, const void* data,
+                      std::uint32_t length) noexcept {
+  const int made = MakeNoteFile(*db, path, descriptors, true, key, data, length);
   return made == kIndexOk ? open(path, mode, parameter, descriptors) : made;
 }
 

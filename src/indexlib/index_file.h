@@ -78,6 +78,13 @@ class IndexFile {
   // nothing is left at the path).
   int create(const std::string& path, int mode, int parameter,
              const IndexDescriptor* descriptors) noexcept;
+  // As create, with one note record stored under *key (4 bytes) in the transaction that writes
+  // the tables: a crash or a power loss leaves nothing, a file that holds nothing (refused as
+  // above), or the whole file with its record, never the tables without it. key and data as csave
+  // takes them (else kIndexBadArgument, touching nothing); a record that cannot be stored fails the
+  // create as a schema that cannot be written does.
+  int create(const std::string& path, int mode, int parameter, const IndexDescriptor* descriptors,
+             const void* key, const void* data, std::uint32_t length) noexcept;
   // The set-up calls made after every create; accepted and do nothing.
   void newsetup(int first, int second) noexcept;
   // Closes the database. kIndexOk when closed; kIndexNotOpen when it was not open.

@@ -1,4 +1,4 @@
-// CreateEmptyNoteFile: an exclusive create, then the schema through SQLite.
+// CreateNoteFile: an exclusive create, then the schema and the first record through SQLite.
 #include "indexlib/new_note_file.h"
 
 #include <fcntl.h>
@@ -13,7 +13,8 @@
 
 namespace vellix {
 
-Status CreateEmptyNoteFile(const std::string& path, int busyTimeoutMillis) {
+Status CreateNoteFile(const std::string& path, int busyTimeoutMillis,
+                      const FirstNoteRecord* first) {
   // O_EXCL with O_CREAT fails on anything at the path, a symbolic link included, so the create
   // never follows a link or takes over an existing file.
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
@@ -32,7 +33,7 @@ Status CreateEmptyNoteFile(const std::string& path, int busyTimeoutMillis) {
     SqliteConnection connection;
     status = connection.Open(path, busyTimeoutMillis);
     if (status.ok()) status = connection.ApplySettings();
-    if (status.ok()) status = WriteNoteFileSchema(connection);
+    if (status.ok()) status = WriteNoteFileSchema(connection, first);
   }
   if (!status.ok()) {
     // Only the file this call made goes, never one that took its place meanwhile.

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "indexlib/index_key.h"
 #include "notefile/failure_report.h"
 #include "notefile/range_entry_mend.h"
 #include "platform/window_table.h"
@@ -21,7 +22,8 @@ intptr_t AsMessageParameter(const void* pointer) { return reinterpret_cast<intpt
 
 }  // namespace
 
-NoteFile::NoteFile(std::string path, VxWindow host) : path(std::move(path)), hostWindow(host) {}
+NoteFile::NoteFile(std::string path, VxWindow host, std::optional<std::string> summaryOfNewFile)
+    : path(std::move(path)), hostWindow(host), summaryOfNewFile(std::move(summaryOfNewFile)) {}
 
 NoteFile::~NoteFile() {
   if (registered) TheWindows().Send(hostWindow, MSG_RELEASE_FILE, 0, AsMessageParameter(hostSlot));
@@ -61,11 +63,22 @@ void NoteFile::OpenDatabase() {
   if (fileBlock.isOpen()) return;
   IndexFile::setup(kSetupParameter);
   if (fileBlock.open(path, kOpenMode, kOpenParameter, indexes) == kIndexOk) return;
-  if (fileBlock.create(path, kOpenMode, kCreateParameter, indexes) != kIndexOk) {
+  if (CreateDatabase() != kIndexOk) {
     ReportFailure(fileBlock.lastError().kind(), "DB Open error!", path);
   }
   fileBlock.newsetup(1, 2);
   fileBlock.newsetup(2, 3);
+}
+
+int NoteFile::CreateDatabase() {
+  if (!summaryOfNewFile) return fileBlock.create(path, kOpenMode, kCreateParameter, indexes);
+  // Stored as PutNote stores a note: with its terminating zero.
+  const auto length = static_cast<std::uint32_t>(summaryOfNewFile->size() + 1);
+  const auto keyBytes = KeyBytes(kSummaryKey);
+  const int made = fileBlock.create(path, kOpenMode, kCreateParameter, indexes, keyBytes.data(),
+                                    summaryOfNewFile->c_str(), length);
+  createdWithSummary = made == kIndexOk;
+  return made;
 }
 
 std::uint16_t NoteFile::CloseDatabase() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,8 +42,12 @@ class NoteFile {
  public:
   // Keeps the path and the host window; sends nothing yet, so the registry can make the file
   // reachable before the host first hears of it. Throws std::bad_alloc when the file block cannot
-  // be allocated.
-  NoteFile(std::string path, VxWindow host);
+  // be allocated. A database this file creates (when it cannot be opened) starts without a
+  // summary record, or, given summaryOfNewFile (CREATNOTEFILE; at most kMaxNoteLength
+  // characters), with that summary stored in the create's one transaction, so a crash never
+  // leaves the tables without it.
+  NoteFile(std::string path, VxWindow host,
+           std::optional<std::string> summaryOfNewFile = std::nullopt);
   ~NoteFile();
   NoteFile(const NoteFile&) = delete;
   NoteFile& operator=(const NoteFile&) = delete;
@@ -93,6 +98,8 @@ class NoteFile {
   std::uint8_t HostSlotState() const noexcept;
   // Whether the database is open now (the host may close it while it has control).
   bool IsOpen() const noexcept { return fileBlock.isOpen(); }
+  // Whether this file created its database with summaryOfNewFile as its summary record.
+  bool CreatedWithSummary() const noexcept { return createdWithSummary; }
 
   // The file block, for the note-file layer's own pieces (scopes, range tables, the note walk) and
   // their tests; the layers above use the operations of this class.
@@ -100,6 +107,8 @@ class NoteFile {
 
  private:
   void OpenDatabase();
+  // The index library's create, with the summary of a new file when there is one.
+  int CreateDatabase();
   // Reads the summary record once into summaryFlag and code.
   void ReadSummary();
 
@@ -112,6 +121,8 @@ class NoteFile {
   VxWindow hostWindow = 0;
   const void* hostSlot = nullptr;
   bool registered = false;
+  std::optional<std::string> summaryOfNewFile;
+  bool createdWithSummary = false;
 };
 
 }  // namespace vellix

@@ -104,9 +104,10 @@ NoteFile* NoteFileList::FindByCode(std::string_view code) noexcept {
   return nullptr;
 }
 
-NoteFile* NoteFileList::MakeTemporary(std::string path, VxWindow host) {
+NoteFile* NoteFileList::MakeTemporary(std::string path, VxWindow host,
+                                      std::optional<std::string> summaryOfNewFile) {
   if (spare != nullptr) return nullptr;
-  spare = std::make_unique<NoteFile>(std::move(path), host);
+  spare = std::make_unique<NoteFile>(std::move(path), host, std::move(summaryOfNewFile));
   // When memory runs out while the entry registers, it goes again and the export reports it.
   struct UndoUnlessRegistered {
     NoteFileList& list;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,9 +63,11 @@ class NoteFileList {
   NoteFile* At(std::size_t position) noexcept { return entries[position].get(); }
 
   // The temporary entry of one call, registered and with its code read, in the spare slot;
-  // nullptr when the slot is taken (a call made from inside another's host message). Throws
-  // std::bad_alloc when the entry cannot be allocated, leaving the slot empty.
-  NoteFile* MakeTemporary(std::string path, VxWindow host);
+  // nullptr when the slot is taken (a call made from inside another's host message). A file it
+  // creates starts with summaryOfNewFile, as NoteFile says. Throws std::bad_alloc when the entry
+  // cannot be allocated, leaving the slot empty.
+  NoteFile* MakeTemporary(std::string path, VxWindow host,
+                          std::optional<std::string> summaryOfNewFile = std::nullopt);
   // Destroys the temporary entry (the host receives MSG_RELEASE_FILE) and empties the slot.
   void DestroyTemporary() noexcept;
 

@@ -43,12 +43,17 @@ VxHandle FallbackSummaryBlock() {
 
 std::uint16_t CreatNoteFile(char* fileName) {
   const std::string name = fileName == nullptr ? std::string() : std::string(fileName);
-  const TemporaryEntry entry(name);
-  if (!entry.ok()) return 0;
   std::string upperCased = name;
   for (char& c : upperCased) c = UpperCase(c);
+  const std::string summary = DefaultSummaryText(upperCased);
+  // A missing file is made with its summary, in the transaction that writes its tables. To a file
+  // that exists, or one that could be neither opened nor made (the write then fails and reports
+  // it), the summary is written here.
+  const TemporaryEntry entry(name, summary);
+  if (!entry.ok()) return 0;
   if (fileName != nullptr) upperCased.copy(fileName, upperCased.size());
-  return WriteSummary(entry.File(), DefaultSummaryText(upperCased)).ok() ? 1 : 0;
+  if (entry.File().CreatedWithSummary()) return 1;
+  return WriteSummary(entry.File(), summary).ok() ? 1 : 0;
 }
 
 void SaveSummaryInfo(std::string_view fileName, VxHandle text) {

@@ -403,5 +403,33 @@ TEST(IndexOperationsTest, OpenAndCreateResults) {
   EXPECT_STREQ(text, "^^~ABC~@@<0<>0>");
 }
 
+// The create given a first record stores it in the transaction that writes the tables: the
+// file's change counter (bytes 24 to 27 of its header) says one commit made it.
+TEST(IndexOperationsTest, ACreateWithARecordCommitsItWithTheTables) {
+  ScratchFolder folder;
+  const std::string path = folder.Path("n.vxn");
+  const auto key = NoteKeyBytes(0);
+  IndexFile file;
+  EXPECT_EQ(file.create(path, 'S', 1, kNoteFileIndexes, nullptr, "x", 2), kIndexBadArgument);
+  EXPECT_EQ(file.create(path, 'S', 1, kNoteFileIndexes, key.data(), nullptr, 2), kIndexBadArgument);
+  EXPECT_TRUE(folder.Names().empty());
+
+  ASSERT_EQ(file.create(path, 'S', 1, kNoteFileIndexes, key.data(), "^^~ABC~@@<0<>0>", 16),
+            kIndexOk)
+      << file.lastError().message();
+  char text[20] = {};
+  EXPECT_EQ(file.find(1, key.data(), 0, text, sizeof text), kIndexOk);
+  EXPECT_STREQ(text, "^^~ABC~@@<0<>0>");
+  EXPECT_EQ(file.next(1, nullptr, 0), kIndexNotFound) << "the one record";
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"n.vxn"}) << "no journal beside it";
+  EXPECT_EQ(ReadFile(path).substr(24, 4), std::string("\0\0\0\1", 4));
+
+  IndexFile second;
+  EXPECT_EQ(second.create(path, 'S', 1, kNoteFileIndexes, key.data(), "x", 2), kIndexFailed)
+      << "never overwrites";
+  EXPECT_EQ(file.find(1, key.data(), 0, text, sizeof text), kIndexOk);
+  EXPECT_STREQ(text, "^^~ABC~@@<0<>0>");
+}
+
 }  // namespace
 }  // namespace vellix

@@ -1,10 +1,13 @@
 // A note file the system will not let the library change, a disk that fills up, a note file
 // replaced by something else, a note file another process keeps locked: each call that meets one
 // says so in a box naming the file or the reason, and nothing already stored is lost.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -143,6 +146,18 @@ TEST_F(NoteFileFaultTest, WritesToAReadOnlyFileOrFolderAreRefusedSayingWhyAndCha
   }
 }
 
+// Writes path until its file system has no room left.
+void FillTheDisk(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0) << std::strerror(errno);
+  const std::string block(4096, 'f');
+  for (std::size_t size = block.size(); size > 0; size /= 2) {
+    while (::write(fd, block.data(), size) == static_cast<ssize_t>(size)) {
+    }
+  }
+  ::close(fd);
+}
+
 // What a host meets on a disk that fills up while it saves, the note file opened afresh on it:
 // the call that meets it is refused with a box holding why, every earlier one is kept. createFails:
 // a new note file cannot be made either (a full file system; a limit on pages holds each file
@@ -168,10 +183,16 @@ void NoteFileFaultTest::FillUpAndCheck(bool createFails, const char* why) {
   EXPECT_NE(summary, "");
   EXPECT_TRUE(Holds(summary, why)) << summary;
   if (createFails) {
+    // The room left may still take a new file's few pages (its tables and summary are one
+    // transaction, which needs no room beyond them): a filler takes the rest first.
+    const std::string filler = folder.NotePath("filler");
+    FillTheDisk(filler);
     std::string name = "fresh";
     EXPECT_EQ(CREATNOTEFILE(name.data()), 0);
     const std::string created = TakeBoxes();
-    EXPECT_TRUE(Holds(created, "full")) << created;
+    EXPECT_TRUE(Holds(created, "DB Open error!")) << created;
+    EXPECT_FALSE(std::filesystem::exists(folder.NotePath("fresh")));
+    std::filesystem::remove(filler);
   }
 
   // Everything saved before is there, whole.

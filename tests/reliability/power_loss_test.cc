@@ -162,10 +162,11 @@ TEST_F(PowerLossTest, EverySyncOfEveryWritingCallLeavesTheStateBeforeOrAfterIt) 
     }
   }
 
-  // A note file's create: afterwards there is no file, or one that open refuses as no note file
-  // of ours (empty, or without the identity of the first transaction) and create then takes
-  // over; a note file whose summary record was not yet written (the create commits the tables
-  // and the summary one after the other), which opens with no code; or the whole new file.
+  // A note file's create commits its tables and its summary record in one transaction:
+  // afterwards there is no file, or one that open refuses as no note file of ours (without the
+  // identity of that transaction, and empty once SQLite has rolled back the journal beside it, so
+  // removing it loses nothing), or the whole new file. A file with tables but no summary record
+  // would open with no code: that fails the test.
   const Call create{"create a note file", [] {
                       std::string name = "beta";
                       CREATNOTEFILE(name.data());
@@ -188,21 +189,24 @@ TEST_F(PowerLossTest, EverySyncOfEveryWritingCallLeavesTheStateBeforeOrAfterIt) 
       ++tried;
       if (!std::filesystem::exists(beta) || !HasNoteFileIdentity(beta)) {
         EXPECT_LE(n, syncs) << "a create that returned is kept";
+        if (std::filesystem::exists(beta)) {
+          EXPECT_EQ(std::filesystem::file_size(beta), 0u) << "a create's leftover holds nothing";
+        }
         ++foundBefore;
         continue;
       }
       NoteFileContents found;
       const std::string integrity = Read(beta, found);
       EXPECT_EQ(integrity, "ok");
-      const bool empty = found == NoteFileContents();
-      if (n > syncs) {
-        EXPECT_EQ(found, made) << "a create that returned is kept";
+      const bool withoutItsSummary = found == NoteFileContents();
+      EXPECT_FALSE(withoutItsSummary) << "a new note file without its summary record";
+      if (!withoutItsSummary) {
+        EXPECT_EQ(found, made) << "the file holds what the create wrote";
       }
-      EXPECT_TRUE(found == made || empty) << "the file holds what the create wrote, or nothing";
-      if (integrity != "ok" || (found != made && !empty)) {
-        ++damaged;
-      } else if (empty) {
+      if (withoutItsSummary) {
         ++withoutSummary;
+      } else if (integrity != "ok" || found != made) {
+        ++damaged;
       } else {
         ++foundAfter;
       }
