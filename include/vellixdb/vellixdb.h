@@ -517,7 +517,10 @@ typedef struct VxVerseMark {
    open files. textBytes 0 reads no text (textOffset 0, noteLength 0); otherwise each record
    carries the first textBytes bytes of its note's text (VX_NOTE_MAX_LENGTH for whole texts; a
    larger number reads as that), cut at a byte, not a character, and noteLength its whole length.
-   The summary record is never a note of a passage. Returns the block, or 0 on a failure (above). */
+   The summary record is never a note of a passage, nor is a record under a key that names no
+   passage (a half that is no verse, or a first verse after the last: only another program can
+   store one); neither is ever counted by VxMarksOfChapter or searched by VxSearchNotes. Returns
+   the block, or 0 on a failure (above). */
 VX_EXPORT VxHandle VxNotesOfPassage(const char *passage, const char *code, uint32_t textBytes);
 
 /* The marks of one chapter, for a Bible view: one VxVerseMark per verse of the chapter, in verse
