@@ -36,7 +36,6 @@ class FoundNotes {
   void EndFile(const NoteFileCode& code);
 
   bool WithTexts() const noexcept { return withTexts; }
-  std::size_t Count() const noexcept { return keys.size(); }
   const std::vector<NoteKey>& Keys() const noexcept { return keys; }
   // The text kept of the note at index and its whole length (empty and 0 without texts), and the
   // offset of its first match (-1 but for search hits).
