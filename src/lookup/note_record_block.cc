@@ -152,14 +152,14 @@ VxHandle NoteRecordBlock(const FoundNotes& found, std::uint32_t flags, std::stri
   const bool withText = found.WithTexts();
   const std::vector<NoteKey>& keys = found.Keys();
   const std::vector<std::uint32_t> order = BibleOrder(keys);
-  // Every reference goes into one buffer, and each record keeps where its text begins. Notes in
-  // Bible order that share a key stand side by side, so a key is printed once for all its files.
-  std::string references;
-  references.reserve(keys.size() * kTypicalReferenceLength);
+  // Every reference is printed straight into one buffer, and each record keeps where its text
+  // begins. Notes in Bible order that share a key stand side by side, so a key is printed once for
+  // all its files.
+  InlineString references;
+  references.Reserve(keys.size() * kTypicalReferenceLength);
   std::vector<std::pair<std::uint32_t, std::uint32_t>> placed;  // offset and length in references
   placed.reserve(keys.size());
   VerseDecoder decoder;
-  InlineString reference;
   // The records that fit: each adds its record, its reference and its text, with their zeros.
   std::size_t bytes = sizeof(VxResultHeader);
   NoteKey printedKey = 0;
@@ -168,9 +168,7 @@ VxHandle NoteRecordBlock(const FoundNotes& found, std::uint32_t flags, std::stri
     const NoteKey key = keys[index];
     if (placed.empty() || key != printedKey) {
       const std::size_t at = references.size();
-      reference.Clear();
-      AppendFullReference(reference, key, decoder);
-      references += reference.View();
+      AppendFullReference(references, key, decoder);
       printedKey = key;
       printed = {static_cast<std::uint32_t>(at),
                  static_cast<std::uint32_t>(references.size() - at)};
@@ -194,7 +192,7 @@ VxHandle NoteRecordBlock(const FoundNotes& found, std::uint32_t flags, std::stri
       textAt += text.size() + 1;
       return static_cast<std::uint32_t>(at);
     };
-    const std::string_view allReferences(references);
+    const std::string_view allReferences = references.View();
     const std::vector<std::uint32_t> files = found.FileOfEachNote();
     for (std::size_t i = 0; i < count; ++i) {
       const std::uint32_t index = order[i];

@@ -38,6 +38,10 @@ class InlineString {
   std::string ToString() const { return std::string(View()); }
 
   void Clear() noexcept { size_ = 0; }
+  // Makes room for capacity characters in all, so that appends up to it allocate nothing.
+  void Reserve(std::size_t capacity) {
+    if (capacity > capacity_) Grow(capacity);
+  }
 
   InlineString& Append(std::string_view text) {
     Reserve(size_ + text.size());
@@ -45,7 +49,11 @@ class InlineString {
     size_ += text.size();
     return *this;
   }
-  InlineString& Append(char c) { return Append(std::string_view(&c, 1)); }
+  InlineString& Append(char c) {
+    Reserve(size_ + 1);
+    mutableData()[size_++] = c;
+    return *this;
+  }
   // Appends an unsigned number in decimal, without leading zeros ("0" for zero).
   InlineString& AppendNumber(unsigned number) {
     char digits[12];
@@ -75,8 +83,7 @@ class InlineString {
  private:
   char* mutableData() noexcept { return heap_ ? heap_.get() : inline_; }
 
-  void Reserve(std::size_t needed) {
-    if (needed <= capacity_) return;
+  void Grow(std::size_t needed) {
     std::size_t grown = capacity_ * 2;
     if (grown < needed) grown = needed;
     auto bigger = std::make_unique<char[]>(grown);
