@@ -1,12 +1,12 @@
 // The lookups and the search through the interface, each beside its floors in the same run:
 // - ISTHEREANOTE for the 176 verses of Psalm 119 with 10 open note files of 5,000 notes each
-// (single
-//   verses, ranges within and across chapters, whole chapters, whole books), beside bare SQLite
-//   point lookups of the same keys in the same order, stopping at the same hits;
+//   (single verses, ranges within and across chapters, whole chapters, whole books), beside bare
+//   SQLite point lookups of the same keys in the same order, stopping at the same hits;
 // - VxMarksOfChapter of Psalm 119 on the same files, beside the same bare lookups of every verse in
 //   one read transaction per file; VxNotesOfPassage of a verse, a chapter and a book on them and on
-//   files of twice as many notes, beside the bare statements of the library's query path and beside
-//   the one plain SQL statement (a scan of every key) that answers the same question;
+//   files of twice as many notes, beside the bare statements of the library's query path, beside
+//   those statements followed by the plain sort and printing any answer with references needs,
+//   and beside the one plain SQL statement (a scan of every key) that answers the same question;
 // - FINDTEXT mode 5, then mode 6 until no further note, through 12,500, 25,000 and 50,000 notes of
 //   about 500 bytes in 4 files, beside a memory search (memmem) over the same texts already in
 //   memory and beside a bare SQLite scan that reads the same rows and searches them alike;
@@ -311,6 +311,51 @@ class PresenceSet {
     }
     return found;
   }
+  // The answer floor: the indexed floor's statements reading the keys themselves, then what any
+  // answer with references must do with them, plainly: sort (first verse, last verse, file) with
+  // std::sort and print each reference with the library's formatter into one string. Counts the
+  // notes; references holds the texts.
+  long NotesAnsweredBare(VerseIndex first, VerseIndex last, NoteKey chapterKey, NoteKey bookKey,
+                         VerseIndex chapterStart, std::string& references) {
+    std::vector<std::uint64_t> found;
+    const auto keep = [&](std::uint32_t key, std::size_t file) {
+      found.push_back(std::uint64_t{key & 0xFFFF} << 48 | std::uint64_t{key >> 16} << 32 | file);
+    };
+    for (std::size_t f = 0; f < files.size(); ++f) {
+      FloorFile& file = *files[f];
+      file.bare.Begin();
+      sqlite3_bind_int64(file.endingInside, 1, std::int64_t{first} << 16);
+      sqlite3_bind_int64(file.endingInside, 2, std::int64_t{last} << 16 | 0xFFFF);
+      while (sqlite3_step(file.endingInside) == SQLITE_ROW) {
+        keep(static_cast<std::uint32_t>(sqlite3_column_int64(file.endingInside, 0)), f);
+      }
+      sqlite3_reset(file.endingInside);
+      for (sqlite3_stmt* entries : {file.rangeEntries, file.wholeChapterEntries}) {
+        sqlite3_bind_int64(entries, 1, entries == file.rangeEntries ? last : chapterStart);
+        while (sqlite3_step(entries) == SQLITE_ROW) {
+          const auto* data = static_cast<const unsigned char*>(sqlite3_column_blob(entries, 0));
+          if (data == nullptr || (data[2] | data[3] << 8) <= last) continue;
+          keep(static_cast<std::uint32_t>(data[0] | data[1] << 8 | data[2] << 16 | data[3] << 24),
+               f);
+        }
+        sqlite3_reset(entries);
+      }
+      for (const NoteKey key : {chapterKey, bookKey}) {
+        if ((key >> 16) > last && Hit(file.note, key)) keep(key, f);
+      }
+      file.bare.Commit();
+    }
+    std::sort(found.begin(), found.end());
+    references.clear();
+    for (const std::uint64_t word : found) {
+      VerseValue firstVerse;
+      VerseValue lastVerse;
+      firstVerse.Set(static_cast<std::uint16_t>(word >> 48));
+      lastVerse.Set(static_cast<std::uint16_t>(word >> 32));
+      references += VerseRange(firstVerse, lastVerse).ToText(255).View();
+    }
+    return static_cast<long>(found.size());
+  }
 
  private:
   struct FloorFile {
@@ -484,15 +529,19 @@ void BM_NotesOfPassage(benchmark::State& state) {
   const VerseIndex chapterStart = v.VerseIndexOf(book, chapter, 1);
   const NoteKey chapterKey = NoteKeyOf(chapterStart, v.LastVerseOfChapter(book, chapter));
   const NoteKey bookKey = NoteKeyOf(v.VerseIndexOf(book, 1, 1), v.LastVerseOfBook(book));
-  // The library and the indexed floor read the same pages, so whichever runs right after the other
-  // finds them warm in the caches: they take turns going first. The scan floor reads every page of
-  // every file and would leave the caches cold for whichever followed it, so it runs apart, after
-  // them, as many times (at most 200) for its average.
-  std::array<Nanos, 3> taken{};  // the library, the indexed floor, the scan floor
-  std::array<long, 3> found{};
+  // The library, the indexed floor and the answer floor read the same pages, so whichever runs
+  // right after another finds them warm in the caches: they take turns going first. The scan floor
+  // reads every page of every file and would leave the caches cold for whichever followed it, so
+  // it runs apart, after them, as many times (at most 200) for its average.
+  std::array<Nanos, 4> taken{};  // the library, the indexed floor, the answer floor, the scan
+  std::array<long, 4> found{};
+  std::string references;
   const auto answer = [&](std::size_t which) {
     if (which == 0) return static_cast<long>(TakeCount(VxNotesOfPassage(passage, nullptr, 0)));
     if (which == 1) return set.NotesBetweenIndexed(first, last, chapterKey, bookKey, chapterStart);
+    if (which == 2) {
+      return set.NotesAnsweredBare(first, last, chapterKey, bookKey, chapterStart, references);
+    }
     return set.NotesBetweenByScan(first, last);
   };
   const auto timed = [&](std::size_t which) {
@@ -505,7 +554,8 @@ void BM_NotesOfPassage(benchmark::State& state) {
   std::size_t round = 0;
   for (auto _ : state) {
     Nanos libraryTime{0};
-    for (const std::size_t which : {round % 2, 1 - round % 2}) {
+    for (std::size_t step = 0; step < 3; ++step) {
+      const std::size_t which = (round + step) % 3;
       const Nanos spent = timed(which);
       if (which == 0) libraryTime = spent;
     }
@@ -513,9 +563,9 @@ void BM_NotesOfPassage(benchmark::State& state) {
     state.SetIterationTime(std::chrono::duration<double>(libraryTime).count());
   }
   const std::size_t scans = std::min<std::size_t>(round, 200);
-  for (std::size_t i = 0; i < scans; ++i) timed(2);
-  const auto& [library, indexed, scanned] = taken;
-  const auto& [notes, indexedNotes, scanNotes] = found;
+  for (std::size_t i = 0; i < scans; ++i) timed(3);
+  const auto& [library, indexed, answered, scanned] = taken;
+  const auto& [notes, indexedNotes, answeredNotes, scanNotes] = found;
   const double iterations = static_cast<double>(state.iterations());
   const Nanos scan = scanned * (iterations / static_cast<double>(std::max<std::size_t>(scans, 1)));
   if (notes != indexedNotes ||
@@ -525,7 +575,9 @@ void BM_NotesOfPassage(benchmark::State& state) {
   state.counters["us_per_call"] = library.count() / iterations / 1000;
   state.counters["indexed_floor_us"] = indexed.count() / iterations / 1000;
   state.counters["scan_floor_us"] = scan.count() / iterations / 1000;
+  state.counters["answer_floor_us"] = answered.count() / iterations / 1000;
   state.counters["x_indexed_floor"] = library.count() / indexed.count();
+  state.counters["x_answer_floor"] = library.count() / answered.count();
   state.counters["x_scan_floor"] = library.count() / scan.count();
   state.counters["notes"] = static_cast<double>(notes) / iterations;
 }
