@@ -290,37 +290,41 @@ class PresenceSet {
   long NotesBetweenIndexed(VerseIndex first, VerseIndex last, NoteKey chapterKey, NoteKey bookKey,
                            VerseIndex chapterStart) {
     long found = 0;
-    for (const auto& file : files) {
-      file->bare.Begin();
-      sqlite3_bind_int64(file->endingInside, 1, std::int64_t{first} << 16);
-      sqlite3_bind_int64(file->endingInside, 2, std::int64_t{last} << 16 | 0xFFFF);
-      while (sqlite3_step(file->endingInside) == SQLITE_ROW) ++found;
-      sqlite3_reset(file->endingInside);
-      for (sqlite3_stmt* entries : {file->rangeEntries, file->wholeChapterEntries}) {
-        sqlite3_bind_int64(entries, 1, entries == file->rangeEntries ? last : chapterStart);
-        while (sqlite3_step(entries) == SQLITE_ROW) {
-          const auto* data = static_cast<const unsigned char*>(sqlite3_column_blob(entries, 0));
-          if (data != nullptr && (data[2] | data[3] << 8) > last) ++found;
-        }
-        sqlite3_reset(entries);
-      }
-      for (const NoteKey key : {chapterKey, bookKey}) {
-        if ((key >> 16) > last && Hit(file->note, key)) ++found;
-      }
-      file->bare.Commit();
-    }
+    ReadIndexedKeys(first, last, chapterKey, bookKey, chapterStart,
+                    [&](std::uint32_t, std::size_t) { ++found; });
     return found;
   }
-  // The answer floor: the indexed floor's statements reading the keys themselves, then what any
-  // answer with references must do with them, plainly: sort (first verse, last verse, file) with
-  // std::sort and print each reference with the library's formatter into one string. Counts the
-  // notes; references holds the texts.
+  // The answer floor: the indexed floor's statements, then what any answer with references must
+  // do with the keys, plainly: sort (first verse, last verse, file) with std::sort and print each
+  // reference with the library's formatter into one string. Counts the notes; references holds
+  // the texts.
   long NotesAnsweredBare(VerseIndex first, VerseIndex last, NoteKey chapterKey, NoteKey bookKey,
                          VerseIndex chapterStart, std::string& references) {
     std::vector<std::uint64_t> found;
-    const auto keep = [&](std::uint32_t key, std::size_t file) {
-      found.push_back(std::uint64_t{key & 0xFFFF} << 48 | std::uint64_t{key >> 16} << 32 | file);
-    };
+    ReadIndexedKeys(first, last, chapterKey, bookKey, chapterStart,
+                    [&](std::uint32_t key, std::size_t file) {
+                      found.push_back(std::uint64_t{key & 0xFFFF} << 48 |
+                                      std::uint64_t{key >> 16} << 32 | file);
+                    });
+    std::sort(found.begin(), found.end());
+    references.clear();
+    for (const std::uint64_t word : found) {
+      VerseValue firstVerse;
+      VerseValue lastVerse;
+      firstVerse.Set(static_cast<std::uint16_t>(word >> 48));
+      lastVerse.Set(static_cast<std::uint16_t>(word >> 32));
+      references += VerseRange(firstVerse, lastVerse).ToText(255).View();
+    }
+    return static_cast<long>(found.size());
+  }
+
+ private:
+  // The lookups the library makes for the notes of first to last, bare, each file in one read
+  // transaction: the key range of the notes ending inside, the entries under last in both tables,
+  // the keys of last's chapter and book; keep(key, file) for every note found.
+  template <typename Keep>
+  void ReadIndexedKeys(VerseIndex first, VerseIndex last, NoteKey chapterKey, NoteKey bookKey,
+                       VerseIndex chapterStart, Keep keep) {
     for (std::size_t f = 0; f < files.size(); ++f) {
       FloorFile& file = *files[f];
       file.bare.Begin();
@@ -345,19 +349,8 @@ class PresenceSet {
       }
       file.bare.Commit();
     }
-    std::sort(found.begin(), found.end());
-    references.clear();
-    for (const std::uint64_t word : found) {
-      VerseValue firstVerse;
-      VerseValue lastVerse;
-      firstVerse.Set(static_cast<std::uint16_t>(word >> 48));
-      lastVerse.Set(static_cast<std::uint16_t>(word >> 32));
-      references += VerseRange(firstVerse, lastVerse).ToText(255).View();
-    }
-    return static_cast<long>(found.size());
   }
 
- private:
   struct FloorFile {
     explicit FloorFile(const std::string& path)
         : bare(path),
