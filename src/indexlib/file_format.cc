@@ -42,6 +42,29 @@ constexpr const char* kSchema =
     "  data BLOB NOT NULL,\n"
     "  PRIMARY KEY (key, ref)\n"
     ") WITHOUT ROWID;";
+
+// What this library adds to the tables above; a reader of them alone needs none of it, so the
+// schema version stays 1. A new file has them from its create; a file without them (made by an
+// earlier release) gets them from the first write transaction on it, inside that transaction.
+// The indexes find the largest record reference, and the entries whose reference no caller can
+// store, without reading a whole table; SQLite keeps them up to date for every program that
+// writes the file. note_file_state holds the stamp of the last write this library made (see
+// IndexFile::writtenElsewhere). SQLite stores each statement without its IF NOT EXISTS.
+constexpr const char* kSchemaAdditions =
+    "CREATE TABLE IF NOT EXISTS note_file_state (\n"
+    "  name TEXT PRIMARY KEY,\n"
+    "  value INTEGER NOT NULL\n"
+    ") WITHOUT ROWID;"
+    "CREATE INDEX IF NOT EXISTS range_table_by_ref ON range_table(ref);"
+    "CREATE INDEX IF NOT EXISTS whole_chapter_table_by_ref ON whole_chapter_table(ref);";
+// The names kSchemaAdditions makes; a file holds all of them or none.
+constexpr const char* kSchemaAdditionCount =
+    "SELECT count(*) FROM sqlite_schema WHERE name IN "
+    "('note_file_state', 'range_table_by_ref', 'whole_chapter_table_by_ref')";
+constexpr std::int64_t kSchemaAdditionNames = 3;
+// The first commit of a new database makes its change counter 1; the create stamps it so.
+constexpr const char* kFirstStamp =
+    "INSERT INTO note_file_state(name, value) VALUES('written', 1);";
 static_assert(kNoteFileApplicationId == 1448627782 && kNoteFileSchemaVersion == 1,
               "the schema text above spells both numbers");
 
@@ -126,10 +149,23 @@ Status CheckNoteFileIdentity(SqliteConnection& connection) {
 Status WriteNoteFileSchema(SqliteConnection& connection, const FirstNoteRecord* first) {
   Status status = connection.Exec("BEGIN IMMEDIATE", "create");
   if (status.ok()) status = connection.Exec(kSchema, "create");
+  if (status.ok()) status = connection.Exec(kSchemaAdditions, "create");
+  if (status.ok()) status = connection.Exec(kFirstStamp, "create");
   if (status.ok() && first != nullptr) status = StoreFirstRecord(connection, *first);
   if (status.ok()) status = connection.Exec("COMMIT", "create");
   if (!status.ok() && !connection.AutoCommit()) connection.Exec("ROLLBACK", "create");
   return status;
+}
+
+Status HasSchemaAdditions(SqliteConnection& connection, bool& present) {
+  std::int64_t count = 0;
+  Status status = connection.QueryInteger(kSchemaAdditionCount, "read", count);
+  present = status.ok() && count == kSchemaAdditionNames;
+  return status;
+}
+
+Status AddSchemaAdditions(SqliteConnection& connection) {
+  return connection.Exec(kSchemaAdditions, "upgrade");
 }
 
 }  // namespace vellix

@@ -40,4 +40,11 @@ struct FirstNoteRecord {
 // empty or holds the tables and the record. On a failure the transaction is rolled back.
 Status WriteNoteFileSchema(SqliteConnection& connection, const FirstNoteRecord* first);
 
+// Whether the file holds what this library adds to the schema (the stamp table and the indexes by
+// record reference; docs/file-format.md): a file made by an earlier release lacks them.
+Status HasSchemaAdditions(SqliteConnection& connection, bool& present);
+// Adds what HasSchemaAdditions looks for, inside the caller's write transaction; what exists
+// already is kept.
+Status AddSchemaAdditions(SqliteConnection& connection);
+
 }  // namespace vellix

@@ -27,14 +27,37 @@ bool DescriptorsAsKept(const IndexDescriptor* descriptors) {
   return descriptors[std::size(kKept)].index == 0;
 }
 
+// Whether another program has written the file since this library's last write (see
+// OpenNoteFile), read in one read transaction. A file made by an earlier release has no stamp.
+Status ReadWrittenElsewhere(OpenNoteFile& file) {
+  Status status = HasSchemaAdditions(file.connection, file.hasSchemaAdditions);
+  if (!status.ok() || !file.hasSchemaAdditions) return status;
+  status = file.statements.PrepareStamp(file.connection);
+  if (!status.ok()) return status;
+  int code = StatementUse(file.statements.beginRead).Step();
+  if (code != SQLITE_DONE) return file.connection.Failure(code, "begin a read transaction on");
+  // The statement takes the read lock; the counter is read under it.
+  bool holds = false;
+  std::uint32_t counter = 0;
+  status = ReadStamp(file, holds, counter);
+  code = StatementUse(file.statements.commit).Step();
+  if (code != SQLITE_DONE && !file.connection.AutoCommit()) {
+    StatementUse(file.statements.rollback).Step();
+  }
+  file.writtenElsewhere = !holds;
+  return status;
+}
+
 // Everything an open does once SQLite has the file: the identity again (after SQLite has rolled
-// back whatever a crash interrupted), the settings, the statements, the largest record reference.
+// back whatever a crash interrupted), the settings, the statements, and whether another program
+// has written it since this library did. The largest record reference is read by the first
+// prepadd, which needs it.
 Status OpenChecked(const std::string& path, int busyTimeoutMillis, OpenNoteFile& file) {
   Status status = file.connection.Open(path, busyTimeoutMillis);
   if (status.ok()) status = CheckNoteFileIdentity(file.connection);
   if (status.ok()) status = file.connection.ApplySettings();
   if (status.ok()) status = file.statements.Prepare(file.connection);
-  if (status.ok()) status = ReadLargestRef(file);
+  if (status.ok()) status = ReadWrittenElsewhere(file);
   return status;
 }
 
@@ -179,6 +202,10 @@ int IndexFile::mclose() noexcept {
 void IndexFile::setBusyTimeout(int milliseconds) noexcept {
   db->busyTimeoutMillis = milliseconds;
   if (db->open != nullptr) db->open->connection.SetBusyTimeout(milliseconds);
+}
+
+bool IndexFile::writtenElsewhere() const noexcept {
+  return db->open == nullptr || db->open->writtenElsewhere;
 }
 
 const void* IndexFile::currentKey() const noexcept { return db->currentKey; }

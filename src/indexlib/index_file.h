@@ -146,6 +146,18 @@ class IndexFile {
   static constexpr int kDefaultBusyTimeoutMillis = 2000;
   void setBusyTimeout(int milliseconds) noexcept;
 
+  // Whether a program other than this library (an earlier release of it included) may have
+  // written the file since this library last wrote it or examined all of it: false only when the
+  // stamp this library's commits leave in the file matches the file's change counter, which every
+  // write by anyone raises. Read at open and again at the begin of every write transaction; true
+  // while the file is not open. A caller that keeps something whole that other programs do not
+  // (range entries for every note, say) checks that only when this is true.
+  bool writtenElsewhere() const noexcept;
+  // Inside a write transaction: the caller has examined (and, where it needed, mended) the whole
+  // file in this transaction, so its commit stamps the file even though writtenElsewhere() was
+  // true. Ignored outside a write transaction.
+  void markFileExamined() noexcept;
+
   // What callers read in the file block.
   const void* currentKey() const noexcept;
   std::uint32_t currentRef() const noexcept;

@@ -27,7 +27,25 @@ struct OpenNoteFile {
   // PRAGMA data_version when largestRef was last read from the file. Another connection's commit
   // changes it (this connection's own do not), so prepadd reads the tables again only then.
   std::int64_t largestRefVersion = 0;
+
+  // Whether the file holds the schema additions (file_format.h); a file made by an earlier release
+  // gets them in its first write transaction here, whose rollback takes them away again.
+  bool hasSchemaAdditions = false;
+  bool addedSchemaInTransaction = false;
+  // The stamp: at every commit this library stores the change counter the commit gives the file,
+  // but only while the stamp it found matched the counter (no other program had written since) or
+  // the caller has examined the whole file in the transaction (markFileExamined). So a stamp equal
+  // to the counter means every write to the file was made or examined by this library.
+  // writtenElsewhere is what the last reading found (at open, then at each write's begin);
+  // stampHolds and changeCounterAtBegin belong to the open write transaction.
+  bool writtenElsewhere = true;
+  bool stampHolds = false;
+  std::uint32_t changeCounterAtBegin = 0;
 };
+
+// Whether the stamp of the file matches its change counter, and the counter, read in the caller's
+// transaction, which holds a lock on the file. A file without the stamp table never matches.
+Status ReadStamp(OpenNoteFile& file, bool& holds, std::uint32_t& counter);
 
 // Reads the largest record reference of the file into file.largestRef, never lowering it, and
 // notes the data version it was read at. Inside a write transaction what it reads cannot change

@@ -228,6 +228,25 @@ int IndexFile::remove(int index, const void* key, std::uint32_t ref) noexcept {
   });
 }
 
+Status ReadStamp(OpenNoteFile& file, bool& holds, std::uint32_t& counter) {
+  holds = false;
+  if (!file.hasSchemaAdditions) return Status::Ok();
+  std::int64_t stamp = -1;
+  {
+    StatementUse use(file.statements.readStamp);
+    const int code = use.Step();
+    if (code == SQLITE_ROW) {
+      stamp = use.Integer(0);
+    } else if (code != SQLITE_DONE) {
+      return file.connection.Failure(code, "read");
+    }
+  }
+  Status status = file.connection.ReadChangeCounter(counter);
+  if (!status.ok()) return status;
+  holds = stamp == counter;
+  return Status::Ok();
+}
+
 Status ReadLargestRef(OpenNoteFile& file) {
   std::int64_t version = 0;
   {

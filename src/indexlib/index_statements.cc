@@ -22,24 +22,36 @@ Status PrepareAll(const SqliteConnection& connection, StatementList statements) 
 }
 
 // Entries another program may have written that no caller can have meant: a range key outside the
-// 2 bytes of a verse, range data not of the 4 bytes of a note key, a note key outside 32 bits.
-// Lookups pass over them (a key cut to its low bytes would read as another verse's entry and list
-// a note twice); see docs/file-format.md.
-constexpr const char* kSoundRangeEntry = "key BETWEEN 0 AND 65535 AND length(data) = 4";
-constexpr const char* kOutOfRangeKey = "(key < 0 OR key > 65535)";
+// 2 bytes of a verse, a record reference outside 32 bits, range data not of the 4 bytes of a note
+// key, a note key outside 32 bits. Lookups pass over them (a key cut to its low bytes would read as
+// another verse's entry and list a note twice; a reference cut to 32 bits would lead a walk back to
+// the entry it has read); see docs/file-format.md.
+//
+// Every condition a walk steps with is written so that SQLite seeks with it: the position as the
+// lower bound (`key > ?1`, `(key, ref) > (?1, ?2)`) and the width as an upper bound alone. A second
+// lower bound (`key BETWEEN 0 AND ...` beside `key > ?1`) makes the planner seek from the constant
+// one and read every entry before the position at each step. The other tests of soundness are
+// tests of the row reached.
+constexpr const char* kLargestVerseKey = "65535";
+constexpr const char* kLargestNoteKey = "4294967295";
+constexpr const char* kSoundRangeRow = "ref BETWEEN 0 AND 4294967295 AND length(data) = 4";
+constexpr const char* kUnsoundRangeEntry =
+    "(key < 0 OR key > 65535 OR ref < 0 OR ref > 4294967295)";
 
 // Both range tables have one layout; table is the name of one of them.
 Status PrepareRangeTable(const SqliteConnection& connection, const std::string& table,
                          IndexTableStatements& s) {
   const std::string select = "SELECT key, ref, data FROM " + table + " WHERE ";
-  const std::string sound = std::string(" AND ") + kSoundRangeEntry;
+  const std::string sound = std::string(" AND ") + kSoundRangeRow;
+  const std::string belowTop = std::string(" AND key <= ") + kLargestVerseKey;
   return PrepareAll(
       connection,
       {{select + "key = ?1" + sound + " ORDER BY ref LIMIT 1", &s.find},
-       {select + kSoundRangeEntry + " ORDER BY key, ref LIMIT 1", &s.first},
-       {select + "(key, ref) > (?1, ?2)" + sound + " ORDER BY key, ref LIMIT 1", &s.after},
+       {select + "key >= 0" + belowTop + sound + " ORDER BY key, ref LIMIT 1", &s.first},
+       {select + "(key, ref) > (?1, ?2)" + belowTop + sound + " ORDER BY key, ref LIMIT 1",
+        &s.after},
        {"INSERT INTO " + table + "(key, ref, data) VALUES(?1, ?2, ?3)", &s.store},
-       {"DELETE FROM " + table + " WHERE " + kOutOfRangeKey + " AND data = (SELECT data FROM " +
+       {"DELETE FROM " + table + " WHERE " + kUnsoundRangeEntry + " AND data = (SELECT data FROM " +
             table + " WHERE key = ?1 AND ref = ?2)",
         &s.removeStrays},
        {"DELETE FROM " + table + " WHERE key = ?1 AND ref = ?2", &s.remove},
@@ -50,11 +62,12 @@ Status PrepareRangeTable(const SqliteConnection& connection, const std::string& 
 
 Status IndexStatements::Prepare(const SqliteConnection& connection) {
   const std::string select = "SELECT key, 0, data FROM note_records WHERE ";
-  const std::string sound = "key BETWEEN 0 AND 4294967295";
+  const std::string belowTop = std::string(" AND key <= ") + kLargestNoteKey;
   Status status = PrepareAll(
       connection, {{select + "key = ?1", &noteRecords.find},
-                   {select + sound + " ORDER BY key LIMIT 1", &noteRecords.first},
-                   {select + "key > ?1 AND " + sound + " ORDER BY key LIMIT 1", &noteRecords.after},
+                   {select + "key >= 0" + belowTop + " ORDER BY key LIMIT 1", &noteRecords.first},
+                   // ?1 is a 32-bit key or the position of a sound record, so never below -1.
+                   {select + "key > ?1" + belowTop + " ORDER BY key LIMIT 1", &noteRecords.after},
                    {"INSERT INTO note_records(key, data) VALUES(?1, ?2) "
                     "ON CONFLICT(key) DO UPDATE SET data = excluded.data",
                     &noteRecords.store},
@@ -76,6 +89,18 @@ Status IndexStatements::Prepare(const SqliteConnection& connection) {
   if (status.ok()) status = PrepareRangeTable(connection, "range_table", rangeTable);
   if (status.ok()) status = PrepareRangeTable(connection, "whole_chapter_table", wholeChapters);
   return status;
+}
+
+Status IndexStatements::PrepareStamp(const SqliteConnection& connection) {
+  return PrepareAll(
+      connection,
+      {{"SELECT value FROM note_file_state WHERE name = 'written'", &readStamp},
+       {"INSERT OR REPLACE INTO note_file_state(name, value) VALUES('written', ?1)", &writeStamp}});
+}
+
+void IndexStatements::FinalizeStamp() noexcept {
+  readStamp.Finalize();
+  writeStamp.Finalize();
 }
 
 }  // namespace vellix

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/status.h"
+#include "indexlib/statement_work.h"
 
 namespace vellix {
 
@@ -32,6 +33,11 @@ class Statement {
                         Life life = Life::kOnce);
 
   sqlite3_stmt* get() const noexcept { return stmt; }
+  // Finalizes the statement now; it is then as a default-constructed one.
+  void Finalize() noexcept {
+    sqlite3_finalize(stmt);
+    stmt = nullptr;
+  }
 
  private:
   sqlite3_stmt* stmt = nullptr;
@@ -42,7 +48,10 @@ class Statement {
 class StatementUse {
  public:
   explicit StatementUse(const Statement& statement) noexcept : stmt(statement.get()) {}
-  ~StatementUse() { sqlite3_reset(stmt); }
+  ~StatementUse() {
+    CountStatementWork(stmt);
+    sqlite3_reset(stmt);
+  }
   StatementUse(const StatementUse&) = delete;
   StatementUse& operator=(const StatementUse&) = delete;
 

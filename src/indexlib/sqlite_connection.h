@@ -67,6 +67,13 @@ class SqliteConnection {
   // Runs SQL whose first row's first column is an integer (a pragma, an aggregate); NULL reads 0.
   Status QueryInteger(const char* sql, std::string_view doing, std::int64_t& value);
 
+  // SQLite's file change counter (the 4 bytes at offset 24 of the database header), which every
+  // committed write transaction of a file in rollback-journal mode raises by one, whoever writes.
+  // Read through SQLite's own handle of the file, so no lock of the connection is touched; the
+  // caller's transaction must have read the file already, so that the bytes are the committed ones
+  // and stay so. 0 for a file too short to have a header.
+  Status ReadChangeCounter(std::uint32_t& counter) const;
+
   // True when the file was opened for reading only.
   bool ReadOnly() const noexcept;
   // False when the folder that holds the file (after symbolic links) may not be written, so the

@@ -6,8 +6,10 @@
 // every later statement would commit on its own. Admit() sees that and fails every operation until
 // the scope ends, so a call never commits half of its writes.
 #include "common/out_of_memory.h"
+#include "indexlib/file_format.h"
 #include "indexlib/index_file.h"
 #include "indexlib/index_file_state.h"
+#include "indexlib/statement_work.h"
 
 namespace vellix {
 namespace {
@@ -37,7 +39,51 @@ Status RunFailed(Database& d, int code, std::string_view doing) {
                           [&] { return Status::Error(CodeOfSqlite(code), code, std::string()); });
 }
 
+// Right after BEGIN IMMEDIATE: gives a file of an earlier release the schema additions, and reads
+// whether the stamp holds and the change counter the commit will raise. The write lock is held, so
+// no other program writes until the commit.
+Status PrepareStamp(Database& d) noexcept {
+  OpenNoteFile& file = *d.open;
+  return CatchOutOfMemory(
+      [&] {
+        if (!file.hasSchemaAdditions) {
+          Status added = AddSchemaAdditions(file.connection);
+          if (added.ok()) added = file.statements.PrepareStamp(file.connection);
+          if (!added.ok()) return added;
+          file.hasSchemaAdditions = true;
+          file.addedSchemaInTransaction = true;
+        }
+        Status read = ReadStamp(file, file.stampHolds, file.changeCounterAtBegin);
+        if (read.ok() && !file.stampHolds) file.writtenElsewhere = true;
+        return read;
+      },
+      [] { return Status::Error(StatusCode::kOutOfMemory, SQLITE_NOMEM, std::string()); });
+}
+
+// After a rollback: the schema additions the transaction made are gone with it.
+void ForgetSchemaOfTransaction(OpenNoteFile& file) noexcept {
+  if (!file.addedSchemaInTransaction) return;
+  file.addedSchemaInTransaction = false;
+  file.hasSchemaAdditions = false;
+  file.statements.FinalizeStamp();
+}
+
+// Right before COMMIT: the stamp of the commit, when the file was made or examined here
+// throughout. SQLITE_DONE when stored or not needed.
+int WriteStamp(OpenNoteFile& file) noexcept {
+  if (!file.stampHolds) return SQLITE_DONE;
+  StatementUse use(file.statements.writeStamp);
+  // The counter is 32 bits and wraps, as SQLite's does.
+  use.BindInteger(1, static_cast<std::uint32_t>(file.changeCounterAtBegin + 1));
+  return use.Step();
+}
+
 }  // namespace
+
+void IndexFile::markFileExamined() noexcept {
+  Database& d = *db;
+  if (d.transaction == Transaction::kWrite && d.open != nullptr) d.open->stampHolds = true;
+}
 
 Status IndexFile::BeginWrite() noexcept {
   Database& d = *db;
@@ -61,11 +107,17 @@ Status IndexFile::BeginWrite() noexcept {
   } else {
     const int code = Run(d.open->statements.beginWrite);
     if (code == SQLITE_DONE) {
-      d.transaction = Transaction::kWrite;
-      d.writeBroken = false;
-      return Status::Ok();
+      failed = PrepareStamp(d);
+      if (failed.ok()) {
+        d.transaction = Transaction::kWrite;
+        d.writeBroken = false;
+        return Status::Ok();
+      }
+      Run(d.open->statements.rollback);
+      ForgetSchemaOfTransaction(*d.open);
+    } else {
+      failed = RunFailed(d, code, "begin a write transaction on");
     }
-    failed = RunFailed(d, code, "begin a write transaction on");
   }
   Remember(d, failed);
   return failed;
@@ -82,19 +134,28 @@ Status IndexFile::CommitWrite() noexcept {
   d.transaction = Transaction::kNone;
   d.writeBroken = false;
   if (broken) {
+    if (d.open != nullptr) ForgetSchemaOfTransaction(*d.open);
     Status failed = Refused(d, StatusCode::kFileFailed, kIndexFailed, "cannot commit to",
                             ": the write transaction was rolled back after a failure, so nothing "
                             "of it was written");
     Remember(d, failed);
     return failed;
   }
-  const int code = Run(d.open->statements.commit);
-  if (code == SQLITE_DONE) return Status::Ok();
+  OpenNoteFile& file = *d.open;
+  int code = WriteStamp(file);
+  if (code == SQLITE_DONE) code = Run(file.statements.commit);
+  CountPagesRead(file.connection.get());
+  if (code == SQLITE_DONE) {
+    file.addedSchemaInTransaction = false;
+    if (file.stampHolds) file.writtenElsewhere = false;
+    return Status::Ok();
+  }
   // A commit that could not finish (another process's reader kept the file past the busy
   // timeout, say) leaves the transaction open; it is rolled back, so the failure means nothing
   // of the call was written.
   Status failed = RunFailed(d, code, "commit to");
-  if (!d.open->connection.AutoCommit()) Run(d.open->statements.rollback);
+  if (!file.connection.AutoCommit()) Run(file.statements.rollback);
+  ForgetSchemaOfTransaction(file);
   Remember(d, failed);
   return failed;
 }
@@ -104,7 +165,10 @@ void IndexFile::RollbackWrite() noexcept {
   if (d.transaction != Transaction::kWrite) return;
   d.transaction = Transaction::kNone;
   d.writeBroken = false;
-  if (d.open != nullptr && !d.open->connection.AutoCommit()) Run(d.open->statements.rollback);
+  if (d.open == nullptr) return;
+  if (!d.open->connection.AutoCommit()) Run(d.open->statements.rollback);
+  CountPagesRead(d.open->connection.get());
+  ForgetSchemaOfTransaction(*d.open);
 }
 
 Status IndexFile::BeginRead() noexcept {
@@ -127,7 +191,9 @@ void IndexFile::EndRead() noexcept {
   Database& d = *db;
   if (d.transaction != Transaction::kRead) return;
   d.transaction = Transaction::kNone;
-  if (d.open == nullptr || d.open->connection.AutoCommit()) return;
+  if (d.open == nullptr) return;
+  CountPagesRead(d.open->connection.get());
+  if (d.open->connection.AutoCommit()) return;
   if (Run(d.open->statements.commit) != SQLITE_DONE && !d.open->connection.AutoCommit()) {
     Run(d.open->statements.rollback);
   }

@@ -2,7 +2,6 @@
 #include "notefile/note_file.h"
 
 #include <utility>
-#include <vector>
 
 #include "indexlib/index_key.h"
 #include "notefile/failure_report.h"
@@ -35,13 +34,13 @@ void NoteFile::Register() {
   hostSlot = reinterpret_cast<const void*>(slot);
   registered = true;
   Activate();
-  std::vector<NoteKey> lacking;
   {
     const ReadScope scope(fileBlock);
     ReadSummary();
-    lacking = NotesLackingRangeEntries(*this);
   }
-  AddMissingRangeEntries(*this, lacking);
+  // Only another program (an earlier release among them) can have stored a note without the range
+  // entries it needs, so a file this library wrote last needs no scan.
+  if (fileBlock.writtenElsewhere()) MendRangeEntries(*this);
 }
 
 std::uint8_t NoteFile::HostSlotState() const noexcept {

@@ -23,29 +23,37 @@ bool IsCrossBookWholeKey(NoteKey key) noexcept {
   return IsWholeBooks(range) || IsWholeChapter(range);
 }
 
-std::vector<NoteKey> NotesLackingRangeEntries(NoteFile& file) {
+namespace {
+
+// The keys of the file's notes that IsCrossBookWholeKey holds for and whose first verse has no
+// RANGE_TABLE entry of theirs; false when the scan of the keys failed.
+bool FindNotesLackingRangeEntries(NoteFile& file, std::vector<NoteKey>& lacking) {
   std::vector<NoteKey> candidates;
-  file.Index().scan(1, std::numeric_limits<std::uint32_t>::max(), false,
-                    [&](std::uint32_t key, std::string_view) {
-                      if (IsCrossBookWholeKey(key)) candidates.push_back(key);
-                      return true;
-                    });
-  std::vector<NoteKey> lacking;
+  const int scanned = file.Index().scan(1, std::numeric_limits<std::uint32_t>::max(), false,
+                                        [&](std::uint32_t key, std::string_view) {
+                                          if (IsCrossBookWholeKey(key)) candidates.push_back(key);
+                                          return true;
+                                        });
+  if (scanned != kIndexOk) return false;
   for (const NoteKey key : candidates) {
     if (!HasRangeEntry(file, RANGE_TABLE, static_cast<VerseIndex>(key & 0xFFFF), key)) {
       lacking.push_back(key);
     }
   }
-  return lacking;
+  return true;
 }
 
-void AddMissingRangeEntries(NoteFile& file, const std::vector<NoteKey>& keys) {
-  if (keys.empty()) return;
+}  // namespace
+
+void MendRangeEntries(NoteFile& file) {
   WriteScope scope(file.Index());
   if (!scope.ok()) return;
-  for (const NoteKey key : keys) {
+  std::vector<NoteKey> lacking;
+  if (!FindNotesLackingRangeEntries(file, lacking)) return;
+  for (const NoteKey key : lacking) {
     if (!SaveRange(file, key).ok()) return;
   }
+  file.Index().markFileExamined();
   // A commit that fails rolls back; the next registration tries again.
   (void)scope.Commit();
 }

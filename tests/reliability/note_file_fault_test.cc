@@ -175,13 +175,19 @@ void NoteFileFaultTest::FillUpAndCheck(bool createFails, const char* why) {
       failure = TakeBoxes();
     }
   }
-  EXPECT_TRUE(Holds(failure, why)) << failure;
+  // Where the room runs out depends on the pages the file and its journal take: a write that
+  // cannot journal its pages fails at the write, with the box of a failed write, which names no
+  // reason; one that runs out at the commit names why.
+  const auto refused = [&](const std::string& box) {
+    return Holds(box, why) || Holds(box, "Save Note Error: csave Failed");
+  };
+  EXPECT_TRUE(refused(failure)) << failure;
   EXPECT_GT(saved.size(), 3u);
   // Writes that need room fail too, and creating a file leaves nothing behind.
   SaveSummary("abc", "^^~ABC~" + std::string(20000, 's') + "@@<0<>0>");
   const std::string summary = TakeBoxes();
   EXPECT_NE(summary, "");
-  EXPECT_TRUE(Holds(summary, why)) << summary;
+  EXPECT_TRUE(refused(summary)) << summary;
   if (createFails) {
     // The room left may still take a new file's few pages (its tables and summary are one
     // transaction, which needs no room beyond them): a filler takes the rest first.
