@@ -208,11 +208,14 @@ int IndexFile::remove(int index, const void* key, std::uint32_t ref) noexcept {
     if (index != kNoteIndex) {
       // Entries of the same note under a key no verse has, written by another program, go with
       // it: lookups pass over them, so nothing else would ever remove them.
-      StatementUse strays(d.open->statements.Of(index).removeStrays);
-      strays.BindInteger(1, KeyOf(index, key));
-      strays.BindInteger(2, ref);
-      if (const int code = strays.Step(); code != SQLITE_DONE) {
-        return d.SqliteFailed(code, "delete from");
+      IndexTableStatements& table = d.open->statements.Of(index);
+      for (Statement* removeStrays : {&table.removeStrayKeys, &table.removeStrayRefs}) {
+        StatementUse strays(*removeStrays);
+        strays.BindInteger(1, KeyOf(index, key));
+        strays.BindInteger(2, ref);
+        if (const int code = strays.Step(); code != SQLITE_DONE) {
+          return d.SqliteFailed(code, "delete from");
+        }
       }
     }
     StatementUse use(d.open->statements.Of(index).remove);

@@ -35,8 +35,10 @@ Status PrepareAll(const SqliteConnection& connection, StatementList statements) 
 constexpr const char* kLargestVerseKey = "65535";
 constexpr const char* kLargestNoteKey = "4294967295";
 constexpr const char* kSoundRangeRow = "ref BETWEEN 0 AND 4294967295 AND length(data) = 4";
-constexpr const char* kUnsoundRangeEntry =
-    "(key < 0 OR key > 65535 OR ref < 0 OR ref > 4294967295)";
+// Two statements find them, each through one index (the primary key, the index by reference): an
+// OR of all four terms is planned as a scan of the whole table.
+constexpr const char* kUnsoundRangeKey = "(key < 0 OR key > 65535)";
+constexpr const char* kUnsoundRangeRef = "(ref < 0 OR ref > 4294967295)";
 
 // Both range tables have one layout; table is the name of one of them.
 Status PrepareRangeTable(const SqliteConnection& connection, const std::string& table,
@@ -51,9 +53,12 @@ Status PrepareRangeTable(const SqliteConnection& connection, const std::string& 
        {select + "(key, ref) > (?1, ?2)" + belowTop + sound + " ORDER BY key, ref LIMIT 1",
         &s.after},
        {"INSERT INTO " + table + "(key, ref, data) VALUES(?1, ?2, ?3)", &s.store},
-       {"DELETE FROM " + table + " WHERE " + kUnsoundRangeEntry + " AND data = (SELECT data FROM " +
+       {"DELETE FROM " + table + " WHERE " + kUnsoundRangeKey + " AND data = (SELECT data FROM " +
             table + " WHERE key = ?1 AND ref = ?2)",
-        &s.removeStrays},
+        &s.removeStrayKeys},
+       {"DELETE FROM " + table + " WHERE " + kUnsoundRangeRef + " AND data = (SELECT data FROM " +
+            table + " WHERE key = ?1 AND ref = ?2)",
+        &s.removeStrayRefs},
        {"DELETE FROM " + table + " WHERE key = ?1 AND ref = ?2", &s.remove},
        {"SELECT data FROM " + table + " WHERE key = ?1" + sound + " ORDER BY ref", &s.under}});
 }

@@ -21,7 +21,8 @@ struct IndexTableStatements {
   // Indexes 2, 3: the entries with a key outside 0 to 65535 or a record reference outside 32 bits
   // and the data of the entry (?1, ?2), removed before it: the stray entries of the note whose
   // entry is removed. Found through the primary key and the index by reference.
-  Statement removeStrays;
+  Statement removeStrayKeys;
+  Statement removeStrayRefs;
   Statement under;  // indexes 2, 3: the data of every sound entry under ?1, by ref
 };
 

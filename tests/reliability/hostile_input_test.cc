@@ -333,9 +333,11 @@ TEST_F(HostileInputTest, AVerseUnderFiveHundredNotes) {
 }
 
 // Range entries another program wrote that no save of ours makes: a key outside the 2 bytes of a
-// verse (which, cut to them, reads as Genesis 1:3), data that is not the 4 bytes of a note key.
-// Lookups pass over them, so the note on Gen 1:1-3 is listed once and its delete succeeds; a
-// stray key of the note goes with it, and the others stay where the shell can see them.
+// verse (which, cut to them, reads as Genesis 1:3), a record reference outside 32 bits (which,
+// cut to them, led the walk under Genesis 1:2 back to the entry it had read, for ever, and made
+// every delete of the note fail), data that is not the 4 bytes of a note key. Lookups pass over
+// them, so the note on Gen 1:1-3 is listed once and its delete succeeds; a stray entry of the
+// note goes with it, and the others stay where the shell can see them.
 TEST_F(HostileInputTest, DamagedRangeEntriesAreNeverListedAndNeverBlockADelete) {
   Save("ABC", "Gen 1:1-3", "the note");
   struct Damage {
@@ -343,6 +345,7 @@ TEST_F(HostileInputTest, DamagedRangeEntriesAreNeverListedAndNeverBlockADelete) 
     std::int64_t key;
     const char* data;
     bool removedWithTheNote;
+    std::int64_t ref = 0;  // 0: one past the last one given
   };
   const Damage damages[] = {
       {"range_table", 65536 + 3, "x'01000300'", true},  // the note's key under 65539
@@ -350,6 +353,8 @@ TEST_F(HostileInputTest, DamagedRangeEntriesAreNeverListedAndNeverBlockADelete) 
       {"range_table", 3, "x'010003'", false},           // 3 bytes of data under Genesis 1:3
       {"range_table", 2, "x'0100030000'", false},       // 5 bytes
       {"range_table", 70000, "x'1D003A00'", false},     // a stray key of another note
+      {"range_table", 2, "x'01000300'", true, (std::int64_t{1} << 32) + 5},  // past 32 bits
+      {"range_table", 2, "x'01000300'", true, -7},                           // below 0
   };
   const std::string path = folder.NotePath("abc");
   ASSERT_EQ(CLOSEFILES(0), 1);
@@ -357,8 +362,9 @@ TEST_F(HostileInputTest, DamagedRangeEntriesAreNeverListedAndNeverBlockADelete) 
   ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
   std::uint32_t ref = 1000;
   for (const Damage& damage : damages) {
+    const std::int64_t entryRef = damage.ref != 0 ? damage.ref : ++ref;
     const std::string sql = std::string("INSERT INTO ") + damage.table + " VALUES(" +
-                            std::to_string(damage.key) + ", " + std::to_string(++ref) + ", " +
+                            std::to_string(damage.key) + ", " + std::to_string(entryRef) + ", " +
                             damage.data + ")";
     ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
   }
@@ -375,7 +381,9 @@ TEST_F(HostileInputTest, DamagedRangeEntriesAreNeverListedAndNeverBlockADelete) 
   for (const Damage& damage : damages) {
     sqlite3_stmt* stmt = nullptr;
     const std::string sql = std::string("SELECT count(*) FROM ") + damage.table +
-                            " WHERE key = " + std::to_string(damage.key);
+                            " WHERE key = " + std::to_string(damage.key) +
+                            " AND data = " + damage.data +
+                            (damage.ref != 0 ? " AND ref = " + std::to_string(damage.ref) : "");
     ASSERT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
     EXPECT_EQ(sqlite3_column_int(stmt, 0), damage.removedWithTheNote ? 0 : 1) << sql;
