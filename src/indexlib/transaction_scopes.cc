@@ -54,7 +54,8 @@ Status PrepareStamp(Database& d) noexcept {
           file.addedSchemaInTransaction = true;
         }
         Status read = ReadStamp(file, file.stampHolds, file.changeCounterAtBegin);
-        if (read.ok() && !file.stampHolds) file.writtenElsewhere = true;
+        // Another connection may have stamped the file since it was opened here, or written it.
+        if (read.ok()) file.writtenElsewhere = !file.stampHolds;
         return read;
       },
       [] { return Status::Error(StatusCode::kOutOfMemory, SQLITE_NOMEM, std::string()); });

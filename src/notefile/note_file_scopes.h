@@ -9,6 +9,7 @@
 #include "indexlib/index_file.h"
 #include "notefile/failure_report.h"
 #include "notefile/note_file.h"
+#include "notefile/range_entry_mend.h"
 
 namespace vellix {
 
@@ -33,6 +34,10 @@ class NoteFileReadScope {
 // on an open file or cannot commit is reported here with the caption given. On a file whose
 // database is not open the writes run without a transaction: each fails as the rules say and
 // reports itself, and nothing reaches the file.
+//
+// On a file another program has written since this library did, the transaction first adds the
+// range entries notes stored elsewhere lack (MendRangeEntriesInTransaction, with no box), so a
+// mend that registration could not make (the file was locked then) is made by the first write.
 template <typename Writes>
 Status InOneTransaction(NoteFile& file, std::string_view caption, Writes writes) {
   WriteScope scope(file.Index());
@@ -41,6 +46,7 @@ Status InOneTransaction(NoteFile& file, std::string_view caption, Writes writes)
                          "The note file could not be changed: " + scope.status().message(),
                          caption);
   }
+  if (scope.ok() && file.Index().writtenElsewhere()) MendRangeEntriesInTransaction(file);
   if (Status written = writes(); !written.ok()) return written;
   if (!scope.ok()) return Status::Error(StatusCode::kNotOpen, "The note file is not open.");
   if (Status committed = scope.Commit(); !committed.ok()) {

@@ -45,16 +45,20 @@ bool FindNotesLackingRangeEntries(NoteFile& file, std::vector<NoteKey>& lacking)
 
 }  // namespace
 
-void MendRangeEntries(NoteFile& file) {
-  WriteScope scope(file.Index());
-  if (!scope.ok()) return;
+bool MendRangeEntriesInTransaction(NoteFile& file) {
   std::vector<NoteKey> lacking;
-  if (!FindNotesLackingRangeEntries(file, lacking)) return;
+  if (!FindNotesLackingRangeEntries(file, lacking)) return false;
   for (const NoteKey key : lacking) {
-    if (!SaveRange(file, key).ok()) return;
+    if (!SaveRangeUnreported(file, key).ok()) return false;
   }
   file.Index().markFileExamined();
-  // A commit that fails rolls back; the next registration tries again.
+  return true;
+}
+
+void MendRangeEntries(NoteFile& file) {
+  WriteScope scope(file.Index());
+  if (!scope.ok() || !MendRangeEntriesInTransaction(file)) return;
+  // A commit that fails rolls back; the next registration or write tries again.
   (void)scope.Commit();
 }
 

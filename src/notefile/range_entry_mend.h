@@ -18,13 +18,17 @@ namespace vellix {
 bool IsCrossBookWholeKey(NoteKey key) noexcept;
 
 // Adds the range entries of every note of the file that IsCrossBookWholeKey holds for and whose
-// first verse has no RANGE_TABLE entry of theirs: one scan of the note keys and the adds, in one
-// write transaction on the activated file, which its commit stamps as examined
-// (IndexFile::markFileExamined), so registrations after it skip the scan until another program
-// writes the file. Run only when IndexFile::writtenElsewhere() is true. A file that cannot take a
-// write transaction now (opened for reading only, another process's lock) is left as it is,
-// without a box: its next registration tries again. A write that fails inside the transaction is
-// reported by SaveRange and rolls all of it back; a scan that fails rolls back without a box.
+// first verse has no RANGE_TABLE entry of theirs (one scan of the note keys, then the adds), inside
+// the write transaction the caller holds on the activated file, and marks the file examined
+// (IndexFile::markFileExamined), so the transaction's commit stamps it and registrations after it
+// skip the scan until another program writes the file. Shows no box: false when the scan or an add
+// failed, and the file is then not marked (an add that failed may have ended the transaction;
+// the caller's own writes then fail as they would).
+bool MendRangeEntriesInTransaction(NoteFile& file);
+
+// The same in a write transaction of its own, for registration, when IndexFile::writtenElsewhere()
+// is true. A file that cannot take a write transaction now (opened for reading only, another
+// process's lock) is left as it is: the first write on it, or its next registration, mends it.
 void MendRangeEntries(NoteFile& file);
 
 }  // namespace vellix

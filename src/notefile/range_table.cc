@@ -13,6 +13,8 @@ namespace {
 
 constexpr std::uint32_t kEntryDataSize = 4;
 
+// Adds one entry; a failure is reported with the box failure names, or only returned when failure
+// is empty.
 Status AddEntry(IndexFile& index, int table, VerseIndex verse, NoteKey key,
                 std::string_view failure) {
   index.prepadd();
@@ -20,6 +22,7 @@ Status AddEntry(IndexFile& index, int table, VerseIndex verse, NoteKey key,
   const auto data = KeyBytes(key);
   if (index.add(table, keyBytes.data(), index.currentRef(), data.data(), kEntryDataSize) !=
       kIndexOk) {
+    if (failure.empty()) return index.lastError();
     return ReportFailure(index.lastError().kind(), failure, kErrorCaption);
   }
   return Status::Ok();
@@ -64,16 +67,20 @@ constexpr std::string_view kDeleteRangeFailed = "Delete Range Error: Delete Rang
 constexpr std::string_view kDeleteWholeChapterFailed =
     "Delete Range Error: Delete WHOLE_CHAPTER_TABLE Failed";
 
-Status SaveRangeOfPlan(NoteFile& file, const RangeEntryPlan& plan);
+Status SaveRangeOfPlan(NoteFile& file, const RangeEntryPlan& plan, bool reported);
 
 }  // namespace
 
 Status SaveRange(NoteFile& file, const Reference& reference) {
-  return SaveRangeOfPlan(file, PlanRangeEntries(reference));
+  return SaveRangeOfPlan(file, PlanRangeEntries(reference), true);
 }
 
 Status SaveRange(NoteFile& file, NoteKey key) {
-  return SaveRangeOfPlan(file, PlanRangeEntries(key));
+  return SaveRangeOfPlan(file, PlanRangeEntries(key), true);
+}
+
+Status SaveRangeUnreported(NoteFile& file, NoteKey key) {
+  return SaveRangeOfPlan(file, PlanRangeEntries(key), false);
 }
 
 bool HasRangeEntry(NoteFile& file, int table, VerseIndex verse, NoteKey key) {
@@ -90,15 +97,18 @@ bool HasRangeEntry(NoteFile& file, int table, VerseIndex verse, NoteKey key) {
 
 namespace {
 
-Status SaveRangeOfPlan(NoteFile& file, const RangeEntryPlan& plan) {
+Status SaveRangeOfPlan(NoteFile& file, const RangeEntryPlan& plan, bool reported) {
   IndexFile& index = file.Index();
+  const std::string_view rangeFailed = reported ? kAddRangeFailed : std::string_view();
+  const std::string_view wholeChapterFailed =
+      reported ? kAddWholeChapterFailed : std::string_view();
   const auto addVerse = [&](VerseIndex v) {
-    return AddEntry(index, RANGE_TABLE, v, plan.key, kAddRangeFailed);
+    return AddEntry(index, RANGE_TABLE, v, plan.key, rangeFailed);
   };
   if (Status added = ForEachVerse(plan.startVerses, addVerse); !added.ok()) return added;
   if (Status added = ForEachVerse(plan.endVerses, addVerse); !added.ok()) return added;
   return ForEachWholeChapter(plan.middle, [&](VerseIndex w) {
-    return AddEntry(index, WHOLE_CHAPTER_TABLE, w, plan.key, kAddWholeChapterFailed);
+    return AddEntry(index, WHOLE_CHAPTER_TABLE, w, plan.key, wholeChapterFailed);
   });
 }
 

@@ -26,6 +26,8 @@ inline constexpr int WHOLE_CHAPTER_TABLE = 3;
 Status SaveRange(NoteFile& file, const Reference& reference);
 // The same for the passage a stored note key names (see PlanRangeEntries).
 Status SaveRange(NoteFile& file, NoteKey key);
+// The same again, with no box: a failure is only returned.
+Status SaveRangeUnreported(NoteFile& file, NoteKey key);
 
 // Whether table holds an entry under verse whose data is key. The file is activated; a read that
 // fails counts as no entry.
