@@ -1,7 +1,6 @@
 // Reading the configuration file of the notes half.
 #include "notes/note_set_configuration.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <optional>
 
@@ -54,17 +53,9 @@ Status NoteSetConfiguration::WriteNotesToView(std::string_view list) const {
 }
 
 Status NoteSetConfiguration::RemoveFromNotesToView(const std::vector<std::string>& names) const {
-  return UpdateProfileString(iniPath, kNotesToViewEntry.section, kNotesToViewEntry.key,
-                             [&](std::string_view current) -> std::optional<std::string> {
-                               std::vector<std::string_view> kept;
-                               for (const std::string_view name : SplitNoteFileList(current)) {
-                                 if (std::find(names.begin(), names.end(), name) == names.end())
-                                   kept.push_back(name);
-                               }
-                               if (kept.size() == SplitNoteFileList(current).size())
-                                 return std::nullopt;
-                               return JoinNoteFileList(kept);
-                             });
+  return UpdateProfileString(
+      iniPath, kNotesToViewEntry.section, kNotesToViewEntry.key,
+      [&](std::string_view current) { return NoteFileListWithout(current, names); });
 }
 
 Status NoteSetConfiguration::NoteFilePath(std::string_view name, std::string& path) const {
