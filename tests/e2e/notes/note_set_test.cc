@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "note_set_fixture.h"
+#include "support/without_file_privileges.h"
 
 namespace vellix {
 namespace {
@@ -82,6 +84,31 @@ TEST_F(NoteSetTest, InitDatabaseKeepsASetListedWhileItChecked) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_NE(folder.ConfigText().find("\nNotesToView=alpha,beta\n"), std::string::npos)
       << folder.ConfigText();
+}
+
+// The configuration's lock file exists but cannot be opened (mode 000, or another user's): the
+// list is left as it is and the box names the lock file; the names that stayed are counted as
+// ever. Without the lock another writer's change could be lost.
+TEST_F(NoteSetTest, InitDatabaseWithALockFileThatCannotBeOpenedLeavesTheList) {
+  WriteFile(folder.NotePath("alpha"), "");
+  folder.WriteConfig("gone,alpha");
+  const std::string lock = folder.ConfigPath() + ".lock";
+  WriteFile(lock, "");
+  ASSERT_EQ(::chmod(lock.c_str(), 0), 0);
+  uint16_t found = 0;
+  std::string why;
+  if (!RunWithoutFilePrivileges(
+          [&] { found = INITDATABASE(folder.ConfigPath().c_str(), host.Window()); }, &why)) {
+    GTEST_SKIP() << why;
+  }
+  EXPECT_EQ(found, 1);
+  EXPECT_NE(folder.ConfigText().find(ListLine("gone,alpha")), std::string::npos);
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].text,
+            "The list of note files could not be written to the configuration file: Cannot open "
+            "the lock file " +
+                lock + ": Permission denied");
+  EXPECT_EQ(boxes.boxes[0].caption, "Error");
 }
 
 TEST_F(NoteSetTest, WithoutAListNothingIsWrittenAndNothingOpens) {
