@@ -21,10 +21,13 @@ Status NoteSetConfiguration::Load(std::string_view configPath, VxWindow host) {
   savedHostWindow = host;
   iniPath.clear();
   notesDir.clear();
+  refusedPath = Status::Ok();
   if (configPath.size() >= kConfigPathCapacity) {
-    return Status::Error(StatusCode::kTooLong, "The path of the configuration file " +
-                                                   QuotedForMessage(configPath) +
-                                                   " is longer than 128 characters.");
+    // Kept, so that a later call that needs the folder says this rather than that none is set.
+    refusedPath = Status::Error(StatusCode::kTooLong, "The path of the configuration file " +
+                                                          QuotedForMessage(configPath) +
+                                                          " is longer than 128 characters.");
+    return refusedPath;
   }
   iniPath = configPath;
   // One byte more than the folder's field holds tells a folder that fits from one that does not;
@@ -59,10 +62,15 @@ Status NoteSetConfiguration::RemoveFromNotesToView(const std::vector<std::string
 }
 
 Status NoteSetConfiguration::NoteFilePath(std::string_view name, std::string& path) const {
+  path.clear();
+  if (!refusedPath.ok()) return refusedPath;
   return BuildNoteFilePath(notesDir, name, path);
 }
 
-Status NoteSetConfiguration::CheckFolder() const { return CheckNotesFolder(notesDir); }
+Status NoteSetConfiguration::CheckFolder() const {
+  if (!refusedPath.ok()) return refusedPath;
+  return CheckNotesFolder(notesDir);
+}
 
 NoteSetConfiguration& TheNoteSetConfiguration() noexcept {
   static NoteSetConfiguration configuration;

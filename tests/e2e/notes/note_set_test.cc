@@ -201,6 +201,39 @@ TEST_F(NoteSetTest, AnUnusableConfigurationIsRefusedAndLeftAlone) {
   EXPECT_TRUE(host.messages.empty());
 }
 
+// A configuration path longer than VX_CONFIG_PATH_MAX is refused by INITDATABASE, and every call
+// after it that needs the configuration says the path is too long, not that no notes folder is
+// set. A path of exactly VX_CONFIG_PATH_MAX characters works.
+TEST_F(NoteSetTest, CallsAfterATooLongConfigurationPathSayItIsTooLong) {
+  ASSERT_LT(folder.Scratch().Path().size() + 11, std::size_t{VX_CONFIG_PATH_MAX});
+  const std::string deep = folder.Scratch().Path(
+      std::string(VX_CONFIG_PATH_MAX - folder.Scratch().Path().size() - 10, 'd'));
+  ASSERT_TRUE(std::filesystem::create_directory(deep));
+  const std::string fits = deep + "/host.ini";
+  const std::string tooLong = deep + "/host1.ini";
+  ASSERT_EQ(fits.size(), std::size_t{VX_CONFIG_PATH_MAX});
+  for (const std::string& path : {fits, tooLong}) {
+    std::filesystem::copy_file(folder.ConfigPath(), path);
+  }
+  const std::string refusal = "The path of the configuration file \"" + tooLong.substr(0, 60) +
+                              "\"... is longer than 128 characters.";
+  boxes.Clear();
+  EXPECT_EQ(INITDATABASE(tooLong.c_str(), host.Window()), 0);
+  EXPECT_EQ(OPENFILES(host.Window()), 0);
+  std::string name = "alpha";
+  EXPECT_EQ(CREATNOTEFILE(name.data()), 0);
+  EXPECT_EQ(GETSUMMARY("alpha"), 0);
+  SAVESUMMARYINFO("alpha", 0);
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>(4, refusal));
+  EXPECT_FALSE(std::filesystem::exists(folder.NotePath("alpha")));
+
+  boxes.Clear();
+  EXPECT_EQ(INITDATABASE(fits.c_str(), host.Window()), 0);
+  name = "alpha";
+  EXPECT_EQ(CREATNOTEFILE(name.data()), 1);
+  EXPECT_TRUE(boxes.boxes.empty()) << boxes.Texts()[0];
+}
+
 TEST_F(NoteSetTest, OpenFilesRegistersEveryListedFileAndReadsItsCode) {
   Create("alpha");
   Create("beta");
