@@ -39,8 +39,9 @@ std::optional<std::string> ReadConfigurationText(const std::string& path, std::s
 std::string ConfigurationWriteProblem(const std::string& path, const Status& failure) {
   std::string why = PrintableText(failure.message());
   // The platform's messages start a sentence; here they follow a colon.
-  if (!why.empty() && why[0] >= 'A' && why[0] <= 'Z')
+  if (!why.empty() && why[0] >= 'A' && why[0] <= 'Z') {
     why[0] = static_cast<char>(why[0] - 'A' + 'a');
+  }
   return "cannot write the configuration " + QuotedText(path) + ": " + why;
 }
 

@@ -28,13 +28,6 @@ Status ErrnoStatus(int error, std::string_view doing, const std::string& path) {
       error, std::string(doing) + " " + path + ": " + std::generic_category().message(error));
 }
 
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 // Whether the folder that holds path may not be written by this process at all (its permission
 // bits, a read-only file system): no lock file can be made there, and no replace can either.
 bool FolderRefusesWrites(const std::string& path) {
