@@ -7,6 +7,7 @@
 #include "platform/profile_text.h"
 #include "text/input_text.h"
 #include "text/quoted_text.h"
+#include "text/terminal_text.h"
 
 namespace vellix::cli {
 
@@ -33,6 +34,15 @@ std::optional<std::string> ReadConfigurationText(const std::string& path, std::s
   std::optional<std::string> text = ReadFileText(path, &reason);
   if (!text) *problem = "cannot read the configuration " + QuotedText(path) + ": " + reason;
   return text;
+}
+
+std::string ConfigurationWriteProblem(const std::string& path, const Status& failure) {
+  std::string why = PrintableText(failure.message());
+  // The platform's messages start a sentence; here they follow a colon.
+  if (!why.empty() && why[0] >= 'A' && why[0] <= 'Z') {
+    why[0] = static_cast<char>(why[0] - 'A' + 'a');
+  }
+  return "cannot write the configuration " + QuotedText(path) + ": " + why;
 }
 
 std::optional<std::string> NoteSetNameProblem(std::string_view name) {
@@ -81,7 +91,7 @@ bool UpdateNoteSetList(const std::string& path,
     return false;
   }
   if (!updated.ok()) {
-    *problem = "cannot write the configuration " + QuotedText(path) + ": " + SystemReason(updated);
+    *problem = ConfigurationWriteProblem(path, updated);
     return false;
   }
   return true;

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/status.h"
 #include "platform/configuration_entries.h"
 
 namespace vellix::cli {
@@ -25,6 +26,12 @@ NoteSetConfiguration ReadNoteSetConfiguration(std::string_view text);
 
 // The whole file; nullopt with *problem ("cannot read FILE: reason") when it cannot be read.
 std::optional<std::string> ReadConfigurationText(const std::string& path, std::string* problem);
+
+// "cannot write the configuration "PATH": " and why, for a write of it that failed: the
+// failure's own words, which name the file that failed, be it the configuration (or the file a
+// link at path leads to), the new file made beside it or its lock file ("cannot open the lock
+// file PATH.lock: Permission denied"), with every control byte escaped.
+std::string ConfigurationWriteProblem(const std::string& path, const Status& failure);
 
 // Why name cannot be listed in NotesToView as it is: it is empty, holds a comma (the separator),
 // starts or ends with a blank (the value loses the blanks around it), or holds a line end.

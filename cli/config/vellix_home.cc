@@ -10,7 +10,6 @@
 #include "platform/locked_file_update.h"
 #include "platform/profile_text.h"
 #include "platform/whole_file.h"
-#include "text/input_text.h"
 #include "text/quoted_text.h"
 
 namespace vellix::cli {
@@ -87,8 +86,7 @@ bool MakeDefaultHome(const VellixHome& home, std::string* problem) {
       },
       0600);
   if (!made.ok()) {
-    *problem =
-        "cannot write the configuration " + QuotedText(home.configFile) + ": " + SystemReason(made);
+    *problem = ConfigurationWriteProblem(home.configFile, made);
     return false;
   }
   return true;

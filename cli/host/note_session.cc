@@ -10,6 +10,7 @@
 #include "host/note_sets.h"
 #include "text/quoted_text.h"
 #include "text/terminal_text.h"
+#include "vellixdb/vellixdb.h"
 
 namespace vellix::cli {
 namespace {
@@ -35,13 +36,27 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &status) == 0 || errno != ENOENT;
 }
 
+// Whether the library takes path as its configuration's: INITDATABASE refuses a longer one, and
+// every call after it would then fail. Checked before anything is read or made.
+bool FitsTheLibrary(const std::string& path, std::string* problem) {
+  if (path.size() <= VX_CONFIG_PATH_MAX) return true;
+  *problem = "the path of the configuration " + QuotedText(path) + " is " +
+             std::to_string(path.size()) + " characters long, longer than the " +
+             std::to_string(VX_CONFIG_PATH_MAX) +
+             " the library takes; give --config a shorter path to it, such as a symbolic link";
+  return false;
+}
+
 // The configuration to use; on the first run with the default home, made first (*firstRun).
 std::optional<std::string> ConfigurationPath(const GlobalOptions& global, bool* firstRun,
                                              std::string* problem) {
   *firstRun = false;
-  if (!global.configFile.empty()) return global.configFile;
+  if (!global.configFile.empty()) {
+    if (!FitsTheLibrary(global.configFile, problem)) return std::nullopt;
+    return global.configFile;
+  }
   const std::optional<VellixHome> home = DefaultHome(ProcessEnvironment, problem);
-  if (!home) return std::nullopt;
+  if (!home || !FitsTheLibrary(home->configFile, problem)) return std::nullopt;
   if (!Exists(home->configFile)) {
     if (!MakeDefaultHome(*home, problem)) return std::nullopt;
     *firstRun = true;

@@ -404,7 +404,8 @@ VX_EXPORT int16_t WEP(int16_t exitType);
  *     separator and a reference."                   GETNOTE, SAVENOTE, DELETENOTE
  *   "The request <request> is longer than 149 characters."   the same
  *   "The reference <reference> names no passage; the note was not saved."   SAVENOTE
- *   "The path of the configuration file <path> is longer than 128 characters."   INITDATABASE
+ *   "The path of the configuration file <path> is longer than 128 characters."   INITDATABASE,
+ *     and after it the calls by file name, until INITDATABASE takes a path that fits
  *   "No notes folder is set: the configuration file needs the key "Notes" in its section
  *     "Path"."                                    INITDATABASE, OPENFILES, calls by file name
  *   "The notes folder <path> is longer than 127 characters."   the same

@@ -1,7 +1,6 @@
 // Reading the configuration file of the notes half.
 #include "notes/note_set_configuration.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <optional>
 
@@ -22,10 +21,13 @@ Status NoteSetConfiguration::Load(std::string_view configPath, VxWindow host) {
   savedHostWindow = host;
   iniPath.clear();
   notesDir.clear();
+  refusedPath = Status::Ok();
   if (configPath.size() >= kConfigPathCapacity) {
-    return Status::Error(StatusCode::kTooLong, "The path of the configuration file " +
-                                                   QuotedForMessage(configPath) +
-                                                   " is longer than 128 characters.");
+    // Kept, so that a later call that needs the folder says this rather than that none is set.
+    refusedPath = Status::Error(StatusCode::kTooLong, "The path of the configuration file " +
+                                                          QuotedForMessage(configPath) +
+                                                          " is longer than 128 characters.");
+    return refusedPath;
   }
   iniPath = configPath;
   // One byte more than the folder's field holds tells a folder that fits from one that does not;
@@ -54,24 +56,21 @@ Status NoteSetConfiguration::WriteNotesToView(std::string_view list) const {
 }
 
 Status NoteSetConfiguration::RemoveFromNotesToView(const std::vector<std::string>& names) const {
-  return UpdateProfileString(iniPath, kNotesToViewEntry.section, kNotesToViewEntry.key,
-                             [&](std::string_view current) -> std::optional<std::string> {
-                               std::vector<std::string_view> kept;
-                               for (const std::string_view name : SplitNoteFileList(current)) {
-                                 if (std::find(names.begin(), names.end(), name) == names.end())
-                                   kept.push_back(name);
-                               }
-                               if (kept.size() == SplitNoteFileList(current).size())
-                                 return std::nullopt;
-                               return JoinNoteFileList(kept);
-                             });
+  return UpdateProfileString(
+      iniPath, kNotesToViewEntry.section, kNotesToViewEntry.key,
+      [&](std::string_view current) { return NoteFileListWithout(current, names); });
 }
 
 Status NoteSetConfiguration::NoteFilePath(std::string_view name, std::string& path) const {
+  path.clear();
+  if (!refusedPath.ok()) return refusedPath;
   return BuildNoteFilePath(notesDir, name, path);
 }
 
-Status NoteSetConfiguration::CheckFolder() const { return CheckNotesFolder(notesDir); }
+Status NoteSetConfiguration::CheckFolder() const {
+  if (!refusedPath.ok()) return refusedPath;
+  return CheckNotesFolder(notesDir);
+}
 
 NoteSetConfiguration& TheNoteSetConfiguration() noexcept {
   static NoteSetConfiguration configuration;

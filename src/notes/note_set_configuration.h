@@ -16,7 +16,8 @@ class NoteSetConfiguration {
  public:
   // Keeps the host window and the configuration path and reads the notes folder from the file.
   // A path longer than 128 characters is refused with a message (the path and the folder are then
-  // empty, so no list is read); a NULL or empty path leaves both empty without one.
+  // empty, so no list is read, and CheckFolder and NoteFilePath give the same refusal until the
+  // next Load); a NULL or empty path leaves both empty without one.
   Status Load(std::string_view configPath, VxWindow host);
 
   // The whole "NotesToView" value, empty when the file, the section or the key is missing: what a
@@ -31,9 +32,11 @@ class NoteSetConfiguration {
   Status RemoveFromNotesToView(const std::vector<std::string>& names) const;
 
   // The full path of a note file named by the caller or the list: refused with a message when the
-  // notes folder is unusable, the name could reach outside the folder, or the path would not fit.
+  // configuration path was refused, the notes folder is unusable, the name could reach outside the
+  // folder, or the path would not fit.
   Status NoteFilePath(std::string_view name, std::string& path) const;
-  // Whether the notes folder can be used at all; the error says why not.
+  // Whether the notes folder can be used at all; the error says why not (the refusal of the
+  // configuration path, when Load refused it, rather than a folder that reads as unset).
   Status CheckFolder() const;
 
   VxWindow SavedHostWindow() const noexcept { return savedHostWindow; }
@@ -42,6 +45,7 @@ class NoteSetConfiguration {
  private:
   std::string iniPath;
   std::string notesDir;
+  Status refusedPath;  // why Load refused the configuration path; ok otherwise
   VxWindow savedHostWindow = 0;
 };
 

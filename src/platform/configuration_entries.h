@@ -4,6 +4,8 @@
 // same entries and splits the list the same way as the library reading it.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,5 +31,16 @@ std::vector<std::string_view> SplitNoteFileList(std::string_view list);
 // The names joined with commas. Joining the names that stay gives exactly the list from which
 // every other name was removed with one of the commas beside it.
 std::string JoinNoteFileList(const std::vector<std::string_view>& names);
+
+// The list with every name that is one of removed taken out, with one comma beside it (so the
+// names that stay are joined as JoinNoteFileList joins them), every other name kept in its place;
+// nullopt when the list names none of them. A name listed twice goes twice. Its cost is linear in
+// the lengths of the list and of removed.
+std::optional<std::string> NoteFileListWithout(std::string_view list,
+                                               const std::vector<std::string>& removed);
+
+// How many times the calls of NoteFileListWithout on this thread compared a listed name with a
+// removed one, since the thread began: the work that a test of its cost counts.
+std::size_t NoteFileListComparisons() noexcept;
 
 }  // namespace vellix

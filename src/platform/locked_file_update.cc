@@ -28,16 +28,33 @@ Status ErrnoStatus(int error, std::string_view doing, const std::string& path) {
       error, std::string(doing) + " " + path + ": " + std::generic_category().message(error));
 }
 
+// Whether the folder that holds path may not be written by this process at all (its permission
+// bits, a read-only file system): no lock file can be made there, and no replace can either.
+bool FolderRefusesWrites(const std::string& path) {
+  if (::faccessat(AT_FDCWD, FolderOf(path).c_str(), W_OK, AT_EACCESS) == 0) return false;
+  return errno == EACCES || errno == EROFS || errno == EPERM;
+}
+
 // An exclusive flock() on the lock file, released when this object goes (closing the descriptor
-// releases it, also when the process dies). held() is false when no lock file could be made in a
-// folder that may not be written.
+// releases it, also when the process dies). status() is ok when the lock is held, and also when
+// no lock file can be opened because the folder itself may not be written: the update then runs
+// without the lock.
 class FileUpdateLock {
  public:
   explicit FileUpdateLock(const std::string& lockPath) : lockPath(lockPath) {
     fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const int openError = fd < 0 ? errno : 0;
+    // A lock file that another user made (a command run with sudo) is often readable but not
+    // writable by this one; flock() needs no write access, so it locks as well.
+    if (openError == EACCES) fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-      const int error = errno;
-      if (error != EACCES && error != EROFS) taken = ErrnoStatus(error, "Cannot open", lockPath);
+      // Only a folder that truly may not be written runs without the lock: the replace fails
+      // there anyway and says why. A lock file that exists but cannot be opened in a folder that
+      // may be written would let two writers in at once, so the update is refused.
+      const bool refused = openError == EACCES || openError == EROFS || openError == EPERM;
+      if (!refused || !FolderRefusesWrites(lockPath)) {
+        taken = ErrnoStatus(openError, "Cannot open the lock file", lockPath);
+      }
       return;
     }
     // Polled rather than blocking, so a writer that hangs holding the lock costs the others a
@@ -48,7 +65,11 @@ class FileUpdateLock {
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const int error = errno;
       if (error == EINTR) continue;
-      if (error != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+      if (error != EWOULDBLOCK) {
+        taken = ErrnoStatus(error, "Cannot lock the lock file", lockPath);
+        return;
+      }
+      if (std::chrono::steady_clock::now() >= deadline) {
         taken = ErrnoStatus(error, "Another program keeps the lock of the configuration", lockPath);
         return;
       }
@@ -95,11 +116,8 @@ struct FolderCloser {
 // be listed or a file that cannot be removed is left as it is.
 void RemoveLeftNewFiles(const std::string& target) {
   const std::size_t slash = target.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "."
-                             : slash == 0               ? "/"
-                                                        : target.substr(0, slash);
   const std::string prefix = (slash == std::string::npos ? target : target.substr(slash + 1)) + ".";
-  std::unique_ptr<DIR, FolderCloser> dir(::opendir(folder.c_str()));
+  std::unique_ptr<DIR, FolderCloser> dir(::opendir(FolderOf(target).c_str()));
   if (dir == nullptr) return;
   while (const dirent* entry = ::readdir(dir.get())) {
     const std::string_view name(entry->d_name);

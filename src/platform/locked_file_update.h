@@ -32,12 +32,17 @@ std::string LockFileOf(const std::string& path);
 // left behind (target.new-PID-N of a process that no longer runs): no other writer of ours can be
 // making one then.
 //
-// The lock file is made when missing (0666 less the umask) and stays. When it cannot be made
-// because the folder may not be written (EACCES, EROFS), the update runs without it: the replace
-// would fail there anyway and then says why. Fails, touching nothing, when the file exists but
-// cannot be read, when edit fails (its Status is returned), when another writer holds the lock
-// for longer than kFileUpdateLockWaitMillis (EWOULDBLOCK, naming the lock file), or as the
-// replace fails. edit may throw; nothing is written then and the exception leaves.
+// The lock file is made when missing (0666 less the umask) and stays; one this process may read
+// but not write (another user's) is locked through a descriptor opened for reading. Only when
+// the folder itself may not be written (its permissions, a read-only file system: tested on the
+// folder) does the update run without the lock: the replace fails there anyway and then says
+// why. Fails, touching nothing, when the file exists but cannot be read, when edit fails (its
+// Status is returned), when the lock file cannot be opened or made in a folder that may be
+// written (a lock file of mode 000 or of another user that may not be read: its errno, EACCES),
+// when flock() fails, when another writer holds the lock for longer than
+// kFileUpdateLockWaitMillis (EWOULDBLOCK), or as the replace fails. Every failure of the lock
+// names the lock file in its message ("Cannot open the lock file <path>: Permission denied").
+// edit may throw; nothing is written then and the exception leaves.
 // A file the update makes gets newFileMode less the umask, as ReplaceFileAtomically gives it.
 Status UpdateFileUnderLock(const std::string& path,
                            const std::function<Status(std::string& text)>& edit,

@@ -35,9 +35,11 @@ std::optional<std::string> ReadProfileValue(std::string_view path, std::string_v
 // The value is written without the blanks around it, which a read drops anyway. Fails, touching
 // nothing, for an entry CheckProfileEntry refuses (EINVAL), an empty path or one holding a zero
 // byte, a file that exists but cannot be read (writing it would lose its other lines), a file that
-// may not be written (read-only, EACCES or EROFS), or a failed replacement; the Status carries the
-// errno and a message naming the file. A write that would not change the text succeeds without
-// rewriting the file.
+// may not be written (read-only, EACCES or EROFS), a lock that cannot be had (a lock file that
+// cannot be opened, another writer holding it too long: UpdateFileUnderLock), or a failed
+// replacement; the Status carries the errno and a message naming the file that failed (the file,
+// the new file beside it, or its lock file). A write that would not change the text succeeds
+// without rewriting the file.
 Status WriteProfileString(std::string_view path, std::string_view section, std::string_view key,
                           std::string_view value) noexcept;
 

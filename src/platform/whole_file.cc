@@ -64,13 +64,6 @@ int WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 // A file created beside the target under a name no other file has; closed, and removed unless
 // Keep() was called, when this object goes.
 class NewFileBeside {
@@ -111,6 +104,13 @@ class NewFileBeside {
 };
 
 }  // namespace
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
 
 std::string ReplacedPath(const std::string& path) {
   struct stat linkStatus;

@@ -17,6 +17,9 @@ namespace vellix {
 // cannot be read.
 Status ReadWholeFile(const std::string& path, std::string& text);
 
+// The folder that holds path: "." for a bare name, "/" for a name at the root.
+std::string FolderOf(const std::string& path);
+
 // The path that a write replaces: the target of a symbolic link, the path itself otherwise (also
 // for a link that points nowhere yet, which the write then replaces by the file).
 std::string ReplacedPath(const std::string& path);

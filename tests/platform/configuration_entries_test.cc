@@ -1,8 +1,9 @@
-// The note-file list of the configuration, split into names and joined back.
+// The note-file list of the configuration, split into names, joined back, and names removed.
 #include "platform/configuration_entries.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,32 @@ TEST(ConfigurationEntriesTest, NoteFileListsSplitAtEveryCommaAndJoinBack) {
   for (const ListCase& c : cases) {
     EXPECT_EQ(SplitNoteFileList(c.list), c.names) << c.list;
     EXPECT_EQ(JoinNoteFileList(c.names), c.list);
+  }
+}
+
+struct WithoutCase {
+  std::string list;
+  std::vector<std::string> removed;
+  std::optional<std::string> written;  // nullopt: the list names none of them
+};
+
+TEST(ConfigurationEntriesTest, RemovedNamesGoWithOneCommaAndTheRestStayInPlace) {
+  const WithoutCase cases[] = {
+      {"ALPHA,BETA,GAMMA", {"BETA"}, "ALPHA,GAMMA"},
+      {"ALPHA,BETA,GAMMA", {"GAMMA"}, "ALPHA,BETA"},
+      {"ALPHA,BETA,GAMMA", {"ALPHA"}, "BETA,GAMMA"},
+      {"ALPHA,BETA,GAMMA", {"GAMMA", "ALPHA", "BETA"}, ""},
+      {"ALPHA", {"ALPHA"}, ""},
+      // A name listed twice goes twice; blanks are part of a name, and an empty name is a name.
+      {"A,B,A,C", {"A"}, "B,C"},
+      {" A,A", {"A"}, " A"},
+      {"A,,B", {""}, "A,B"},
+      {"ALPHA,BETA", {"GAMMA", "alpha"}, std::nullopt},
+      {"", {"A"}, std::nullopt},
+      {"A,B", {}, std::nullopt},
+  };
+  for (const WithoutCase& c : cases) {
+    EXPECT_EQ(NoteFileListWithout(c.list, c.removed), c.written) << c.list;
   }
 }
 

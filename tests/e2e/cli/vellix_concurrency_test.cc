@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 
 #include "command_case.h"
 #include "command_runner.h"
+#include "support/without_file_privileges.h"
 #include "vellix_home.h"
 
 namespace vellix::cli::testing {
@@ -54,15 +56,13 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-TEST(VellixConcurrencyTest, SetsCreatedAtOnceBesideReadersAreAllListed) {
-  VellixTestHome home;
-  ASSERT_EQ(home.Run({"sets"}).status, kSuccess);
-  std::vector<std::vector<int>> status(kWriters, std::vector<int>(kCallsEach, -1));
+// Four writers create six sets each beside a reader; every create succeeds and every set is
+// listed once at the end.
+void CreateSetsAtOnceAndExpectEachListed(const VellixTestHome& home) {
   RunAtOnce(
       [&](int writer, int call) {
         const std::string name = "Set" + std::to_string(writer) + "x" + std::to_string(call);
         const CommandResult result = home.Run({"create", name});
-        status[writer][call] = result.status;
         EXPECT_EQ(result.status, kSuccess) << name << ": " << result.err;
       },
       [&] {
@@ -78,10 +78,56 @@ TEST(VellixConcurrencyTest, SetsCreatedAtOnceBesideReadersAreAllListed) {
   for (int writer = 0; writer < kWriters; ++writer) {
     for (int call = 0; call < kCallsEach; ++call) {
       const std::string name = "Set" + std::to_string(writer) + "x" + std::to_string(call);
-      if (status[writer][call] != kSuccess) continue;
       EXPECT_EQ(std::count(listed.begin(), listed.end(), name), 1) << name << " in " << config;
     }
   }
+}
+
+TEST(VellixConcurrencyTest, SetsCreatedAtOnceBesideReadersAreAllListed) {
+  VellixTestHome home;
+  ASSERT_EQ(home.Run({"sets"}).status, kSuccess);
+  CreateSetsAtOnceAndExpectEachListed(home);
+}
+
+// The lock file of the configuration was made by another user (a vellix run with sudo) and may
+// be read but not written: the writers still take the lock, and no created set is lost.
+TEST(VellixConcurrencyTest, SetsCreatedAtOnceWithALockFileOfAnotherUserAreAllListed) {
+  VellixTestHome home;
+  ASSERT_EQ(home.Run({"sets"}).status, kSuccess);
+  ASSERT_EQ(::chmod((home.ConfigFile() + ".lock").c_str(), 0444), 0);
+  std::string why;
+  if (!RunWithoutFilePrivileges([&] { CreateSetsAtOnceAndExpectEachListed(home); }, &why)) {
+    GTEST_SKIP() << why;
+  }
+}
+
+// A lock file that cannot be opened at all (mode 000): a create that would list its set fails
+// with a message that names the lock file, rather than list it without the lock; a command that
+// changes nothing in the configuration runs as ever.
+TEST(VellixConcurrencyTest, ALockFileThatCannotBeOpenedFailsTheCreateNamingIt) {
+  VellixTestHome home;
+  ASSERT_EQ(home.Run({"sets"}).status, kSuccess);
+  const std::string lock = home.ConfigFile() + ".lock";
+  ASSERT_EQ(::chmod(lock.c_str(), 0), 0);
+  const std::string before = ReadFile(home.ConfigFile());
+  CommandResult create, sets;
+  std::string why;
+  if (!RunWithoutFilePrivileges(
+          [&] {
+            create = home.Run({"create", "Sermons"});
+            sets = home.Run({"sets"});
+          },
+          &why)) {
+    GTEST_SKIP() << why;
+  }
+  EXPECT_EQ(create.status, kFailure);
+  EXPECT_EQ(create.err,
+            "vellix create: the note set \"Sermons\" was made but not listed: cannot "
+            "write the configuration \"" +
+                home.ConfigFile() + "\": cannot open the lock file " + lock +
+                ": Permission denied\n");
+  EXPECT_EQ(ReadFile(home.ConfigFile()), before);
+  EXPECT_EQ(sets.status, kSuccess) << sets.err;
 }
 
 TEST(VellixConcurrencyTest, NotesSavedAtOnceToOneSetAreAllThereInSaveOrder) {

@@ -380,6 +380,44 @@ TEST(VellixConfigurationTest, ConfigOptionNamesAnotherConfiguration) {
   EXPECT_FALSE(std::filesystem::exists(home.ConfigFile())) << "the default home stays untouched";
 }
 
+// The library takes a configuration path of at most VX_CONFIG_PATH_MAX characters. A longer one,
+// given or the default home's, is refused before anything is read or made, with a message that
+// says so (rather than the library's "No notes folder is set" at the first call that needs the
+// folder); a shorter symbolic link to the same file works.
+TEST(VellixConfigurationTest, AConfigurationPathTooLongForTheLibraryIsRefused) {
+  const VellixTestHome home;
+  const std::string deep = home.File(std::string(130, 'd'));
+  std::filesystem::create_directories(deep);
+  std::filesystem::create_directories(home.File("notes"));
+  const std::string config = deep + "/vellix.ini";
+  const std::string text =
+      "[Path]\nNotes=" + home.File("notes") + "\n[Annotation Files]\nNotesToView=\n";
+  WriteFile(config, text);
+  CommandResult result = home.Run({"--config", config, "create", "Alpha"});
+  EXPECT_RUN(result, kFailure);
+  EXPECT_EQ(result.err.substr(0, 47), "vellix create: the path of the configuration \"/");
+  EXPECT_TRUE(result.err.ends_with(" is " + std::to_string(config.size()) +
+                                   " characters long, longer than the 128 the library takes; "
+                                   "give --config a shorter path to it, such as a symbolic "
+                                   "link\n"))
+      << result.err;
+  EXPECT_EQ(ReadFile(config), text);
+  EXPECT_FALSE(std::filesystem::exists(home.File("notes/Alpha")));
+
+  RunOptions deepHome = HomeOnly("HOME=" + home.File("home"));
+  deepHome.environment.push_back("XDG_CONFIG_HOME=" + deep);
+  result = RunVellix({"sets"}, deepHome);
+  EXPECT_RUN(result, kFailure);
+  EXPECT_NE(result.err.find("vellix sets: the path of the configuration"), std::string::npos)
+      << result.err;
+  EXPECT_FALSE(std::filesystem::exists(deep + "/vellix")) << "nothing of the home was made";
+
+  const std::string link = home.File("short.ini");
+  std::filesystem::create_symlink(config, link);
+  EXPECT_RUN(home.Run({"--config", link, "create", "Alpha"}), kSuccess);
+  EXPECT_NE(ReadFile(config).find("NotesToView=Alpha\n"), std::string::npos);
+}
+
 TEST(VellixConfigurationTest, ConfigurationWithoutNotesFolderIsAFailure) {
   const VellixTestHome home;
   const std::string config = home.File("bare.ini");

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "note_set_fixture.h"
+#include "support/without_file_privileges.h"
 
 namespace vellix {
 namespace {
@@ -82,6 +84,31 @@ TEST_F(NoteSetTest, InitDatabaseKeepsASetListedWhileItChecked) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_NE(folder.ConfigText().find("\nNotesToView=alpha,beta\n"), std::string::npos)
       << folder.ConfigText();
+}
+
+// The configuration's lock file exists but cannot be opened (mode 000, or another user's): the
+// list is left as it is and the box names the lock file; the names that stayed are counted as
+// ever. Without the lock another writer's change could be lost.
+TEST_F(NoteSetTest, InitDatabaseWithALockFileThatCannotBeOpenedLeavesTheList) {
+  WriteFile(folder.NotePath("alpha"), "");
+  folder.WriteConfig("gone,alpha");
+  const std::string lock = folder.ConfigPath() + ".lock";
+  WriteFile(lock, "");
+  ASSERT_EQ(::chmod(lock.c_str(), 0), 0);
+  uint16_t found = 0;
+  std::string why;
+  if (!RunWithoutFilePrivileges(
+          [&] { found = INITDATABASE(folder.ConfigPath().c_str(), host.Window()); }, &why)) {
+    GTEST_SKIP() << why;
+  }
+  EXPECT_EQ(found, 1);
+  EXPECT_NE(folder.ConfigText().find(ListLine("gone,alpha")), std::string::npos);
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].text,
+            "The list of note files could not be written to the configuration file: Cannot open "
+            "the lock file " +
+                lock + ": Permission denied");
+  EXPECT_EQ(boxes.boxes[0].caption, "Error");
 }
 
 TEST_F(NoteSetTest, WithoutAListNothingIsWrittenAndNothingOpens) {
@@ -172,6 +199,39 @@ TEST_F(NoteSetTest, AnUnusableConfigurationIsRefusedAndLeftAlone) {
   EXPECT_EQ(INITDATABASE(longConfig.c_str(), host.Window()), 0);
   EXPECT_EQ(boxes.Texts().size(), 1u);
   EXPECT_TRUE(host.messages.empty());
+}
+
+// A configuration path longer than VX_CONFIG_PATH_MAX is refused by INITDATABASE, and every call
+// after it that needs the configuration says the path is too long, not that no notes folder is
+// set. A path of exactly VX_CONFIG_PATH_MAX characters works.
+TEST_F(NoteSetTest, CallsAfterATooLongConfigurationPathSayItIsTooLong) {
+  ASSERT_LT(folder.Scratch().Path().size() + 11, std::size_t{VX_CONFIG_PATH_MAX});
+  const std::string deep = folder.Scratch().Path(
+      std::string(VX_CONFIG_PATH_MAX - folder.Scratch().Path().size() - 10, 'd'));
+  ASSERT_TRUE(std::filesystem::create_directory(deep));
+  const std::string fits = deep + "/host.ini";
+  const std::string tooLong = deep + "/host1.ini";
+  ASSERT_EQ(fits.size(), std::size_t{VX_CONFIG_PATH_MAX});
+  for (const std::string& path : {fits, tooLong}) {
+    std::filesystem::copy_file(folder.ConfigPath(), path);
+  }
+  const std::string refusal = "The path of the configuration file \"" + tooLong.substr(0, 60) +
+                              "\"... is longer than 128 characters.";
+  boxes.Clear();
+  EXPECT_EQ(INITDATABASE(tooLong.c_str(), host.Window()), 0);
+  EXPECT_EQ(OPENFILES(host.Window()), 0);
+  std::string name = "alpha";
+  EXPECT_EQ(CREATNOTEFILE(name.data()), 0);
+  EXPECT_EQ(GETSUMMARY("alpha"), 0);
+  SAVESUMMARYINFO("alpha", 0);
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>(4, refusal));
+  EXPECT_FALSE(std::filesystem::exists(folder.NotePath("alpha")));
+
+  boxes.Clear();
+  EXPECT_EQ(INITDATABASE(fits.c_str(), host.Window()), 0);
+  name = "alpha";
+  EXPECT_EQ(CREATNOTEFILE(name.data()), 1);
+  EXPECT_TRUE(boxes.boxes.empty()) << boxes.Texts()[0];
 }
 
 TEST_F(NoteSetTest, OpenFilesRegistersEveryListedFileAndReadsItsCode) {
