@@ -30,11 +30,10 @@ run() {
 }
 # The libraries only vellix serve and the Bible texts may load, and the modules themselves.
 heavy='^lib(vellix_|cpp-httplib|ssl|crypto|sword|curl|gnutls|icu|clucene)'
+# The names of the objects that the LD_DEBUG=files output on standard input says were loaded.
+objects() { sed -nE 's/.*file=([^ ]+) .*/\1/p' | xargs -rn1 basename | sort -u; }
 # The names of the objects a run of vellix loads, one a line.
-loaded() {
-  run env LD_DEBUG=files "$@" 2>&1 >/dev/null | sed -nE 's/.*file=([^ ]+) .*/\1/p' |
-    xargs -rn1 basename | sort -u
-}
+loaded() { run env LD_DEBUG=files "$@" 2>&1 >/dev/null | objects; }
 
 vellix=$prefix/bin/vellix
 needed=$(ldd "$vellix" | awk '{print $1}' | grep -E "$heavy" || true)
@@ -52,14 +51,14 @@ status=0
 err=$(timeout 30 env -i HOME="$home" PATH=/usr/bin:/bin LD_DEBUG=files "$vellix" serve \
   --text NoSuchText 2>&1 >/dev/null) || status=$?
 [ "$status" -eq 3 ] || fail "vellix serve --text NoSuchText exited $status, not 3"
-objects=$(sed -nE 's/.*file=([^ ]+) .*/\1/p' <<<"$err" | xargs -rn1 basename | sort -u)
+serveLoaded=$(objects <<<"$err")
 for object in libvellix_serve.so libcpp-httplib; do
-  grep -q "^$object" <<<"$objects" || fail "vellix serve does not load $object"
+  grep -q "^$object" <<<"$serveLoaded" || fail "vellix serve does not load $object"
 done
 if [ "$bibletext" = ON ]; then
   expected='no Bible text module "NoSuchText" is installed'
   for object in libvellix_bibletext.so libsword; do
-    grep -q "^$object" <<<"$objects" || fail "vellix serve --text does not load $object"
+    grep -q "^$object" <<<"$serveLoaded" || fail "vellix serve --text does not load $object"
   done
 else
   expected="this vellix was built without the Bible-text library"
