@@ -1,7 +1,9 @@
 // The vellix commands as a user runs them: each one a new process of the built binary on a home of
 // ten note sets of 5,000 notes each (VELLIX_BENCH_NOTES_PER_SET to change it), timed from start to
 // exit. Beside them, in the same run, their floor: starting the binary to print --version, which
-// opens no note file. A search reports how many notes it passes over per second.
+// opens no note file. vellix --version has a floor of its own, a program that links libvellixdb
+// alone and prints the same line (library_version.cc): what vellix loads beyond the library shows
+// as its x_floor. A search reports how many notes it passes over per second.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -51,8 +53,10 @@ class CommandHome {
   }
 
   // Runs vellix with args, its output thrown away; its exit status.
-  int Run(const std::vector<std::string>& args) const {
-    std::vector<std::string> words = {VELLIX_BINARY};
+  int Run(const std::vector<std::string>& args) const { return Run(VELLIX_BINARY, args); }
+  // Runs binary with args in this home, likewise.
+  int Run(const char* binary, const std::vector<std::string>& args) const {
+    std::vector<std::string> words = {binary};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
@@ -129,23 +133,33 @@ double Seconds(std::chrono::steady_clock::time_point begin) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 }
 
-// The floor in milliseconds: the mean of kFloorRounds starts of vellix --version.
-double FloorMillis() {
-  static double floor = 0;
-  if (floor != 0) return floor;
+// The mean time in milliseconds from start to exit of kFloorRounds runs of binary with args.
+double MeanMillis(const char* binary, const std::vector<std::string>& args) {
+  const CommandHome& home = Home();
   const auto begin = std::chrono::steady_clock::now();
-  for (int round = 0; round < kFloorRounds; ++round) Home().Run({"--version"});
-  floor = Seconds(begin) * 1e3 / kFloorRounds;
+  for (int round = 0; round < kFloorRounds; ++round) home.Run(binary, args);
+  return Seconds(begin) * 1e3 / kFloorRounds;
+}
+
+// The floor of the commands: starting vellix to print --version.
+double CommandFloorMillis() {
+  static const double floor = MeanMillis(VELLIX_BINARY, {"--version"});
   return floor;
 }
 
-void RunCommand(benchmark::State& state, const std::vector<std::string>& args, bool search) {
+// The floor of vellix --version: starting a program that links the library alone to print it.
+double VersionFloorMillis() {
+  static const double floor = MeanMillis(VERSION_FLOOR_BINARY, {});
+  return floor;
+}
+
+void RunProgram(benchmark::State& state, const char* binary, const std::vector<std::string>& args,
+                bool search, double floor) {
   const CommandHome& home = Home();
-  const double floor = FloorMillis();
   double spent = 0;
   for (auto _ : state) {
     const auto begin = std::chrono::steady_clock::now();
-    const int status = home.Run(args);
+    const int status = home.Run(binary, args);
     const double took = Seconds(begin);
     // 1 is an answer too: nothing found.
     if (status != 0 && status != 1) state.SkipWithError("the command failed");
@@ -164,8 +178,19 @@ void RunCommand(benchmark::State& state, const std::vector<std::string>& args, b
   }
 }
 
-void BM_VellixVersionFloor(benchmark::State& state) { RunCommand(state, {"--version"}, false); }
-BENCHMARK(BM_VellixVersionFloor)->UseManualTime()->Unit(benchmark::kMillisecond);
+void RunCommand(benchmark::State& state, const std::vector<std::string>& args, bool search) {
+  RunProgram(state, VELLIX_BINARY, args, search, CommandFloorMillis());
+}
+
+void BM_LibraryVersionFloor(benchmark::State& state) {
+  RunProgram(state, VERSION_FLOOR_BINARY, {}, false, VersionFloorMillis());
+}
+BENCHMARK(BM_LibraryVersionFloor)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_VellixVersion(benchmark::State& state) {
+  RunProgram(state, VELLIX_BINARY, {"--version"}, false, VersionFloorMillis());
+}
+BENCHMARK(BM_VellixVersion)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 struct Command {
   const char* name;

@@ -1,31 +1,17 @@
 #include "web/serve_command.h"
 
-#include <pthread.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <CLI/CLI.hpp>
-#include <array>
-#include <cstdio>
 #include <memory>
-#include <random>
-#include <thread>
+#include <optional>
+#include <string>
 
-#include "config/environment.h"
+#include "bibletext/bible_text.h"
 #include "host/note_session.h"
-#include "web/bible_text.h"
-#include "web/library_thread.h"
-#include "web/notes_gateway.h"
-#include "web/web_server.h"
-
-extern char** environ;
+#include "modules/shared_module.h"
+#include "web/serve_module.h"
 
 namespace vellix::cli {
 namespace {
-
-// The test hook of WebServerOptions::pollDelayMilliseconds.
-constexpr const char* kPollDelayVariable = "VELLIX_TEST_POLL_DELAY_MS";
 
 struct ServeOptions {
   int port = 0;
@@ -33,91 +19,41 @@ struct ServeOptions {
   std::string text;  // --text MODULE
 };
 
-// 128 bits from the system's random source, in hex.
-std::string NewToken() {
-  std::random_device random;
-  std::string token;
-  for (int i = 0; i < 4; ++i) {
-    std::array<char, 9> word{};
-    std::snprintf(word.data(), word.size(), "%08x", static_cast<unsigned>(random()));
-    token += word.data();
-  }
-  return token;
-}
-
-// Starts the desktop's browser on address, without waiting for it.
-void OpenBrowser(const std::string& address, std::ostream& err) {
-  const char* argv[] = {"sh",   "-c", "xdg-open \"$1\" >/dev/null 2>&1 &", "sh", address.c_str(),
-                        nullptr};
-  pid_t child = 0;
-  if (posix_spawnp(&child, "sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
-    err << "vellix serve: cannot start xdg-open; open the address yourself\n";
-    return;
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-}
-
-ExitStatus RunServe(const ServeOptions& options, NoteSession& session,
+// Loads the web-server module and the Bible text asked for before the notes are opened, so a
+// module that cannot be loaded stops the command with nothing touched.
+ExitStatus RunServe(const ServeOptions& options, const GlobalOptions& global,
                     const CommandStreams& streams) {
-  int pollDelay = 0;
-  if (const std::optional<std::string> delay = ProcessEnvironment(kPollDelayVariable)) {
-    pollDelay = std::atoi(delay->c_str());
+  std::string problem;
+  const std::optional<ModuleTable<ServeModule>> server =
+      LoadModuleTable<ServeModule>(kServeModuleFile, kServeModuleEntry, &problem);
+  if (!server) {
+    streams.err << "vellix serve: " << problem << '\n';
+    return ExitStatus::kFailure;
   }
   std::unique_ptr<BibleText> text;
   if (!options.text.empty()) {
-    std::string problem;
-    text = BibleText::Open(options.text, &problem);
+    text = OpenBibleText(options.text, &problem);
     if (!text) {
       streams.err << "vellix serve: " << problem << '\n';
       return ExitStatus::kFailure;
     }
   }
-  NotesGateway gateway(session);
-  LibraryThread library;
-  const std::string token = NewToken();
-  WebServer server(library, gateway, {token, text.get(), pollDelay});
-  // SIGINT and SIGTERM end the server; one thread of its own takes them, so the server's threads
-  // (which inherit this mask) never run a handler.
-  sigset_t endSignals;
-  sigemptyset(&endSignals);
-  sigaddset(&endSignals, SIGINT);
-  sigaddset(&endSignals, SIGTERM);
-  sigset_t savedMask;
-  pthread_sigmask(SIG_BLOCK, &endSignals, &savedMask);
-  std::string problem;
-  if (!server.Bind(options.port, &problem)) {
-    pthread_sigmask(SIG_SETMASK, &savedMask, nullptr);
-    streams.err << "vellix serve: " << problem << '\n';
-    return ExitStatus::kFailure;
-  }
-  server.Start();
-  std::thread signals([&] {
-    int signal = 0;
-    sigwait(&endSignals, &signal);
-    server.Stop();
-    library.Stop();
+  const ServeRequest request{options.port, options.open, text.get(), BibleTextsBuilt()};
+  return RunWithNotes("serve", global, streams, [&](NoteSession& session) {
+    return server->table->run(request, session, streams);
   });
-  const std::string address =
-      "http://127.0.0.1:" + std::to_string(server.Port()) + "/?token=" + token;
-  streams.out << "vellix serve: open " << address << "\n(Ctrl-C ends it)" << std::endl;
-  if (options.open) OpenBrowser(address, streams.err);
-  library.Run();  // this thread opened the session: the library's calls stay on it
-  signals.join();
-  pthread_sigmask(SIG_SETMASK, &savedMask, nullptr);
-  streams.out << "vellix serve: stopped" << std::endl;
-  return ExitStatus::kSuccess;
 }
 
 }  // namespace
 
 void AddServeCommand(CLI::App& app, CommandChoice& choice, const GlobalOptions& global) {
   auto options = std::make_shared<ServeOptions>();
-  CLI::App* serve = AddNoteSessionCommand(
-      app, choice, global, "serve", "Show the notes beside the text in a web browser",
-      [options](NoteSession& session, const CommandStreams& streams) {
-        return RunServe(*options, session, streams);
-      });
+  CLI::App* serve = app.add_subcommand("serve", "Show the notes beside the text in a web browser");
+  serve->callback([options, &choice, &global] {
+    choice.Choose([options, &global](const CommandStreams& streams) {
+      return RunServe(*options, global, streams);
+    });
+  });
   serve->add_option("--port", options->port, "The port to serve on (default: a free one)")
       ->check(CLI::Range(0, 65535));
   serve

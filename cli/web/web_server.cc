@@ -323,7 +323,7 @@ void WebServer::Route(httplib::Server& server) {
                              {"chapter", view->chapter},
                              {"texts", texts},
                              {"textName", options_.text ? options_.text->Name() : ""},
-                             {"textsPossible", BibleText::Available()},
+                             {"textsPossible", options_.textsPossible},
                              {"verses", view->verses},
                              {"firstVerse", view->firstVerse},
                              {"lastVerse", view->lastVerse},

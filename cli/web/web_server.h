@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "web/bible_text.h"
+#include "bibletext/bible_text.h"
 #include "web/library_thread.h"
 #include "web/notes_gateway.h"
 
@@ -35,7 +35,8 @@ inline constexpr std::size_t kReferenceTextLimit = 30000;  // GET /api/reference
 
 struct WebServerOptions {
   std::string token;
-  BibleText* text = nullptr;  // the verse texts, if any; used on the library thread only
+  BibleText* text = nullptr;   // the verse texts, if any; used on the library thread only
+  bool textsPossible = false;  // whether this vellix could show a Bible text at all
   // Test hook: each poll of a search waits this long (or until Stop), so a search lasts.
   int pollDelayMilliseconds = 0;
 };

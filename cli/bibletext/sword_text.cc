@@ -1,14 +1,13 @@
-#include "web/bible_text.h"
-
-#ifdef VELLIX_WITH_SWORD
+// The Bible-text module, libvellix_bibletext.so: BibleText over libsword, which only this module
+// links (bibletext/bible_text_module.h).
 #include <swmgr.h>
 #include <swmodule.h>
 #include <versekey.h>
-#endif
+
+#include "bibletext/bible_text_module.h"
+#include "modules/module_entry.h"
 
 namespace vellix::cli {
-
-#ifdef VELLIX_WITH_SWORD
 namespace {
 
 // The Old Testament's books in the canon that both the library and the module's versifications
@@ -50,34 +49,26 @@ class SwordText final : public BibleText {
   sword::SWModule* module_;  // the manager's
 };
 
-}  // namespace
-
-bool BibleText::Available() { return true; }
-
-std::unique_ptr<BibleText> BibleText::Open(const std::string& module, std::string* problem) {
+std::unique_ptr<BibleText> OpenSwordText(const std::string& name, std::string* problem) {
   auto manager = std::make_unique<sword::SWMgr>();
-  sword::SWModule* found = manager->getModule(module.c_str());
+  sword::SWModule* found = manager->getModule(name.c_str());
   if (found == nullptr) {
-    *problem = "no Bible text module \"" + module +
+    *problem = "no Bible text module \"" + name +
                "\" is installed (Debian: sword-text-kjv gives engKJV2006eb)";
     return nullptr;
   }
   if (std::string(found->getType()) != "Biblical Texts") {
-    *problem = "the module \"" + module + "\" is no Bible text";
+    *problem = "the module \"" + name + "\" is no Bible text";
     return nullptr;
   }
   return std::make_unique<SwordText>(std::move(manager), found);
 }
 
-#else
+constexpr BibleTextModule kModule{&OpenSwordText};
 
-bool BibleText::Available() { return false; }
-
-std::unique_ptr<BibleText> BibleText::Open(const std::string&, std::string* problem) {
-  *problem = "this vellix was built without the Bible-text library (libsword)";
-  return nullptr;
-}
-
-#endif
-
+}  // namespace
 }  // namespace vellix::cli
+
+VELLIX_MODULE_EXPORT const vellix::cli::BibleTextModule* VellixBibleTextModule() {
+  return &vellix::cli::kModule;
+}
