@@ -7,6 +7,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "app/exit_status.h"
 
@@ -20,6 +21,17 @@ struct CommandStreams {
   std::ostream& out;
   std::ostream& err;
 };
+
+// Writes the report of a change the command made ("Added the note on ...", a line with its line
+// end), at once. The change stands whether or not the report is written, and a failure status
+// would have the user or a script make it again (an add that then finds the note there already):
+// so when standard output cannot take the report, it goes to standard error instead, saying why,
+// and the command's status stays what the change gave.
+void ReportChange(const CommandStreams& streams, std::string_view command, std::string_view report);
+
+// ReportChange met a failure of out and gave its report to standard error: the failure has been
+// answered. (A command writes either reports of changes or its findings, never both.)
+bool OutputFailureReported(std::ostream& out);
 
 // The options of vellix itself, which apply to every command that uses the notes database. main
 // owns them; they are filled while the command line is parsed and read when the action runs.

@@ -2,6 +2,8 @@
 // below; to add a command, write its file and list its registrar here.
 #include "app/vellix_app.h"
 
+#include <unistd.h>
+
 #include <exception>
 
 #include "commands/archive_commands.h"
@@ -11,6 +13,7 @@
 #include "commands/search_command.h"
 #include "commands/set_commands.h"
 #include "commands/single_note_commands.h"
+#include "config/standard_descriptors.h"
 #include "vellixdb/vellixdb.h"
 #include "web/serve_command.h"
 
@@ -58,7 +61,12 @@ VellixApp::VellixApp()
       "  vellix search beginning\n"
       "  vellix export > notes.jsonl\n"
       "Run 'vellix COMMAND --help' for the options of a command.\n"
-      "Exit status: 0 success, 1 nothing found, 2 usage error, 3 failure, 130 stopped by Ctrl-C.");
+      "Exit status: 0 success, 1 nothing found, 2 usage error, 3 failure, 130 stopped by Ctrl-C.\n"
+      "A command that changes notes or sets exits with 0 once the change is made, also when\n"
+      "standard output cannot take its report, which then goes to standard error; a command\n"
+      "whose output is what it found fails then. A note set another program keeps locked is\n"
+      "named once and left out: a command that needs only other sets succeeds, one that reads\n"
+      "every set writes what it found in the others and exits with 3.");
   for (const CommandRegistrar add : kCommands) add(app, choice_, global_);
 }
 
@@ -83,8 +91,10 @@ ExitStatus VellixApp::Run(int argc, char** argv, const CommandStreams& streams) 
     streams.err << "vellix: " << error.what() << '\n';
     return ExitStatus::kFailure;
   }
-  if (!streams.out.flush()) {
-    streams.err << "vellix: cannot write the output\n";
+  if (!streams.out.flush() && !OutputFailureReported(streams.out)) {
+    streams.err << "vellix: cannot write the output"
+                << (StandardDescriptorWasClosed(STDOUT_FILENO) ? ": standard output is closed" : "")
+                << '\n';
     return ExitStatus::kFailure;
   }
   return status;

@@ -148,7 +148,8 @@ ExitStatus RunExport(const ArchiveOptions& options, NoteSession& session,
     notes.push_back(
         {note.code, note.ref, note.text, name == names.end() ? std::string() : name->second});
   }
-  if (notes.empty() && status == ExitStatus::kSuccess) {
+  // Without a locked set, no note found is no proof that there is none.
+  if (notes.empty() && status == ExitStatus::kSuccess && !session.LockedSetLeftOut()) {
     if (passage) {
       streams.err << "vellix export: no notes in " << passage->text << '\n';
     } else {
@@ -238,7 +239,8 @@ class ImportPlan {
       }
       return Problem("no open note set has the code" +
                      std::string(newSets_.size() == 1 ? " " : "s ") + listed +
-                     "; --create-sets makes them, or vellix create NAME --code CODE");
+                     "; --create-sets makes them, or vellix create NAME --code CODE" +
+                     LockedSetsText(sets_));
     }
     for (const NewSet& set : newSets_) {
       if (const std::optional<std::string> why = CodeProblem(set.code)) {
@@ -246,6 +248,10 @@ class ImportPlan {
                 QuotedText(set.code) + ": " + *why);
       } else if (const std::optional<std::string> bad = NoteSetNameProblem(set.name)) {
         Problem("the set " + QuotedText(set.name) + " cannot be made: " + *bad);
+      } else if (std::find(session_.LockedSets().begin(), session_.LockedSets().end(), set.name) !=
+                 session_.LockedSets().end()) {
+        Problem("the set " + QuotedText(set.name) +
+                " is locked by another program; import once that program is done with it");
       } else if (::access(session_.NoteSetPath(set.name).c_str(), F_OK) == 0) {
         Problem("the notes folder holds a set " + QuotedText(set.name) +
                 " that is not open; vellix open " + PrintableText(set.name) + " opens it");
@@ -326,8 +332,9 @@ bool MakeNewSets(const std::vector<NewSet>& newSets, NoteSession& session,
                   << "; no note was imported\n";
       return false;
     }
-    streams.out << "Created the note set " << PrintableText(set.name) << " with code " << set.code
-                << ".\n";
+    ReportChange(
+        streams, "import",
+        "Created the note set " + PrintableText(set.name) + " with code " + set.code + ".\n");
   }
   std::string problem;
   if (!newSets.empty() && !session.Reopen(&problem)) {
@@ -412,14 +419,16 @@ ExitStatus RunImport(const ArchiveOptions& options, NoteSession& session,
     status = ExitStatus::kFailure;
     replaced = 0;
   }
-  streams.out << "Imported " << saved << (saved == 1 ? " note" : " notes");
-  if (replaced > 0) streams.out << ", " << replaced << " of them in place of a note that was there";
+  std::string report = "Imported " + std::to_string(saved) + (saved == 1 ? " note" : " notes");
+  if (replaced > 0) {
+    report += ", " + std::to_string(replaced) + " of them in place of a note that was there";
+  }
   if (counts[ImportAction::kLeave] > 0) {
     const std::size_t left = counts[ImportAction::kLeave];
-    streams.out << "; " << left
-                << (left == 1 ? " was there already as it is" : " were there already as they are");
+    report += "; " + std::to_string(left) +
+              (left == 1 ? " was there already as it is" : " were there already as they are");
   }
-  streams.out << ".\n";
+  ReportChange(streams, "import", report + ".\n");
   return status;
 }
 
@@ -461,7 +470,9 @@ void AddArchiveCommands(CLI::App& app, CommandChoice& choice, const GlobalOption
       "Text is kept byte for byte: UTF-8 as \\uXXXX escapes, other bytes 0x80-0xff as\n"
       "\\udc80-\\udcff.\n"
       "Exit status: 0 written, 1 no note or PASSAGE names no passage, 2 usage error, 3 failure\n"
-      "(a note could not be read, a set shares its code with another).");
+      "(a note could not be read, a set shares its code with another, another program keeps a\n"
+      "set locked): the export then holds every note it could read, and the message names what\n"
+      "it lacks.");
 
   const auto importOptions = std::make_shared<ArchiveOptions>();
   CLI::App* importing =
@@ -482,7 +493,8 @@ void AddArchiveCommands(CLI::App& app, CommandChoice& choice, const GlobalOption
       "  ssh old-machine vellix export | vellix import --create-sets -\n"
       "Every note is checked first (code, reference, text) and every problem named; a faulty\n"
       "file imports nothing.\n"
-      "Exit status: 0 imported, 2 usage error, 3 failure.");
+      "Exit status: 0 imported, 2 usage error, 3 failure (a closed or unreadable input among\n"
+      "them).");
 }
 
 }  // namespace vellix::cli

@@ -113,7 +113,8 @@ void PrintJson(std::ostream& out, const std::vector<NotesAnswer>& answers, bool 
   out << '\n';
 }
 
-ExitStatus RunNotes(const NotesOptions& options, const CommandStreams& streams) {
+ExitStatus RunNotes(const NotesOptions& options, const NoteSession& session,
+                    const CommandStreams& streams) {
   const VerseNumbering numbering = VerseNumbering::FromLibrary();
   std::vector<NotesAnswer> answers;
   ExitStatus status = ExitStatus::kSuccess;
@@ -141,7 +142,8 @@ ExitStatus RunNotes(const NotesOptions& options, const CommandStreams& streams) 
                      "shorter passage)\n";
       status = Worse(status, ExitStatus::kFailure);
     }
-    if (answer.found.notes.empty()) {
+    // Without a locked set, no note found is no proof that there is none.
+    if (answer.found.notes.empty() && !session.LockedSetLeftOut()) {
       streams.err << "vellix notes: no notes in " << answer.passage->text << '\n';
       status = Worse(status, ExitStatus::kNothingFound);
     }
@@ -161,8 +163,8 @@ void AddNotesCommand(CLI::App& app, CommandChoice& choice, const GlobalOptions& 
   CLI::App* notes =
       AddNoteSessionCommand(app, choice, global, "notes",
                             "List every note inside or overlapping a passage, in Bible order",
-                            [options](NoteSession&, const CommandStreams& streams) {
-                              return RunNotes(*options, streams);
+                            [options](NoteSession& session, const CommandStreams& streams) {
+                              return RunNotes(*options, session, streams);
                             });
   notes
       ->add_option("PASSAGE", options->refs,

@@ -50,14 +50,15 @@ struct ListedSet {
   bool missing = false;  // listed, but its file is not there
 };
 
-std::vector<ListedSet> ListSets(const NoteSession& session) {
-  const std::vector<std::string> userCodes =
-      SplitNoteSetList(TakeBlockText(GETUSERNOTESETS()).value_or(""));
+std::vector<ListedSet> ListSets(NoteSession& session) {
+  // A locked set is listed as such, so the list lacks nothing it could show.
+  const std::vector<std::string> userCodes = session.NeedingNoLockedSet(
+      [] { return SplitNoteSetList(TakeBlockText(GETUSERNOTESETS()).value_or("")); });
   std::vector<ListedSet> sets;
   for (NoteSetSummary& summary : session.NoteSets()) {
     // A file whose summary gives no code is listed by the library with the empty code.
-    const bool own =
-        std::find(userCodes.begin(), userCodes.end(), summary.code.value_or("")) != userCodes.end();
+    const bool own = !summary.locked && std::find(userCodes.begin(), userCodes.end(),
+                                                  summary.code.value_or("")) != userCodes.end();
     sets.push_back({std::move(summary), own, false});
   }
   for (const std::string& name : session.MissingSets()) {
@@ -73,11 +74,14 @@ void PrintSetsPlain(std::ostream& out, const std::vector<ListedSet>& sets) {
     std::string code = set.summary.code ? PrintableText(*set.summary.code) : "---";
     if (code.size() < kCodeLength) code.resize(kCodeLength, ' ');
     out << code << "  "
-        << (set.missing ? "missing"
-            : set.own   ? "yours"
-                        : "other")
+        << (set.missing          ? "missing"
+            : set.summary.locked ? "locked"
+            : set.own            ? "yours"
+                                 : "other")
         << "  " << PrintableText(set.summary.name);
-    const std::string why = set.missing ? "its file is not there" : Unreachable(set.summary);
+    const std::string why = set.missing          ? "its file is not there"
+                            : set.summary.locked ? "another program holds its file locked"
+                                                 : Unreachable(set.summary);
     if (!why.empty()) out << "  (" << why << ')';
     out << '\n';
   }
@@ -96,6 +100,7 @@ void PrintSetsJson(std::ostream& out, const std::vector<ListedSet>& sets) {
     }
     json.Key("own").Bool(set.own).Key("reachable").Bool(set.summary.reachable);
     if (set.missing) json.Key("missing").Bool(true);
+    if (set.summary.locked) json.Key("locked").Bool(true);
     json.EndObject();
   }
   json.EndArray();
@@ -145,7 +150,7 @@ ExitStatus ListLeftNoteSet(const std::string& name, const std::string& path, Not
                            const CommandStreams& streams) {
   const std::size_t boxes = session.BoxCount();
   const std::optional<std::string> summary = TakeBlockText(GETSUMMARY(name.c_str()));
-  if (!summary || session.BoxCount() != boxes) {
+  if (!summary || session.BoxCount() != boxes || session.IsLocked(name)) {
     streams.err << "vellix create: " << QuotedText(path)
                 << " is in the notes folder but cannot be read as a note set; it was not listed\n";
     return ExitStatus::kFailure;
@@ -157,9 +162,10 @@ ExitStatus ListLeftNoteSet(const std::string& name, const std::string& path, Not
     return ExitStatus::kFailure;
   }
   const std::optional<std::string> code = SummaryCode(*summary);
-  streams.out << "Listed the note set " << PrintableText(name)
-              << ", which was in the notes folder but not in the configuration, with code "
-              << PrintableText(code.value_or("")) << ".\n";
+  ReportChange(streams, "create",
+               "Listed the note set " + PrintableText(name) +
+                   ", which was in the notes folder but not in the configuration, with code " +
+                   PrintableText(code.value_or("")) + ".\n");
   return ExitStatus::kSuccess;
 }
 
@@ -217,8 +223,9 @@ ExitStatus RunCreate(const SetOptions& options, NoteSession& session,
                 << " was made but not listed: " << problem << '\n';
     return ExitStatus::kFailure;
   }
-  streams.out << "Created the note set " << PrintableText(options.name) << " with code " << code
-              << ".\n";
+  ReportChange(
+      streams, "create",
+      "Created the note set " + PrintableText(options.name) + " with code " + code + ".\n");
   return ExitStatus::kSuccess;
 }
 
@@ -233,6 +240,7 @@ ExitStatus RunRecode(const SetOptions& options, NoteSession& session,
                 << " (vellix sets lists them)\n";
     return ExitStatus::kNothingFound;
   }
+  if (set->locked) return ExitStatus::kFailure;  // the session has said so
   const std::string code = UpperCased(options.code.value_or(""));
   for (const NoteSetSummary& other : sets) {
     if (&other != &*set && other.code && UpperCased(*other.code) == code) {
@@ -246,8 +254,8 @@ ExitStatus RunRecode(const SetOptions& options, NoteSession& session,
                 << " could not be set\n";
     return ExitStatus::kFailure;
   }
-  streams.out << "The note set " << PrintableText(options.name) << " has the code " << code
-              << ".\n";
+  ReportChange(streams, "recode",
+               "The note set " + PrintableText(options.name) + " has the code " + code + ".\n");
   return ExitStatus::kSuccess;
 }
 
@@ -259,6 +267,8 @@ ExitStatus RunSummary(const SetOptions& options, NoteSession& session,
                 << QuotedText(session.Configuration().notesFolder) << '\n';
     return ExitStatus::kNothingFound;
   }
+  // A call by name on it would wait for the lock again. The session has said so.
+  if (session.IsLocked(options.name)) return ExitStatus::kFailure;
   if (options.summary) {
     // The library names such a code in a message box at every start of every later command.
     constexpr std::size_t kLongestCodeOpened = 4;
@@ -289,6 +299,8 @@ ExitStatus RunSummary(const SetOptions& options, NoteSession& session,
     return ExitStatus::kSuccess;
   }
   const std::optional<std::string> summary = TakeBlockText(GETSUMMARY(options.name.c_str()));
+  // A file found locked now answers with the summary of a file that has none.
+  if (session.IsLocked(options.name)) return ExitStatus::kFailure;
   if (!summary) {
     streams.err << "vellix summary: the summary of " << QuotedText(options.name)
                 << " could not be read\n";
@@ -308,7 +320,8 @@ ExitStatus RunOpen(const SetOptions& options, NoteSession& session, const Comman
   }
   const std::vector<std::string>& listed = session.Configuration().noteSets;
   if (std::find(listed.begin(), listed.end(), options.name) != listed.end()) {
-    streams.out << "The note set " << PrintableText(options.name) << " is open already.\n";
+    ReportChange(streams, "open",
+                 "The note set " + PrintableText(options.name) + " is open already.\n");
     return ExitStatus::kSuccess;
   }
   std::string problem;
@@ -316,11 +329,11 @@ ExitStatus RunOpen(const SetOptions& options, NoteSession& session, const Comman
     streams.err << "vellix open: " << problem << '\n';
     return ExitStatus::kFailure;
   }
-  streams.out << "Opened the note set " << PrintableText(options.name) << ".\n";
+  ReportChange(streams, "open", "Opened the note set " + PrintableText(options.name) + ".\n");
   // Its code, read now that it is listed after every other set.
   if (!session.ReloadConfiguration(&problem)) return ExitStatus::kSuccess;
   for (const NoteSetSummary& set : session.NoteSets()) {
-    if (set.name == options.name && !set.reachable) {
+    if (set.name == options.name && !set.reachable && !set.locked) {
       streams.err << "vellix open: warning: " << QuotedText(options.name) << ": "
                   << Unreachable(set) << "; vellix recode " << PrintableText(options.name)
                   << " CODE gives it one of its own\n";
@@ -343,9 +356,10 @@ ExitStatus RunClose(const SetOptions& options, NoteSession& session,
     streams.err << "vellix close: " << problem << '\n';
     return ExitStatus::kFailure;
   }
-  streams.out << "Closed the note set " << PrintableText(options.name)
-              << "; its file stays (vellix open " << PrintableText(options.name)
-              << " lists it again).\n";
+  ReportChange(streams, "close",
+               "Closed the note set " + PrintableText(options.name) +
+                   "; its file stays (vellix open " + PrintableText(options.name) +
+                   " lists it again).\n");
   return ExitStatus::kSuccess;
 }
 
@@ -383,7 +397,8 @@ void AddSetCommands(CLI::App& app, CommandChoice& choice, const GlobalOptions& g
       "Examples:\n"
       "  vellix sets            MYN  yours  MyNotes\n"
       "  vellix sets --json\n"
-      "A set of yours is one whose summary's two numbers are 0; others come from elsewhere.\n"
+      "A set of yours is one whose summary's two numbers are 0; others come from elsewhere. A\n"
+      "set another program keeps locked is listed as locked: its code cannot be read then.\n"
       "Exit status: 0 listed, 1 no set listed, 2 usage error, 3 failure.");
 
   const auto createOptions = std::make_shared<SetOptions>();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "commands/reference_argument.h"
 #include "commands/text_editor.h"
@@ -107,29 +108,57 @@ ExitStatus ComplainUnlessFound(const char* command, const NoteRead& read,
   return ExitStatus::kFailure;
 }
 
+// A text that was not saved, kept so that nothing typed is lost: in a file of unsaved/ beside the
+// configuration, else, when that folder cannot take it and the text came from the editor, in the
+// editor's own file, which is then left in place. The end of the message that says where
+// ("; the text is kept in \"PATH\""), or why it could not be kept.
+std::string KeepText(std::string_view text, const NoteSession& session, NoteEdit* edit) {
+  std::string problem;
+  std::optional<std::string> kept = KeepUnsavedNote(text, session.ConfigPath(), &problem);
+  std::string said;
+  if (!kept) {
+    said = "; " + problem;
+    if (edit == nullptr || edit->Path().empty()) return said + "; it was not kept";
+    edit->Keep();
+    kept = edit->Path();
+  }
+  // The whole path, which QuotedText would cut.
+  return said + "; the text is kept in \"" + PrintableText(*kept) + '"';
+}
+
 // The text of a new note: the TEXT argument, else standard input when it is no terminal (one
-// line end at its end taken off), else what the user writes in the editor.
-std::optional<std::string> NewNoteText(const NoteOptions& options, std::string* problem) {
+// line end at its end taken off), else what the user writes in the editor (*edit then holds the
+// editor's run, whose file a text that cannot be saved may need). nullopt with *problem, which
+// names where a text typed in an editor that failed is kept.
+std::optional<std::string> NewNoteText(const NoteOptions& options, const NoteSession& session,
+                                       std::unique_ptr<NoteEdit>* edit, std::string* problem) {
   if (options.text) return *options.text;
   if (!IsTerminal(STDIN_FILENO)) {
     std::string reason;
     std::optional<std::string> input = ReadDescriptorText(STDIN_FILENO, &reason);
     if (!input) {
-      *problem = "cannot read standard input: " + reason;
+      *problem = "cannot read standard input: " + reason + "; nothing was saved";
       return std::nullopt;
     }
     if (input->empty()) {
-      *problem = "standard input is empty; give the note as TEXT or on standard input";
+      *problem =
+          "standard input is empty; give the note as TEXT or on standard input; nothing was saved";
       return std::nullopt;
     }
     return NoteOfFileText(*input);
   }
-  std::optional<std::string> edited = EditNote("", ProcessEnvironment, problem);
-  if (edited && edited->empty()) {
-    *problem = "the editor left no text";
+  *edit = std::make_unique<NoteEdit>("", ProcessEnvironment);
+  NoteEdit& done = **edit;
+  if (!done.Finished()) {
+    *problem = done.Problem() + "; nothing was saved" +
+               (done.Changed() ? KeepText(*done.Text(), session, &done) : "");
     return std::nullopt;
   }
-  return edited;
+  if (done.Text()->empty()) {
+    *problem = "the editor left no text; nothing was saved";
+    return std::nullopt;
+  }
+  return done.Text();
 }
 
 // What a save may overwrite: whatever is there (add --replace), or only the note the command read
@@ -141,10 +170,11 @@ struct SaveCondition {
 
 // Saves the note; a text the library cannot hold (a zero byte) is refused first. A text that is
 // not saved, whether refused or held back because the note changed meanwhile, is kept in a file,
-// whose path is shown.
+// whose path is shown (KeepText; edit is the editor's run the text came from, or nullptr).
 ExitStatus SaveOrComplain(const char* command, const NoteAddress& address, const std::string& text,
                           const char* done, const SaveCondition& condition,
-                          const NoteSession& session, const CommandStreams& streams) {
+                          const NoteSession& session, NoteEdit* edit,
+                          const CommandStreams& streams) {
   const bool zeroByte = text.find('\0') != std::string::npos;
   NoteChange change = NoteChange::kFailed;
   if (!zeroByte) {
@@ -153,7 +183,7 @@ ExitStatus SaveOrComplain(const char* command, const NoteAddress& address, const
                  : SaveNoteIf(address, condition.expected, text);
   }
   if (change == NoteChange::kSaved) {
-    streams.out << done << ' ' << NoteName(address) << ".\n";
+    ReportChange(streams, command, std::string(done) + ' ' + NoteName(address) + ".\n");
     return ExitStatus::kSuccess;
   }
   streams.err << "vellix " << command << ": ";
@@ -165,11 +195,7 @@ ExitStatus SaveOrComplain(const char* command, const NoteAddress& address, const
   } else {
     streams.err << NoteName(address) << " was not saved";
   }
-  if (const std::optional<std::string> kept = KeepUnsavedNote(text, session.ConfigPath())) {
-    // The whole path, which QuotedText would cut.
-    streams.err << "; the text is kept in \"" << PrintableText(*kept) << '"';
-  }
-  streams.err << '\n';
+  streams.err << KeepText(text, session, edit) << '\n';
   return ExitStatus::kFailure;
 }
 
@@ -185,15 +211,16 @@ ExitStatus RunAdd(const NoteOptions& options, const NoteAddress& address,
     return ComplainUnlessFound("add", existing, address, streams);
   }
   std::string problem;
-  const std::optional<std::string> text = NewNoteText(options, &problem);
+  std::unique_ptr<NoteEdit> edit;
+  const std::optional<std::string> text = NewNoteText(options, session, &edit, &problem);
   if (!text) {
-    streams.err << "vellix add: " << problem << "; nothing was saved\n";
+    streams.err << "vellix add: " << problem << '\n';
     return ExitStatus::kFailure;
   }
   // Without --replace the passage had no note when it was read, and must still have none.
   return SaveOrComplain("add", address, *text,
                         existing.lookup == NoteLookup::kFound ? "Replaced" : "Added",
-                        {options.replace, std::nullopt}, session, streams);
+                        {options.replace, std::nullopt}, session, edit.get(), streams);
 }
 
 ExitStatus RunShow(const NoteOptions&, const NoteAddress& address, const NoteSession&,
@@ -212,13 +239,14 @@ ExitStatus RunEdit(const NoteOptions&, const NoteAddress& address, const NoteSes
   if (note.lookup != NoteLookup::kFound && note.lookup != NoteLookup::kNoNote) {
     return ComplainUnlessFound("edit", note, address, streams);
   }
-  std::string problem;
-  const std::optional<std::string> edited = EditNote(note.text, ProcessEnvironment, &problem);
-  if (!edited) {
-    streams.err << "vellix edit: " << problem << "; " << NoteName(address)
-                << " was left as it was\n";
+  NoteEdit edit(note.text, ProcessEnvironment);
+  if (!edit.Finished()) {
+    streams.err << "vellix edit: " << edit.Problem() << "; " << NoteName(address)
+                << " was left as it was"
+                << (edit.Changed() ? KeepText(*edit.Text(), session, &edit) : "") << '\n';
     return ExitStatus::kFailure;
   }
+  const std::optional<std::string>& edited = edit.Text();
   if (*edited == note.text && note.lookup == NoteLookup::kFound) {
     streams.err << "vellix edit: no change to " << NoteName(address) << '\n';
     return ExitStatus::kSuccess;
@@ -231,7 +259,7 @@ ExitStatus RunEdit(const NoteOptions&, const NoteAddress& address, const NoteSes
   const bool found = note.lookup == NoteLookup::kFound;
   return SaveOrComplain("edit", address, *edited, found ? "Saved" : "Added",
                         {false, found ? std::optional<std::string>(note.text) : std::nullopt},
-                        session, streams);
+                        session, &edit, streams);
 }
 
 ExitStatus RunRm(const NoteOptions&, const NoteAddress& address, const NoteSession&,
@@ -242,7 +270,7 @@ ExitStatus RunRm(const NoteOptions&, const NoteAddress& address, const NoteSessi
     streams.err << "vellix rm: " << NoteName(address) << " was not deleted\n";
     return ExitStatus::kFailure;
   }
-  streams.out << "Deleted " << NoteName(address) << ".\n";
+  ReportChange(streams, "rm", "Deleted " + NoteName(address) + ".\n");
   return ExitStatus::kSuccess;
 }
 
@@ -282,8 +310,11 @@ void AddNoteCommands(CLI::App& app, CommandChoice& choice, const GlobalOptions& 
       "  echo 'My shepherd' | vellix add MYN 'Ps 23'      the note from standard input\n"
       "  vellix add MYN 'Jude 3'                          written in $EDITOR\n"
       "  vellix add --replace MYN 'Gen 1:1' 'New text'    replacing the note there\n"
-      "Exit status: 0 added, 1 REF names no passage, 2 usage error, 3 failure (unknown CODE, a\n"
-      "note there already, a message of the library).");
+      "A text that is not saved (the editor failed, the library refused it) is kept in a file\n"
+      "whose path the message gives.\n"
+      "Exit status: 0 added (also when standard output cannot take the report, which then goes\n"
+      "to standard error), 1 REF names no passage, 2 usage error, 3 failure (unknown CODE, a note\n"
+      "there already, a message of the library).");
 
   CLI::App* show = AddNoteCommand(app, choice, global, "show", "Show a note",
                                   std::make_shared<NoteOptions>(), RunShow);
@@ -302,6 +333,9 @@ void AddNoteCommands(CLI::App& app, CommandChoice& choice, const GlobalOptions& 
       "  vellix edit MYN 'Gen 1:1-5'\n"
       "  EDITOR='nano -w' vellix edit MYN 'Ps 23'\n"
       "VISUAL, else EDITOR, is split at blanks and run without a shell; vi when both are unset.\n"
+      "A text that is not saved (the editor ended with another status than 0, the library\n"
+      "refused it) is kept in a file whose path the message gives: beside the configuration in\n"
+      "unsaved/, else the editor's own file is left in place.\n"
       "Exit status: 0 saved or unchanged, 1 REF names no passage, 2 usage error, 3 failure.");
 
   CLI::App* rm = AddNoteCommand(app, choice, global, "rm", "Delete a note",

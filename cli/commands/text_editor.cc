@@ -19,28 +19,14 @@ extern char** environ;
 namespace vellix::cli {
 namespace {
 
-// A fresh folder for the user alone, removed with its contents when it goes.
-class PrivateFolder {
- public:
-  explicit PrivateFolder(const EnvironmentLookup& environment) {
-    std::string base = environment("TMPDIR").value_or("");
-    if (base.empty() || base.front() != '/') base = "/tmp";
-    std::string pattern = base + "/vellix-edit-XXXXXX";
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;  // mkdtemp makes it with mode 0700
-  }
-  ~PrivateFolder() {
-    if (path_.empty()) return;
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  PrivateFolder(const PrivateFolder&) = delete;
-  PrivateFolder& operator=(const PrivateFolder&) = delete;
-
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+// A fresh folder for the user alone; empty when none could be made.
+std::string MakePrivateFolder(const EnvironmentLookup& environment) {
+  std::string base = environment("TMPDIR").value_or("");
+  if (base.empty() || base.front() != '/') base = "/tmp";
+  std::string pattern = base + "/vellix-edit-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) return {};  // mkdtemp makes it with mode 0700
+  return pattern;
+}
 
 // While it lives, SIGINT and SIGQUIT leave vellix alone, as they do a shell waiting for a command:
 // the editor in the foreground handles them.
@@ -157,43 +143,44 @@ std::string NoteOfFileText(std::string_view fileText) {
   return std::string(fileText);
 }
 
-std::optional<std::string> EditNote(std::string_view note, const EnvironmentLookup& environment,
-                                    std::string* problem) {
-  const PrivateFolder folder(environment);
-  if (folder.path().empty()) {
-    *problem =
+NoteEdit::NoteEdit(std::string_view note, const EnvironmentLookup& environment)
+    : note_(note), folder_(MakePrivateFolder(environment)) {
+  if (folder_.empty()) {
+    problem_ =
         std::string("cannot make a temporary folder for the editor: ") + std::strerror(errno);
-    return std::nullopt;
+    return;
   }
-  std::string path = folder.path() + "/note-XXXXXX.txt";
+  std::string path = folder_ + "/note-XXXXXX.txt";
   const int fd = ::mkstemps(path.data(), 4);
   if (fd < 0) {
-    *problem = std::string("cannot make a temporary file for the editor: ") + std::strerror(errno);
-    return std::nullopt;
+    problem_ = std::string("cannot make a temporary file for the editor: ") + std::strerror(errno);
+    return;
   }
   ::close(fd);
-  if (!WriteNewFile(path, FileTextOfNote(note))) {
-    *problem = "cannot write the temporary file " + QuotedText(path);
-    return std::nullopt;
+  path_ = path;
+  if (!WriteNewFile(path_, FileTextOfNote(note))) {
+    problem_ = "cannot write the temporary file " + QuotedText(path_);
+    return;
   }
   std::vector<std::string> command = EditorCommand(environment);
-  command.push_back(path);
+  command.push_back(path_);
   int status = 0;
   {
     const IgnoredInterrupts whileEditing;
-    status = RunAndWait(command, problem);
+    status = RunAndWait(command, &problem_);
   }
-  if (status < 0) return std::nullopt;
-  if (status != 0) {
-    *problem = "the editor ended with status " + std::to_string(status);
-    return std::nullopt;
+  if (status > 0) problem_ = "the editor ended with status " + std::to_string(status);
+  if (const std::optional<std::string> edited = ReadWholeFile(path_)) {
+    text_ = NoteOfFileText(*edited);
+  } else if (problem_.empty()) {
+    problem_ = "cannot read the edited file " + QuotedText(path_);
   }
-  const std::optional<std::string> edited = ReadWholeFile(path);
-  if (!edited) {
-    *problem = "cannot read the edited file " + QuotedText(path);
-    return std::nullopt;
-  }
-  return NoteOfFileText(*edited);
+}
+
+NoteEdit::~NoteEdit() {
+  if (folder_.empty() || kept_) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(folder_, ignored);
 }
 
 }  // namespace vellix::cli

@@ -22,13 +22,42 @@ std::vector<std::string> EditorCommand(const EnvironmentLookup& environment);
 std::string FileTextOfNote(std::string_view note);
 std::string NoteOfFileText(std::string_view fileText);
 
-// Runs the editor on a file holding FileTextOfNote(note), in a fresh folder that only the user can
-// enter ($TMPDIR, else /tmp), and returns NoteOfFileText of what the editor left. Its standard
-// input is the terminal when vellix's is none. The file and its
-// folder are removed afterwards. Ctrl-C goes to the editor alone while it runs. nullopt with
-// *problem when the editor cannot be started or does not end with status 0.
-std::optional<std::string> EditNote(std::string_view note, const EnvironmentLookup& environment,
-                                    std::string* problem);
+// One run of the editor on a note: $VISUAL or $EDITOR on a file holding FileTextOfNote(note), in
+// a fresh folder that only the user can enter ($TMPDIR, else /tmp). Its standard input is the
+// terminal when vellix's is none, and Ctrl-C goes to the editor alone while it runs. The file and
+// its folder are removed when the NoteEdit goes, unless Keep() was called: the file is then the
+// last place where a text that could be neither saved nor kept elsewhere is found.
+class NoteEdit {
+ public:
+  // Makes the file and runs the editor on it, waiting for it to end.
+  NoteEdit(std::string_view note, const EnvironmentLookup& environment);
+  ~NoteEdit();
+  NoteEdit(const NoteEdit&) = delete;
+  NoteEdit& operator=(const NoteEdit&) = delete;
+
+  // The editor ended with status 0 and its file was read: Text() is the edited note.
+  bool Finished() const { return problem_.empty(); }
+  // Why the edit did not finish: the file could not be made or read, the editor could not be
+  // started, ended with another status or by a signal.
+  const std::string& Problem() const { return problem_; }
+  // NoteOfFileText of what the editor left in its file, whenever it could be read: after an
+  // editor that failed too, since what it wrote before is the user's text.
+  const std::optional<std::string>& Text() const { return text_; }
+  // The editor left a text other than the note it was given.
+  bool Changed() const { return text_ && *text_ != note_; }
+  // The file's path; empty when none could be made.
+  const std::string& Path() const { return path_; }
+  // Leaves the file and its folder where they are.
+  void Keep() { kept_ = true; }
+
+ private:
+  std::string note_;
+  std::string folder_;
+  std::string path_;
+  std::optional<std::string> text_;
+  std::string problem_;
+  bool kept_ = false;
+};
 
 }  // namespace vellix::cli
 

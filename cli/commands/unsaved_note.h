@@ -10,9 +10,10 @@
 namespace vellix::cli {
 
 // Writes text to a new file note-XXXXXX.txt, readable by the user alone, in the folder "unsaved"
-// beside the configuration file (made when missing); its path, or nullopt when it cannot be
-// written.
-std::optional<std::string> KeepUnsavedNote(std::string_view text, const std::string& configPath);
+// beside the configuration file (made when missing); its path, or nullopt with *problem when it
+// cannot be written ("\"FOLDER\" cannot take the text (the system's words)").
+std::optional<std::string> KeepUnsavedNote(std::string_view text, const std::string& configPath,
+                                           std::string* problem);
 
 }  // namespace vellix::cli
 

@@ -11,8 +11,9 @@ NoteHost::~NoteHost() {
 }
 
 std::size_t NoteHost::OpenFiles() const {
-  return static_cast<std::size_t>(std::count_if(
-      slots_.begin(), slots_.end(), [](const HostSlot& slot) { return slot.state == ST_Open; }));
+  return static_cast<std::size_t>(
+      std::count_if(slots_.begin(), slots_.end(),
+                    [](const HostSlot& slot) { return slot.state == ST_Open && !slot.shut; }));
 }
 
 VxResult NoteHost::Procedure(void* user, VxWindow, std::uint16_t message, std::uint16_t,
@@ -20,8 +21,11 @@ VxResult NoteHost::Procedure(void* user, VxWindow, std::uint16_t message, std::u
   return static_cast<NoteHost*>(user)->Handle(message, lParam);
 }
 
-void NoteHost::OpenFailed() {
-  if (opening_ != nullptr) opening_->state = 0;
+void NoteHost::OpenFailed(AfterFailedOpen after) {
+  if (opening_ != nullptr) {
+    opening_->shut = after == AfterFailedOpen::kShut;
+    opening_->state = opening_->shut ? ST_Open : 0;
+  }
   opening_ = nullptr;
 }
 
@@ -43,6 +47,7 @@ VxResult NoteHost::Handle(std::uint16_t message, intptr_t lParam) {
     case MSG_ACTIVATE_FILE:
       opening_ = nullptr;
       if (HostSlot* slot = FindSlot(lParam)) {
+        if (slot->shut) ++shutFileUses_;
         if (slot->state != ST_Open) opening_ = slot;
         slot->state = ST_Open;
       }
@@ -50,7 +55,7 @@ VxResult NoteHost::Handle(std::uint16_t message, intptr_t lParam) {
     case MSG_RELEASE_FILE:
       if (HostSlot* slot = FindSlot(lParam)) {
         if (slot == opening_) opening_ = nullptr;
-        if (slot->state == ST_Open) CLOSE_FILE(slot->file);
+        if (slot->state == ST_Open && !slot->shut) CLOSE_FILE(slot->file);
         slots_.remove_if([slot](const HostSlot& each) { return &each == slot; });
       }
       return 0;

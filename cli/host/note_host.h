@@ -17,8 +17,9 @@ namespace vellix::cli {
 // What the host keeps for one registered file. The library reads only `state` (byte 2).
 struct HostSlot {
   std::uint8_t reserved[2] = {0, 0};
-  std::uint8_t state = 0;  // ST_Open while the file's database is open
+  std::uint8_t state = 0;  // ST_Open while the file's database is open, or while it is shut
   void* file = nullptr;    // the library's file, as CLOSE_FILE wants it
+  bool shut = false;       // kept from opening: its database is not open though state says so
 };
 static_assert(offsetof(HostSlot, state) == 2, "the library reads the state at byte 2");
 
@@ -29,9 +30,14 @@ static_assert(offsetof(HostSlot, state) == 2, "the library reads the state at by
 // itself: a host that does not close files at release would leave them open.
 //
 // An open can fail. The library then shows the box kOpenFailedText while it opens, that is right
-// after the activation; OpenFailed() puts that slot back to "not open", so the slot never reads
-// ST_Open for a database that is not open (CLOSE_FILE would only answer "status != O error!"),
-// and the next use tries the open again.
+// after the activation; OpenFailed() puts that slot back to "not open", so CLOSE_FILE is never
+// called for a database that is not open (it would only answer "status != O error!"), and the
+// next use tries the open again. But a file that another program keeps locked would make every
+// later use wait out the library's busy timeout again (an export asks once a book: 66 waits), so
+// such a slot is shut instead: it reads ST_Open, which keeps the library from opening it again,
+// while the host knows that its database is not open, and never closes it. The library passes
+// over a file whose database is not open, so every later call goes on without it; each one that
+// reached the file (the library activated it) is counted, for its answer lacks the file's notes.
 class NoteHost {
  public:
   // Creates the window; window() is 0 when none could be made.
@@ -48,8 +54,17 @@ class NoteHost {
 
   // The library's box for a database that could not be opened (nor created).
   static constexpr std::string_view kOpenFailedText = "DB Open error!";
+  // What becomes of a file whose open failed.
+  enum class AfterFailedOpen {
+    kRetry,  // the next use tries the open again
+    kShut,   // no use tries it again while the file is registered
+  };
   // The open that followed the last activation failed.
-  void OpenFailed();
+  void OpenFailed(AfterFailedOpen after);
+  // The activations of shut files so far: calls whose answer lacks the notes of a shut file.
+  std::size_t ShutFileUses() const { return shutFileUses_; }
+  // Sets that count back, after a call that knows of the shut files and needs none of them.
+  void SetShutFileUses(std::size_t uses) { shutFileUses_ = uses; }
 
  private:
   static VxResult Procedure(void* user, VxWindow window, std::uint16_t message,
@@ -59,6 +74,7 @@ class NoteHost {
 
   std::list<HostSlot> slots_;    // a list, so a slot's address stays valid while it is registered
   HostSlot* opening_ = nullptr;  // the slot whose database the last activation had opened
+  std::size_t shutFileUses_ = 0;
   VxWindow window_ = 0;
 };
 

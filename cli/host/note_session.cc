@@ -5,8 +5,10 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 
 #include "config/vellix_home.h"
+#include "host/file_lock.h"
 #include "host/note_sets.h"
 #include "text/quoted_text.h"
 #include "text/terminal_text.h"
@@ -78,7 +80,7 @@ std::unique_ptr<NoteSession> NoteSession::Open(const char* command, const Global
   const std::optional<std::string> configPath = ConfigurationPath(global, &firstRun, &problem);
   if (!configPath) return complain(problem);
 
-  std::unique_ptr<NoteSession> session(new NoteSession(*configPath, streams));
+  std::unique_ptr<NoteSession> session(new NoteSession(command, *configPath, streams));
   if (!session->ReloadConfiguration(&problem)) return complain(problem);
   if (session->configuration_.notesFolder.empty()) {
     return complain("the configuration " + QuotedText(*configPath) +
@@ -147,13 +149,30 @@ ExitStatus NoteSession::Close() {
   if (open_) {
     open_ = false;
     CLOSEFILES(0);
+    leftOut_ = LockedSetLeftOut();
     host_.reset();
     VxSetMessageBoxHandler(nullptr, nullptr);
   }
-  return BoxShown() ? ExitStatus::kFailure : ExitStatus::kSuccess;
+  return boxes_ > boxesForgotten_ || leftOut_ ? ExitStatus::kFailure : ExitStatus::kSuccess;
+}
+
+void NoteSession::ForgetBoxesShown() {
+  boxesForgotten_ = boxes_;
+  if (host_) leftOutForgotten_ = host_->ShutFileUses();
+}
+
+bool NoteSession::LockedSetLeftOut() const {
+  return host_ ? host_->ShutFileUses() > leftOutForgotten_ : leftOut_;
+}
+
+bool NoteSession::IsLocked(std::string_view name) const {
+  return std::find(lockedSets_.begin(), lockedSets_.end(), name) != lockedSets_.end();
 }
 
 bool NoteSession::Reopen(std::string* problem) {
+  // Each file is tried again as it is opened: one that another program let go of meanwhile is
+  // read again.
+  lockedSets_.clear();
   CLOSEFILES(0);
   INITDATABASE(configPath_.c_str(), host_->window());
   OPENFILES(host_->window());
@@ -174,8 +193,8 @@ std::vector<NoteSetSummary> NoteSession::NoteSets() const {
       present.push_back(name);
     }
   }
-  // GETSUMMARY would make the file of a missing set.
-  return ReadNoteSetSummaries(present);
+  // GETSUMMARY would make the file of a missing set, and wait for the lock of a locked one.
+  return ReadNoteSetSummaries(present, [this](const std::string& name) { return IsLocked(name); });
 }
 
 bool NoteSession::CheckNotesFolder(std::string* problem) const {
@@ -226,12 +245,35 @@ std::string NoteSession::NoteSetPath(std::string_view name) const {
   return configuration_.notesFolder + "/" + std::string(name);
 }
 
+void NoteSession::LeaveOutLockedFile(const std::string& path) {
+  std::string name = std::filesystem::path(path).filename().string();
+  for (const std::string& listed : configuration_.noteSets) {
+    if (NoteSetPath(listed) == path) name = listed;
+  }
+  if (!IsLocked(name)) lockedSets_.push_back(name);
+  if (std::find(lockedSaid_.begin(), lockedSaid_.end(), name) != lockedSaid_.end()) return;
+  lockedSaid_.push_back(name);
+  // The whole path, which QuotedText would cut.
+  streams_.err << "vellix " << command_ << ": the note set " << QuotedText(name)
+               << " is locked by another program, which holds its file \"" << PrintableText(path)
+               << "\"; it is left out of this command (run it again once that program is done "
+                  "with the file)\n";
+}
+
 int NoteSession::ShowBox(void* user, VxWindow, const char* text, const char* caption, unsigned) {
   auto* session = static_cast<NoteSession*>(user);
-  ++session->boxes_;
   if (session->host_ && text != nullptr && text == NoteHost::kOpenFailedText) {
-    session->host_->OpenFailed();
+    // Another program writing the file, or keeping every other out: every later use would wait
+    // out the busy timeout again, so the file is shut for the rest of the session.
+    const std::string path = caption == nullptr ? "" : caption;
+    if (LockedByAnotherProgram(path)) {
+      session->host_->OpenFailed(NoteHost::AfterFailedOpen::kShut);
+      session->LeaveOutLockedFile(path);
+      return IDOK;
+    }
+    session->host_->OpenFailed(NoteHost::AfterFailedOpen::kRetry);
   }
+  ++session->boxes_;
   session->streams_.err << PrintableText(caption == nullptr ? "" : caption) << ": "
                         << PrintableText(text == nullptr ? "" : text) << '\n';
   return IDOK;

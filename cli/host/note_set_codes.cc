@@ -89,7 +89,19 @@ std::optional<std::string> OpenSetCode(std::string_view typed,
   if (const std::optional<std::string> nearest = NearestSpelling(typed, codes)) {
     *problem += "; did you mean " + *nearest + "?";
   }
+  *problem += LockedSetsText(sets);
   return std::nullopt;
+}
+
+std::string LockedSetsText(const std::vector<NoteSetSummary>& sets) {
+  std::string text;
+  for (const NoteSetSummary& set : sets) {
+    if (set.locked) {
+      text += "; the set " + QuotedText(set.name) +
+              " is locked by another program, so its code cannot be read";
+    }
+  }
+  return text;
 }
 
 std::vector<const NoteSetSummary*> SetsBehindTheirCode(const std::vector<NoteSetSummary>& sets) {

@@ -32,10 +32,15 @@ std::string SummaryWithCode(std::string_view summary, std::string_view code);
 
 // The open set's code a typed code stands for: the code itself when a set that requests reach
 // has it, else the one such code that differs from it in case alone. nullopt with *problem
-// ("no open note set has the code ...", with a "did you mean" when one is near).
+// ("no open note set has the code ...", with a "did you mean" when one is near, and the locked
+// sets, whose codes are not known).
 std::optional<std::string> OpenSetCode(std::string_view typed,
                                        const std::vector<NoteSetSummary>& sets,
                                        std::string* problem);
+
+// For a code no open set has: "; the set \"NAME\" is locked by another program, so its code cannot
+// be read" for each locked set; empty when none is.
+std::string LockedSetsText(const std::vector<NoteSetSummary>& sets);
 
 // The sets listed after the first one with the same code: requests never reach them.
 std::vector<const NoteSetSummary*> SetsBehindTheirCode(const std::vector<NoteSetSummary>& sets);

@@ -16,15 +16,25 @@ std::optional<std::string> SummaryCode(std::string_view summary) {
   return std::string(summary.substr(first + 1, second - first - 1));
 }
 
-std::vector<NoteSetSummary> ReadNoteSetSummaries(const std::vector<std::string>& names) {
+std::vector<NoteSetSummary> ReadNoteSetSummaries(const std::vector<std::string>& names,
+                                                 const LockedSetTest& locked) {
   std::vector<NoteSetSummary> sets;
   std::vector<std::string> codesSeen;
   for (const std::string& name : names) {
     NoteSetSummary set{name, std::nullopt, false};
+    if (locked(name)) {
+      set.locked = true;
+      sets.push_back(std::move(set));
+      continue;
+    }
     // A file without a summary record gets a fallback text in a small block, not a note block;
     // its code does not name the file.
     const std::optional<BlockText> summary = TakeBlock(GETSUMMARY(name.c_str()));
-    if (summary && summary->size >= kNoteBlockSize) set.code = SummaryCode(summary->text);
+    // The fallback too, for a file that was found locked as it was opened.
+    set.locked = locked(name);
+    if (summary && summary->size >= kNoteBlockSize && !set.locked) {
+      set.code = SummaryCode(summary->text);
+    }
     if (set.code && set.code->size() == kCodeLength) {
       set.reachable = std::find(codesSeen.begin(), codesSeen.end(), *set.code) == codesSeen.end();
       codesSeen.push_back(*set.code);

@@ -4,6 +4,7 @@
 #define VELLIX_CLI_HOST_NOTE_SETS_H
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,12 +24,18 @@ struct NoteSetSummary {
   std::optional<std::string> code;  // nullopt: the file has no summary record, or one without code
   // A request reaches the set: its code has three characters and no set listed before has it.
   bool reachable = false;
+  bool locked = false;  // another program keeps its file locked: its code is not known
 };
 
+// Whether another program keeps the set of that name locked, as far as is known now.
+using LockedSetTest = std::function<bool(const std::string& name)>;
+
 // Each name of the list with its code, read with GETSUMMARY (which works on open and closed files
-// alike). Call only after INITDATABASE, which has dropped the names whose files are gone:
-// GETSUMMARY makes a file that does not exist.
-std::vector<NoteSetSummary> ReadNoteSetSummaries(const std::vector<std::string>& names);
+// alike). A name that locked names comes back locked: unread when it did before (GETSUMMARY would
+// wait for the lock again), and after a read that found the lock. Call only after INITDATABASE,
+// which has dropped the names whose files are gone: GETSUMMARY makes a file that does not exist.
+std::vector<NoteSetSummary> ReadNoteSetSummaries(const std::vector<std::string>& names,
+                                                 const LockedSetTest& locked);
 
 // CREATNOTEFILE for name (which the library upper-cases in a copy of its own) and the code of the
 // new file read back from its summary; nullopt when it failed (the library has shown why).

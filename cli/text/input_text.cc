@@ -5,11 +5,17 @@
 #include <cerrno>
 #include <cstring>
 
+#include "config/standard_descriptors.h"
 #include "platform/whole_file.h"
 
 namespace vellix::cli {
 
 std::optional<std::string> ReadDescriptorText(int fd, std::string* reason) {
+  // /dev/null stands in for it, which would read as an empty text.
+  if (StandardDescriptorWasClosed(fd)) {
+    *reason = "it is closed";
+    return std::nullopt;
+  }
   std::string text;
   char buffer[8192];
   while (true) {

@@ -11,7 +11,8 @@
 
 namespace vellix::cli {
 
-// Everything the descriptor gives until its end; nullopt with *reason (the system's words).
+// Everything the descriptor gives until its end; nullopt with *reason (the system's words, or "it
+// is closed" for a standard descriptor that was closed as vellix started).
 std::optional<std::string> ReadDescriptorText(int fd, std::string* reason);
 
 // The whole of a regular file; nullopt with *reason when it cannot be read or is no regular file

@@ -64,7 +64,10 @@ void AddServeCommand(CLI::App& app, CommandChoice& choice, const GlobalOptions& 
   serve->add_flag("--open", options->open, "Open the page in the desktop's browser (xdg-open)");
   serve->footer(
       "Serves on 127.0.0.1 and ::1 only, until Ctrl-C. Open the address it prints: it holds a\n"
-      "secret of this run, without which the server answers nothing.");
+      "secret of this run, without which the server answers nothing. Messages of the library\n"
+      "go to standard error as they come, and the server goes on.\n"
+      "Exit status: 0 stopped by Ctrl-C or SIGTERM (whatever messages came meanwhile), 2 usage\n"
+      "error, 3 failure (the port cannot be had, the text module cannot be opened).");
 }
 
 }  // namespace vellix::cli

@@ -91,6 +91,9 @@ ExitStatus RunServe(const ServeRequest& request, NoteSession& session,
   library.Run();  // this thread opened the session: the library's calls stay on it
   signals.join();
   pthread_sigmask(SIG_SETMASK, &savedMask, nullptr);
+  // SIGINT and SIGTERM are how a server is stopped: its status is that of the stop, whatever box
+  // came meanwhile (each was said on standard error, and the server went on).
+  session.ForgetBoxesShown();
   streams.out << "vellix serve: stopped" << std::endl;
   return ExitStatus::kSuccess;
 }

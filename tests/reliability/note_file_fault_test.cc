@@ -20,7 +20,7 @@
 #include "e2e/lookup/lookup_fixture.h"
 #include "host_calls.h"
 #include "indexlib/note_file_contents.h"
-#include "support/child_process.h"
+#include "support/lock_holder.h"
 #include "support/private_mount.h"
 
 namespace vellix {
@@ -321,40 +321,6 @@ TEST_F(NoteFileFaultTest, ANoteFileReplacedByAnythingElseIsReportedAndLeftAsItIs
     EXPECT_EQ(Contents(), stored);
   }
 }
-
-// Another process holding a lock on the note file: it opens its connection before this process
-// opens its files (no SQLite connection of this process is open when it is forked), takes the
-// lock when told, and lets go when told again.
-class LockHolder {
- public:
-  LockHolder(const std::string& path, const char* sql)
-      : child([path, sql](const ChildProcess::Channel& channel) {
-          sqlite3* db = nullptr;
-          if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-            return 1;
-          }
-          channel.Report(1);
-          if (!channel.Await() || sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
-            return 2;
-          }
-          channel.Report(2);
-          channel.Await();
-          sqlite3_close(db);
-          return 0;
-        }) {}
-  bool Started() { return child.started() && child.NextReport(std::chrono::seconds(10)) == 1u; }
-  bool Lock() {
-    child.Tell(0);
-    return child.NextReport(std::chrono::seconds(10)) == 2u;
-  }
-  int Release() {
-    child.Tell(0);
-    return child.Wait();
-  }
-
- private:
-  ChildProcess child;
-};
 
 // GETNOTE of a file another process keeps locked once gave no block and no box, as for a note
 // that does not exist.

@@ -47,6 +47,21 @@ inline void ExpectAsCase(const CommandResult& result, const CommandCase& expecte
   }
 }
 
+// Asserts a run's status and shows its standard error when it is another.
+#define EXPECT_RUN(result, expectedStatus)     \
+  EXPECT_EQ((result).status, (expectedStatus)) \
+      << "stdout: " << (result).out << "stderr: " << (result).err
+
+// The path a message names as "the text is kept in \"PATH\"" (a text that was not saved); empty
+// when it names none.
+inline std::string KeptPath(const std::string& err) {
+  const std::string mark = "the text is kept in \"";
+  const std::size_t at = err.find(mark);
+  if (at == std::string::npos) return {};
+  const std::size_t start = at + mark.size();
+  return err.substr(start, err.find('"', start) - start);
+}
+
 // The name of a case in the test's name.
 inline std::string CaseName(const ::testing::TestParamInfo<CommandCase>& info) {
   return info.param.name;

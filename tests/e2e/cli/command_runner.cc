@@ -25,9 +25,6 @@ extern char** environ;
 namespace vellix::cli::testing {
 namespace {
 
-// A run that takes longer than this is killed and reported.
-constexpr std::chrono::seconds kRunLimit{120};
-
 // A fresh folder for the output files of one run, removed with everything in it.
 class TemporaryFolder {
  public:
@@ -62,6 +59,10 @@ class SpawnFileActions {
   void Open(int fd, const std::string& path, int flags) {
     const int result = posix_spawn_file_actions_addopen(&actions_, fd, path.c_str(), flags, 0600);
     if (result != 0) throw std::system_error(result, std::generic_category(), "addopen");
+  }
+  void Close(int fd) {
+    const int result = posix_spawn_file_actions_addclose(&actions_, fd);
+    if (result != 0) throw std::system_error(result, std::generic_category(), "addclose");
   }
   const posix_spawn_file_actions_t* Get() const { return &actions_; }
 
@@ -160,12 +161,18 @@ CommandResult RunVellix(const std::vector<std::string>& args, const RunOptions& 
   if (options.errorOnTerminal || options.inputOnTerminal) terminal.emplace();
 
   SpawnFileActions actions;
-  if (options.inputOnTerminal) {
+  if (options.inputClosed) {
+    actions.Close(STDIN_FILENO);
+  } else if (options.inputOnTerminal) {
     actions.Open(STDIN_FILENO, terminal->SlavePath(), O_RDONLY | O_NOCTTY);
   } else {
     actions.Open(STDIN_FILENO, inPath, O_RDONLY);
   }
-  actions.Open(STDOUT_FILENO, outPath, O_WRONLY | O_CREAT | O_TRUNC);
+  if (options.outputClosed) {
+    actions.Close(STDOUT_FILENO);
+  } else {
+    actions.Open(STDOUT_FILENO, outPath, O_WRONLY | O_CREAT | O_TRUNC);
+  }
   if (options.errorOnTerminal) {
     actions.Open(STDERR_FILENO, terminal->SlavePath(), O_RDWR | O_NOCTTY);
   } else {
@@ -187,7 +194,8 @@ CommandResult RunVellix(const std::vector<std::string>& args, const RunOptions& 
   CommandResult result;
   std::string shown;  // what the terminal showed
   bool interrupted = options.interruptWhenErrorShows.empty();
-  const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
+  bool terminated = options.terminateWhenOutputShows.empty();
+  const auto deadline = std::chrono::steady_clock::now() + options.limit;
   int waitStatus = 0;
   while (true) {
     const pid_t ended = waitpid(pid, &waitStatus, WNOHANG);
@@ -203,6 +211,11 @@ CommandResult RunVellix(const std::vector<std::string>& args, const RunOptions& 
         interrupted = true;
       }
     }
+    if (!terminated && !options.outputClosed &&
+        ReadFile(outPath).find(options.terminateWhenOutputShows) != std::string::npos) {
+      kill(pid, SIGTERM);
+      terminated = true;
+    }
     if (std::chrono::steady_clock::now() > deadline) {
       kill(pid, SIGKILL);
       waitpid(pid, &waitStatus, 0);
@@ -216,7 +229,7 @@ CommandResult RunVellix(const std::vector<std::string>& args, const RunOptions& 
   } else if (WIFSIGNALED(waitStatus)) {
     result.status = 128 + WTERMSIG(waitStatus);
   }
-  if (!options.stdoutPath) result.out = ReadFile(outPath);
+  if (!options.stdoutPath && !options.outputClosed) result.out = ReadFile(outPath);
   result.err = options.errorOnTerminal ? shown : ReadFile(errPath);
   return result;
 }

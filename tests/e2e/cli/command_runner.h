@@ -3,6 +3,7 @@
 #ifndef VELLIX_TESTS_E2E_CLI_COMMAND_RUNNER_H
 #define VELLIX_TESTS_E2E_CLI_COMMAND_RUNNER_H
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,8 +25,15 @@ struct RunOptions {
   const char* stdoutPath = nullptr;  // standard output to this file instead of being collected
   bool errorOnTerminal = false;      // standard error is a pseudo-terminal
   bool inputOnTerminal = false;      // standard input is a pseudo-terminal (input is ignored)
+  bool inputClosed = false;          // standard input is closed (input is ignored)
+  bool outputClosed = false;         // standard output is closed (stdoutPath is ignored)
   // Once standard error shows this text, the process gets SIGINT (once).
   std::string interruptWhenErrorShows;
+  // Once standard output shows this text, the process gets SIGTERM (once).
+  std::string terminateWhenOutputShows;
+  // A run that takes longer is killed and reported: a bound for a run that would hang, not a
+  // measure of speed.
+  std::chrono::seconds limit{120};
 };
 
 // Runs vellix with args (any bytes but zero). When stdoutPath is given, standard output goes to

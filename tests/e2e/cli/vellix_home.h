@@ -47,6 +47,16 @@ class VellixTestHome {
   ScratchFolder scratch_;
 };
 
+// An editor for the tests: a shell script in the home with the given body, in which $last is the
+// file to edit (the last argument); its path.
+inline std::string WriteEditor(const VellixTestHome& home, const std::string& name,
+                               const std::string& body) {
+  const std::string path = home.File(name);
+  WriteFile(path, "#!/bin/sh\nfor last; do :; done\n" + body);
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+  return path;
+}
+
 }  // namespace vellix::cli::testing
 
 #endif  // VELLIX_TESTS_E2E_CLI_VELLIX_HOME_H

@@ -21,11 +21,6 @@ namespace {
 
 const std::string kGenesisNote = "In the beginning God created the heaven and the earth.";
 
-// Asserts a run's status and shows its standard error when it is another.
-#define EXPECT_RUN(result, expectedStatus)     \
-  EXPECT_EQ((result).status, (expectedStatus)) \
-      << "stdout: " << (result).out << "stderr: " << (result).err
-
 std::string EveryByteButZero() {
   std::string bytes;
   for (int byte = 1; byte <= 255; ++byte) bytes += static_cast<char>(byte);
@@ -550,16 +545,6 @@ TEST_F(VellixNotesTest, RmDeletesOneNote) {
   EXPECT_RUN(home_.Run({"rm", "MYN", "Gen 0:0"}), kNothingFound);
 }
 
-// An editor for the tests: a shell script with the given body, in which $last is the file to edit
-// (the last argument).
-std::string WriteEditor(const VellixTestHome& home, const std::string& name,
-                        const std::string& body) {
-  const std::string path = home.File(name);
-  WriteFile(path, "#!/bin/sh\nfor last; do :; done\n" + body);
-  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
-  return path;
-}
-
 TEST_F(VellixNotesTest, EditRunsTheEditorOnTheNote) {
   ASSERT_EQ(home_.Run({"add", "MYN", "Gen 1:1", "old text"}).status, kSuccess);
   const std::string seen = home_.File("seen");
@@ -878,15 +863,6 @@ TEST_F(VellixNotesTest, ImportOfAFaultyFileImportsNothing) {
   const CommandResult missing = home_.Run({"import", home_.File("missing.jsonl")});
   EXPECT_RUN(missing, kFailure);
   EXPECT_NE(missing.err.find("cannot read"), std::string::npos);
-}
-
-// The path a message names as "the text is kept in \"PATH\"".
-std::string KeptPath(const std::string& err) {
-  const std::string mark = "the text is kept in \"";
-  const std::size_t at = err.find(mark);
-  if (at == std::string::npos) return {};
-  const std::size_t start = at + mark.size();
-  return err.substr(start, err.find('"', start) - start);
 }
 
 // A text the library refuses (too long, a zero byte) is not lost: it is kept in a file whose path
