@@ -7,6 +7,7 @@
 #include <string>
 
 #include "lookup_fixture.h"
+#include "support/lock_holder.h"
 
 namespace vellix {
 namespace {
@@ -84,6 +85,27 @@ TEST_F(CrossBookNotesTest, AFileStoredWithoutTheirEntriesGetsThemWhenItIsOpened)
   Delete("ABC", "Lev 1:1-Num 36:13");
   EXPECT_EQ(IsThereANote(kLeviticus, 14, 2, 1), 0) << "the entries added go with the note";
   EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// A file another program holds the write lock of while it is opened cannot be mended then; its
+// first write mends it, with no box, and no later registration needs to.
+TEST_F(CrossBookNotesTest, AFileLockedWhileItIsOpenedGetsTheirEntriesAtItsFirstWrite) {
+  ASSERT_EQ(CLOSEFILES(0), 1);
+  DropRangeEntries("abc");
+  DropRangeEntries("xyz");
+  {
+    LockHolder writer(folder.NotePath("abc"), "BEGIN IMMEDIATE;");
+    ASSERT_TRUE(writer.Started());
+    ASSERT_TRUE(writer.Lock());
+    ASSERT_EQ(OPENFILES(host.Window()), 1);
+    EXPECT_EQ(writer.Release(), 0);
+  }
+  EXPECT_EQ(NoteList(kLeviticus, 14, 2), "") << "not mended while the other program wrote";
+  Save("ABC", "Deut 2:1");
+  ExpectEveryCase("after the first write");
+  Reopen();
+  ExpectEveryCase("opened again");
+  EXPECT_TRUE(boxes.boxes.empty()) << testing::PrintToString(boxes.Texts());
 }
 
 }  // namespace
