@@ -5,9 +5,10 @@
 //   (but the canon) with whole texts. The floor makes the statements of the library's query path
 //   bare (the key range of the notes ending inside, the entries under the last verse, the keys of
 //   its chapter and book), each file in one read transaction; the peer asks each of its files for
-//   the notes overlapping the passage through its (last, first) index or its R*Tree. All three
-//   then build the same answer (PassageAnswer): Bible order, records, full references printed
-//   with the library's formatter, texts, the block's limit.
+//   the notes overlapping the passage through its (last, first) index or its R*Tree, or with a
+//   plain scan where that is faster (SqlitePeer::Choose). All three then build the same answer
+//   (PassageAnswer): Bible order, records, full references printed with the library's formatter,
+//   texts, the block's limit.
 // - VxMarksOfChapter of Psalm 119 and of Numbers 7 (which no note touches), beside the same reads
 //   of the chapter's notes, keys only, counted per verse alike (ChapterMarks).
 // - VxSearchNotes of a common word through Psalms and of an absent word through the canon, with
@@ -39,13 +40,19 @@ Passage PassageOf(const char* text) {
   return {reference.Range().start.Value(), reference.Range().end.Value()};
 }
 
-// The floor and the two forms of the peer, after the library, as the workloads of a passage call.
+// Runs the library (first), the floor and the two forms of the peer in turns, the peer's plans
+// chosen first on its question (peerRun(form)); the counters btree_scan and rtree_scan say which
+// forms answered with the plain scan.
 template <typename Floor, typename Peer>
-std::vector<Workload> BesideFloorAndPeer(Workload library, Floor floor, Peer peer) {
-  return {std::move(library),
-          {"floor", floor},
-          {"btree_peer", [peer] { return peer(PeerForm::kBTree); }},
-          {"rtree_peer", [peer] { return peer(PeerForm::kRTree); }}};
+void RunBesideFloorAndPeer(benchmark::State& state, SqlitePeer& peer, Workload library, Floor floor,
+                           Peer peerRun) {
+  peer.Choose([&](PeerForm form) { peerRun(form); });
+  RunInTurns(state, {std::move(library),
+                     {"floor", floor},
+                     {"btree_peer", [peerRun] { return peerRun(PeerForm::kBTree); }},
+                     {"rtree_peer", [peerRun] { return peerRun(PeerForm::kRTree); }}});
+  state.counters["btree_scan"] = peer.PlanOf(PeerForm::kBTree) == PeerPlan::kScan;
+  state.counters["rtree_scan"] = peer.PlanOf(PeerForm::kRTree) == PeerPlan::kScan;
 }
 
 // ---- VxNotesOfPassage ----------------------------------------------------------------------
@@ -66,19 +73,14 @@ void BM_NotesOfPassage(benchmark::State& state) {
   const VxResultHeader header = TakeHeader(VxNotesOfPassage(passage, nullptr, textBytes));
   sets.NotesOfPassage(p.first, p.last, withTexts, answer);
   if (((header.flags & VX_RESULT_CUT) != 0) != answer.Cut()) Fail("the floor cut another block");
-  RunInTurns(
-      state,
-      BesideFloorAndPeer(
-          {"library",
-           [&] {
-             return static_cast<long>(TakeCount(VxNotesOfPassage(passage, nullptr, textBytes)));
-           }},
-          [&] {
-            return static_cast<long>(sets.NotesOfPassage(p.first, p.last, withTexts, answer));
-          },
-          [&](PeerForm form) {
-            return static_cast<long>(peer.NotesOfPassage(form, p.first, p.last, withTexts, answer));
-          }));
+  RunBesideFloorAndPeer(
+      state, peer,
+      {"library",
+       [&] { return static_cast<long>(TakeCount(VxNotesOfPassage(passage, nullptr, textBytes))); }},
+      [&] { return static_cast<long>(sets.NotesOfPassage(p.first, p.last, withTexts, answer)); },
+      [&](PeerForm form) {
+        return static_cast<long>(peer.NotesOfPassage(form, p.first, p.last, withTexts, answer));
+      });
   state.counters["notes"] = header.count;
   state.counters["found"] = static_cast<double>(answer.Found());
 }
@@ -131,13 +133,12 @@ void BM_MarksOfChapter(benchmark::State& state) {
   }
   long covered = 0;
   for (const VxVerseMark& mark : expected) covered += mark.notes;
-  RunInTurns(
-      state,
-      BesideFloorAndPeer(
-          {"library",
-           [&] { return static_cast<long>(TakeCount(VxMarksOfChapter(book, chapter, nullptr))); }},
-          [&] { return static_cast<long>(sets.MarksOf(marks).size()); },
-          [&](PeerForm form) { return static_cast<long>(peer.MarksOf(form, marks).size()); }));
+  RunBesideFloorAndPeer(
+      state, peer,
+      {"library",
+       [&] { return static_cast<long>(TakeCount(VxMarksOfChapter(book, chapter, nullptr))); }},
+      [&] { return static_cast<long>(sets.MarksOf(marks).size()); },
+      [&](PeerForm form) { return static_cast<long>(peer.MarksOf(form, marks).size()); });
   state.counters["notes_per_verse"] =
       static_cast<double>(covered) / static_cast<double>(expected.size());
 }
@@ -165,19 +166,18 @@ void BM_SearchNotes(benchmark::State& state) {
   const std::uint16_t flags = matchCase ? VX_SEARCH_MATCH_CASE : 0;
   TextMatcher matcher(word, matchCase);
   PassageAnswer answer;
-  RunInTurns(
-      state,
-      BesideFloorAndPeer(
-          {"library",
-           [&] {
-             return static_cast<long>(
-                 TakeCount(VxSearchNotes(word.c_str(), passage, nullptr, flags, 0)));
-           }},
-          [&] { return static_cast<long>(sets.SearchNotes(p.first, p.last, matcher, answer)); },
-          [&](PeerForm form) {
-            return static_cast<long>(
-                peer.NotesOfPassage(form, p.first, p.last, false, answer, &matcher));
-          }));
+  RunBesideFloorAndPeer(
+      state, peer,
+      {"library",
+       [&] {
+         return static_cast<long>(
+             TakeCount(VxSearchNotes(word.c_str(), passage, nullptr, flags, 0)));
+       }},
+      [&] { return static_cast<long>(sets.SearchNotes(p.first, p.last, matcher, answer)); },
+      [&](PeerForm form) {
+        return static_cast<long>(
+            peer.NotesOfPassage(form, p.first, p.last, false, answer, &matcher));
+      });
   state.counters["hits"] = static_cast<double>(answer.Found());
 }
 BENCHMARK(BM_SearchNotes)

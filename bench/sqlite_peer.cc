@@ -55,13 +55,41 @@ void WritePeerFile(const std::string& path, int file, int notesPerFile) {
 
 }  // namespace
 
-SqlitePeer::PeerFile::PeerFile(const std::string& path)
-    : bare(path),
-      keys{bare.Prepare("SELECT first, last FROM notes WHERE last >= ?1 AND first <= ?2"),
-           bare.Prepare("SELECT first, last FROM notes_rtree WHERE last >= ?1 AND first <= ?2")},
-      texts{bare.Prepare("SELECT first, last, text FROM notes WHERE last >= ?1 AND first <= ?2"),
-            bare.Prepare("SELECT n.first, n.last, n.text FROM notes_rtree AS r "
-                         "JOIN notes AS n ON n.id = r.id WHERE r.last >= ?1 AND r.first <= ?2")} {}
+SqlitePeer::PeerFile::PeerFile(const std::string& path) : bare(path) {
+  constexpr const char* kOverlapping = " WHERE last >= ?1 AND first <= ?2";
+  const std::string scan = std::string(" FROM notes NOT INDEXED") + kOverlapping;
+  for (const bool withTexts : {false, true}) {
+    const std::string columns = withTexts ? "SELECT first, last, text" : "SELECT first, last";
+    auto& statements = withTexts ? texts : keys;
+    statements[0][0] = bare.Prepare((columns + " FROM notes" + kOverlapping).c_str());
+    statements[1][0] = bare.Prepare(
+        withTexts ? "SELECT n.first, n.last, n.text FROM notes_rtree AS r JOIN notes AS n ON "
+                    "n.id = r.id WHERE r.last >= ?1 AND r.first <= ?2"
+                  : "SELECT first, last FROM notes_rtree WHERE last >= ?1 AND first <= ?2");
+    statements[0][1] = bare.Prepare((columns + scan).c_str());
+    statements[1][1] = statements[0][1];
+  }
+}
+
+sqlite3_stmt* SqlitePeer::Query(PeerFile& file, PeerForm form, bool withTexts) const {
+  const auto f = static_cast<std::size_t>(form);
+  return (withTexts ? file.texts : file.keys)[f][static_cast<std::size_t>(plans[f])];
+}
+
+void SqlitePeer::Choose(const std::function<void(PeerForm)>& ask) {
+  for (const PeerForm form : {PeerForm::kBTree, PeerForm::kRTree}) {
+    PeerPlan& plan = plans[static_cast<std::size_t>(form)];
+    std::array<Nanos, 2> taken{};
+    for (const PeerPlan tried : {PeerPlan::kStructure, PeerPlan::kScan}) {
+      plan = tried;
+      ask(form);
+      const auto begin = Clock::now();
+      ask(form);
+      taken[static_cast<std::size_t>(tried)] = Clock::now() - begin;
+    }
+    plan = taken[1] < taken[0] ? PeerPlan::kScan : PeerPlan::kStructure;
+  }
+}
 
 SqlitePeer::SqlitePeer(const NoteSets& sets) : codes(sets.Codes()) {
   const std::string folder = BenchFolder("peer" + std::to_string(sets.NotesPerFile()));
@@ -79,7 +107,7 @@ std::size_t SqlitePeer::NotesOfPassage(PeerForm form, VerseIndex first, VerseInd
   const bool readTexts = withTexts || matcher != nullptr;
   for (std::size_t f = 0; f < files.size(); ++f) {
     PeerFile& file = *files[f];
-    sqlite3_stmt* query = (readTexts ? file.texts : file.keys)[static_cast<std::size_t>(form)];
+    sqlite3_stmt* query = Query(file, form, readTexts);
     const auto at = static_cast<std::uint32_t>(f);
     file.bare.Begin();
     sqlite3_bind_int(query, 1, first);
@@ -107,7 +135,7 @@ std::size_t SqlitePeer::NotesOfPassage(PeerForm form, VerseIndex first, VerseInd
 const std::vector<VxVerseMark>& SqlitePeer::MarksOf(PeerForm form, ChapterMarks& marks) {
   marks.Begin();
   for (const auto& file : files) {
-    sqlite3_stmt* query = file->keys[static_cast<std::size_t>(form)];
+    sqlite3_stmt* query = Query(*file, form, false);
     file->bare.Begin();
     sqlite3_bind_int(query, 1, marks.First());
     sqlite3_bind_int(query, 2, marks.Last());

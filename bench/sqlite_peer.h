@@ -7,6 +7,11 @@
 //     last) would read the range up to b instead, as much for a passage in the middle of the canon;
 //   notes_rtree, an R*Tree over (first, last) keyed by the note's id, whose search visits only
 //     the boxes that overlap, with the texts by id from notes.
+// Either form may also answer with a plain scan of notes (NOT INDEXED), the better plan for a
+// passage that most notes overlap, where the index reads the texts in the order of the index, one
+// rowid at a time. The SQLite of the build keeps no statistics that would let the planner choose
+// by the bound passage, so the peer chooses as a careful programmer would who tried both:
+// Choose() times both plans of each form on the question, and the faster is its best query.
 // Each question reads every file in one read transaction of its own, with the same connection
 // settings as the library's files, and builds its answer with PassageAnswer or ChapterMarks, as
 // the floors do: the peer differs from the library only in how it finds the notes.
@@ -15,6 +20,7 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +30,7 @@
 namespace vellix::bench {
 
 enum class PeerForm { kBTree = 0, kRTree = 1 };
+enum class PeerPlan { kStructure = 0, kScan = 1 };  // the form's index or R*Tree, or the scan
 
 class SqlitePeer {
  public:
@@ -36,16 +43,24 @@ class SqlitePeer {
                              PassageAnswer& answer, TextMatcher* matcher = nullptr);
   const std::vector<VxVerseMark>& MarksOf(PeerForm form, ChapterMarks& marks);
 
+  // Times both plans of each form on ask (one of the questions above, the form given), each after
+  // a run that warms it, and keeps the faster for the questions that follow.
+  void Choose(const std::function<void(PeerForm)>& ask);
+  PeerPlan PlanOf(PeerForm form) const { return plans[static_cast<std::size_t>(form)]; }
+
  private:
   struct PeerFile {
     explicit PeerFile(const std::string& path);
     BareFile bare;
-    std::array<sqlite3_stmt*, 2> keys;   // by PeerForm: first, last of the overlapping notes
-    std::array<sqlite3_stmt*, 2> texts;  // first, last, text
+    // By form and plan: first, last of the overlapping notes, and with their texts.
+    std::array<std::array<sqlite3_stmt*, 2>, 2> keys;
+    std::array<std::array<sqlite3_stmt*, 2>, 2> texts;
   };
+  sqlite3_stmt* Query(PeerFile& file, PeerForm form, bool withTexts) const;
 
   std::vector<std::string> codes;
   std::vector<std::unique_ptr<PeerFile>> files;
+  std::array<PeerPlan, 2> plans{PeerPlan::kStructure, PeerPlan::kStructure};
 };
 
 // The peer of the sets of that size, made on first use.
