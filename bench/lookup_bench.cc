@@ -1,45 +1,42 @@
-// The lookups and the search through the interface, each beside its floors in the same run:
-// - ISTHEREANOTE for the 176 verses of Psalm 119 with 10 open note files of 5,000 notes each
-//   (single verses, ranges within and across chapters, whole chapters, whole books), beside bare
-//   SQLite point lookups of the same keys in the same order, stopping at the same hits;
-// - VxMarksOfChapter of Psalm 119 on the same files, beside the same bare lookups of every verse in
-//   one read transaction per file; VxNotesOfPassage of a verse, a chapter and a book on them and on
-//   files of twice as many notes, beside the bare statements of the library's query path, beside
-//   those statements followed by the plain sort and printing any answer with references needs,
-//   and beside the one plain SQL statement (a scan of every key) that answers the same question;
-// - FINDTEXT mode 5, then mode 6 until no further note, through 12,500, 25,000 and 50,000 notes of
-//   about 500 bytes in 4 files, beside a memory search (memmem) over the same texts already in
-//   memory and beside a bare SQLite scan that reads the same rows and searches them alike;
-//   VxSearchNotes through the same notes beside the same scan, which folds each row first when
-//   the case need not match.
-// The fixture files are written once per process, one transaction per file, with the library's own
-// pieces, in a folder removed at exit.
+// The note calls that read one note, one verse or the notes one by one, and the registration of
+// the files, on the ten note sets of 5,000 and of 50,000 notes a file (note_sets.h), each beside
+// its floors in the same run (RunInTurns: one iteration runs each once, the order turning):
+// - OPENFILES after INITDATABASE (the registration of the ten files, the ones open before closed
+//   first), beside bare connections closed and opened anew that check the file and read its
+//   summary and every note key in one read transaction, as the registration reads them (and
+//   beside the same without the keys);
+// - ISTHEREANOTE for every verse of Psalm 119 (every verse carries notes) and of Numbers 7 (no
+//   note: every question asks all ten files), without and with the flag, beside the same bare
+//   point lookups in the same order, stopping at the same hits, each file's lookups in one read
+//   transaction per call as the library's (and in one read transaction per file for the whole
+//   chapter);
+// - GETNOTE of 100 notes spread over the files, beside the reference parsed, the note read by
+//   key in one read transaction and copied into a zeroed block of the same size;
+// - GETNOTELIST of Genesis 1:1, Psalm 119:105 and Revelation 22:21, the last verse of the key
+//   space, beside the bare lookups of the same keys and range entries through the tables'
+//   indexes and the same list text;
+// - FINDTEXT through all files: the first notes the search passes (VELLIX_BENCH_FIND_NOTES,
+//   10,000 by default; 0 for the whole search), with a common word (mode 5, then mode 6 for
+//   every hit) and an absent one (one call of mode 5, stopped through Should_I_Quit after those
+//   notes), with and without case; beside one statement stepping through the same records in key
+//   order and the same search (folded eight bytes at a time without case), in the same read
+//   transactions, with Should_I_Quit asked as often.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <array>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <memory>
-#include <random>
+#include <limits>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "bench_host.h"
-#include "indexlib/index_file.h"
-#include "lookup/note_query.h"
-#include "notefile/note_file.h"
-#include "notefile/range_table.h"
-#include "reftext/note_key.h"
+#include "common/low_byte.h"
+#include "note_sets.h"
+#include "notefile/range_entry_mend.h"
 #include "reftext/reference.h"
-#include "reftext/verse_range.h"
+#include "reftext/reference_width.h"
+#include "scripture/book_table.h"
 #include "scripture/versification.h"
 #include "vellixdb/vellixdb.h"
 
@@ -48,717 +45,456 @@ namespace {
 
 constexpr BookNumber kPsalms = 19;
 constexpr ChapterNumber kPsalm119 = 119;
-constexpr int kPresenceFiles = 10;
-constexpr int kNotesPerPresenceFile = 5000;
-constexpr int kSearchFiles = 4;
-constexpr int kNeedleEvery = 100;  // one note in a hundred holds the search text
-constexpr const char* kNeedle = "needle";
 
-using Clock = std::chrono::steady_clock;
-using Nanos = std::chrono::duration<double, std::nano>;
+// ---- OPENFILES -----------------------------------------------------------------------------
 
-[[noreturn]] void Fail(const std::string& why) {
-  std::fprintf(stderr, "lookup bench: %s\n", why.c_str());
-  std::abort();
-}
-
-// The notes folder of every fixture, removed at exit.
-class BenchFolder {
+// The registration's reads, bare, on new connections to the ten files; the connections of the
+// run before are closed first, as OPENFILES closes the files open before.
+class RegistrationFloor {
  public:
-  BenchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vellix-bench-XXXXXX");
-    if (::mkdtemp(pattern.data()) == nullptr) Fail("no temporary folder");
-    folder = pattern;
-    std::filesystem::create_directory(NotesDir());
+  RegistrationFloor(const NoteSets& sets, bool readKeys) : sets(sets), readKeys(readKeys) {}
+  ~RegistrationFloor() { CloseAll(); }
+  RegistrationFloor(const RegistrationFloor&) = delete;
+  RegistrationFloor& operator=(const RegistrationFloor&) = delete;
+
+  long Run() {
+    CloseAll();
+    for (int f = 0; f < kSetFiles; ++f) {
+      sqlite3* db = nullptr;
+      if (sqlite3_open_v2(sets.PathOf(f).c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                          nullptr) != SQLITE_OK) {
+        Fail(sets.PathOf(f));
+      }
+      open.push_back(db);
+      long rows = 0;
+      for (const char* sql :
+           {"PRAGMA application_id", "PRAGMA user_version", "PRAGMA journal_mode=DELETE",
+            "PRAGMA synchronous=FULL", "BEGIN", "SELECT data FROM note_records WHERE key = 0"}) {
+        rows += Step(db, sql, false);
+      }
+      if (readKeys) rows += Step(db, "SELECT key FROM note_records WHERE key > 0", true);
+      Step(db, "COMMIT", false);
+      if (rows < 3) Fail("the registration floor read no summary");
+    }
+    return kSetFiles;
   }
-  ~BenchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  }
-  std::string NotesDir() const { return folder + "/notes"; }
-  std::string NotePath(const std::string& name) const { return NotesDir() + "/" + name; }
-  std::string ConfigPath() const { return folder + "/host.ini"; }
 
  private:
-  std::string folder;
-};
-
-BenchFolder& Folder() {
-  static BenchFolder folder;
-  return folder;
-}
-
-BenchHost& Host() {
-  static BenchHost host;
-  return host;
-}
-
-struct Note {
-  std::string reference;
-  std::string text;
-};
-
-// Writes a note file as SAVENOTE would, note by note with the range entries of new notes, but in
-// one transaction, with the summary that gives it the code.
-void WriteNoteFile(const std::string& path, const std::string& code,
-                   const std::vector<Note>& notes) {
-  NoteFile file(path, 0);
-  file.Register();
-  WriteScope scope(file.Index());
-  bool isNew = false;
-  if (!file.PutNote(Reference(kSummaryReference), "^^~" + code + "~@@<0<>0>", isNew).ok()) {
-    Fail(path);
-  }
-  for (const Note& note : notes) {
-    const Reference reference(note.reference);
-    if (!file.PutNote(reference, note.text, isNew).ok()) Fail(note.reference);
-    if (isNew && reference.NeedsRangeEntries() && !SaveRange(file, reference).ok()) {
-      Fail(note.reference);
-    }
-  }
-  if (!scope.Commit().ok()) Fail("commit " + path);
-}
-
-// Opens the listed files through the interface, unless they are the ones open now.
-void OpenThroughInterface(const std::string& list) {
-  static std::string open;
-  if (open == list) return;
-  std::ofstream(Folder().ConfigPath()) << "[Path]\nNotes=" << Folder().NotesDir()
-                                       << "\n[Annotation Files]\nNotesToView=" << list << "\n";
-  if (INITDATABASE(Folder().ConfigPath().c_str(), Host().Window()) == 0 ||
-      OPENFILES(Host().Window()) != 1) {
-    Fail("cannot open " + list);
-  }
-  open = list;
-}
-
-std::string RangeText(VerseIndex first, VerseIndex last) {
-  return VerseRange(VerseValue(first), VerseValue(last)).ToText(255).ToString();
-}
-
-// A bare connection to a note file, opened as the library opens its own.
-class BareFile {
- public:
-  explicit BareFile(const std::string& path) {
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
-        SQLITE_OK) {
-      Fail(path);
-    }
-    sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
-    begin = Prepare("BEGIN");
-    commit = Prepare("COMMIT");
-  }
-  ~BareFile() {
-    for (sqlite3_stmt* statement : statements) sqlite3_finalize(statement);
-    sqlite3_close(db);
-  }
-  BareFile(const BareFile&) = delete;
-  BareFile& operator=(const BareFile&) = delete;
-
-  sqlite3_stmt* Prepare(const char* sql) {
+  // Runs sql through all its rows; with keys each row's key is tested as the registration tests
+  // it. The rows it gave.
+  static long Step(sqlite3* db, const char* sql, bool keys) {
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) !=
-        SQLITE_OK) {
-      Fail(sqlite3_errmsg(db));
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) Fail(sql);
+    long rows = 0;
+    long lacking = 0;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+      ++rows;
+      if (keys)
+        lacking += IsCrossBookWholeKey(static_cast<NoteKey>(sqlite3_column_int64(statement, 0)));
     }
-    statements.push_back(statement);
-    return statement;
+    benchmark::DoNotOptimize(lacking);
+    sqlite3_finalize(statement);
+    return rows;
   }
-  void Begin() { Run(begin); }
-  void Commit() { Run(commit); }
-
- private:
-  static void Run(sqlite3_stmt* statement) {
-    if (sqlite3_step(statement) != SQLITE_DONE) Fail("BEGIN or COMMIT failed");
-    sqlite3_reset(statement);
+  void CloseAll() {
+    for (sqlite3* db : open) sqlite3_close(db);
+    open.clear();
   }
 
-  sqlite3* db = nullptr;
-  std::vector<sqlite3_stmt*> statements;
-  sqlite3_stmt* begin = nullptr;
-  sqlite3_stmt* commit = nullptr;
+  const NoteSets& sets;
+  bool readKeys;
+  std::vector<sqlite3*> open;
 };
 
-// Whether the statement finds a row for the key; resets it.
-bool Hit(sqlite3_stmt* statement, std::int64_t key) {
-  sqlite3_bind_int64(statement, 1, key);
-  const bool hit = sqlite3_step(statement) == SQLITE_ROW;
-  sqlite3_reset(statement);
-  return hit;
+void BM_OpenFiles(benchmark::State& state) {
+  NoteSets& sets = Sets(static_cast<int>(state.range(0)));
+  sets.Open();
+  RegistrationFloor floor(sets, true);
+  RegistrationFloor withoutKeys(sets, false);
+  RunInTurns(state,
+             {{"library",
+               [&] {
+                 if (INITDATABASE(HostConfiguration().c_str(), Host().Window()) != kSetFiles ||
+                     OPENFILES(Host().Window()) != 1) {
+                   Fail("the registration failed");
+                 }
+                 return long{kSetFiles};
+               }},
+              {"floor", [&] { return floor.Run(); }},
+              {"open_floor", [&] { return withoutKeys.Run(); }}});
 }
+BENCHMARK(BM_OpenFiles)->Apply([](Registration* b) { OnSets(b); })->Unit(benchmark::kMillisecond);
 
 // ---- ISTHEREANOTE --------------------------------------------------------------------------
 
-// Whether the passage touches Psalm 119, or a chapter that a range through it would cover.
-bool TouchesPsalm119(VerseIndex first, VerseIndex last) {
-  const Versification& v = TheVersification();
-  return first <= v.LastVerseOfChapter(kPsalms, kPsalm119) &&
-         last >= v.VerseIndexOf(kPsalms, kPsalm119, 1);
-}
-
-// 5,000 notes spread over the canon, per thousand: 800 on one verse, 150 on a few verses of one
-// chapter, 20 through two to four chapters, 25 on a whole chapter, 5 on a whole book. With
-// avoidPsalm119 no note touches Psalm 119, so every question about it asks every file.
-std::vector<Note> PresenceNotes(int fileNumber, bool avoidPsalm119, int count) {
-  const Versification& v = TheVersification();
-  std::mt19937 generator(1000 + fileNumber);
-  std::uniform_int_distribution<int> anyVerse(1, v.LastVerse());
-  std::uniform_int_distribution<int> perMille(0, 999);
-  std::vector<Note> notes;
-  while (notes.size() < static_cast<std::size_t>(count)) {
-    const int kind = perMille(generator);
-    const auto start = static_cast<VerseIndex>(anyVerse(generator));
-    const BookNumber book = v.BookOf(start);
-    const ChapterNumber chapter = v.ChapterOf(start, book);
-    VerseIndex first = start;
-    VerseIndex last = start;
-    if (kind >= 800 && kind < 950) {
-      last = std::min<VerseIndex>(static_cast<VerseIndex>(start + 1 + generator() % 10),
-                                  v.LastVerseOfChapter(book, chapter));
-    } else if (kind >= 950 && kind < 970) {
-      const auto to = static_cast<ChapterNumber>(
-          std::min<unsigned>(chapter + 1 + generator() % 3, v.ChaptersInBook(book)));
-      last = v.VerseIndexOf(book, to, static_cast<VerseNumber>(1 + generator() % 5));
-      if (last == kNoVerse) last = v.LastVerseOfChapter(book, to);
-    } else if (kind >= 970 && kind < 995) {
-      first = v.VerseIndexOf(book, chapter, 1);
-      last = v.LastVerseOfChapter(book, chapter);
-    } else if (kind >= 995) {
-      first = v.VerseIndexOf(book, 1, 1);
-      last = v.LastVerseOfBook(book);
-    }
-    if (avoidPsalm119 && TouchesPsalm119(first, last)) continue;
-    const std::string reference = RangeText(first, last);
-    notes.push_back({reference, "A note on " + reference + ": a thought or two on the passage."});
+// Arguments: the size, the chapter (0 Psalm 119, 1 Numbers 7, which no note touches) and the
+// flag. Times per call.
+void BM_IsThereANote(benchmark::State& state) {
+  NoteSets& sets = Sets(static_cast<int>(state.range(0)));
+  sets.Open();
+  const BookNumber book = state.range(1) == 0 ? kPsalms : kNumbers;
+  const ChapterNumber chapter = state.range(1) == 0 ? kPsalm119 : kNumbers7;
+  const bool flag = state.range(2) != 0;
+  const VerseNumber verses = TheVersification().VersesInChapter(book, chapter);
+  std::vector<NoteQueryRecord> records;
+  std::vector<NoteQuery> queries;
+  for (unsigned verse = 1; verse <= verses; ++verse) {
+    records.push_back({0, book, chapter, static_cast<std::uint16_t>(verse)});
   }
-  return notes;
-}
-
-// Ten files, written once, and the floor's connections to them.
-class PresenceSet {
- public:
-  PresenceSet(bool avoidPsalm119, int notesPerFile) {
-    for (int f = 0; f < kPresenceFiles; ++f) {
-      const std::string name = std::string(avoidPsalm119 ? "presence_miss" : "presence_mix") +
-                               std::to_string(notesPerFile) + "_" + std::to_string(f);
-      const std::string path = Folder().NotePath(name);
-      WriteNoteFile(path, "P0" + std::to_string(f), PresenceNotes(f, avoidPsalm119, notesPerFile));
-      files.push_back(std::make_unique<FloorFile>(path));
-      if (!list.empty()) list += ',';
-      list += name;
-    }
-  }
-
-  const std::string& List() const { return list; }
-
-  // The floor of one ISTHEREANOTE verse question: per file in list order, the lookups the library
-  // makes (the verse key, RANGE_TABLE, WHOLE_CHAPTER_TABLE, and with the flag the chapter and book
-  // keys), stopping at the first hit; each file's lookups in one read transaction of their own
-  // (perCall), or in the transaction the caller keeps open on every file.
-  bool Ask(const NoteQuery& query, bool flag, bool perCall, long& lookups) {
-    for (const auto& file : files) {
-      if (perCall) file->bare.Begin();
-      const bool hit = file->Asks(query, flag, lookups);
-      if (perCall) file->bare.Commit();
-      if (hit) return true;
-    }
-    return false;
-  }
-  void BeginAll() {
-    for (const auto& file : files) file->bare.Begin();
-  }
-  void CommitAll() {
-    for (const auto& file : files) file->bare.Commit();
-  }
-
-  // The floors of the notes of first to last, each file in one read transaction: scan, the one
-  // statement a plain SQL answer takes (every key of the file tested); indexed, the same lookups
-  // the library makes (the key range of the notes ending inside, the entries under last in both
-  // tables, the keys of last's chapter and book), bare. Both count the notes found.
-  long NotesBetweenByScan(VerseIndex first, VerseIndex last) {
-    long found = 0;
-    for (const auto& file : files) {
-      file->bare.Begin();
-      sqlite3_bind_int64(file->overlapping, 1, first);
-      sqlite3_bind_int64(file->overlapping, 2, last);
-      while (sqlite3_step(file->overlapping) == SQLITE_ROW) ++found;
-      sqlite3_reset(file->overlapping);
-      file->bare.Commit();
-    }
-    return found;
-  }
-  long NotesBetweenIndexed(VerseIndex first, VerseIndex last, NoteKey chapterKey, NoteKey bookKey,
-                           VerseIndex chapterStart) {
-    long found = 0;
-    ReadIndexedKeys(first, last, chapterKey, bookKey, chapterStart,
-                    [&](std::uint32_t, std::size_t) { ++found; });
-    return found;
-  }
-  // The answer floor: the indexed floor's statements, then what any answer with references must
-  // do with the keys, plainly: sort (first verse, last verse, file) with std::sort and print each
-  // reference with the library's formatter into one string. Counts the notes; references holds
-  // the texts.
-  long NotesAnsweredBare(VerseIndex first, VerseIndex last, NoteKey chapterKey, NoteKey bookKey,
-                         VerseIndex chapterStart, std::string& references) {
-    std::vector<std::uint64_t> found;
-    ReadIndexedKeys(first, last, chapterKey, bookKey, chapterStart,
-                    [&](std::uint32_t key, std::size_t file) {
-                      found.push_back(std::uint64_t{key & 0xFFFF} << 48 |
-                                      std::uint64_t{key >> 16} << 32 | file);
-                    });
-    std::sort(found.begin(), found.end());
-    references.clear();
-    for (const std::uint64_t word : found) {
-      VerseValue firstVerse;
-      VerseValue lastVerse;
-      firstVerse.Set(static_cast<std::uint16_t>(word >> 48));
-      lastVerse.Set(static_cast<std::uint16_t>(word >> 32));
-      references += VerseRange(firstVerse, lastVerse).ToText(255).View();
-    }
-    return static_cast<long>(found.size());
-  }
-
- private:
-  // The lookups the library makes for the notes of first to last, bare, each file in one read
-  // transaction: the key range of the notes ending inside, the entries under last in both tables,
-  // the keys of last's chapter and book; keep(key, file) for every note found.
-  template <typename Keep>
-  void ReadIndexedKeys(VerseIndex first, VerseIndex last, NoteKey chapterKey, NoteKey bookKey,
-                       VerseIndex chapterStart, Keep keep) {
-    for (std::size_t f = 0; f < files.size(); ++f) {
-      FloorFile& file = *files[f];
-      file.bare.Begin();
-      sqlite3_bind_int64(file.endingInside, 1, std::int64_t{first} << 16);
-      sqlite3_bind_int64(file.endingInside, 2, std::int64_t{last} << 16 | 0xFFFF);
-      while (sqlite3_step(file.endingInside) == SQLITE_ROW) {
-        keep(static_cast<std::uint32_t>(sqlite3_column_int64(file.endingInside, 0)), f);
+  for (const NoteQueryRecord& record : records) queries.push_back(ReadNoteQuery(&record));
+  long lookups = 0;  // of the floor with a transaction per call
+  long ignored = 0;
+  const auto floorOf = [&](bool perCall) {
+    return [&, perCall] {
+      if (!perCall) sets.BeginAll();
+      long hits = 0;
+      for (const NoteQuery& query : queries) {
+        hits += sets.Ask(query, flag, perCall, perCall ? lookups : ignored);
       }
-      sqlite3_reset(file.endingInside);
-      for (sqlite3_stmt* entries : {file.rangeEntries, file.wholeChapterEntries}) {
-        sqlite3_bind_int64(entries, 1, entries == file.rangeEntries ? last : chapterStart);
-        while (sqlite3_step(entries) == SQLITE_ROW) {
-          const auto* data = static_cast<const unsigned char*>(sqlite3_column_blob(entries, 0));
-          if (data == nullptr || (data[2] | data[3] << 8) <= last) continue;
-          keep(static_cast<std::uint32_t>(data[0] | data[1] << 8 | data[2] << 16 | data[3] << 24),
-               f);
-        }
-        sqlite3_reset(entries);
-      }
-      for (const NoteKey key : {chapterKey, bookKey}) {
-        if ((key >> 16) > last && Hit(file.note, key)) keep(key, f);
-      }
-      file.bare.Commit();
-    }
-  }
-
-  struct FloorFile {
-    explicit FloorFile(const std::string& path)
-        : bare(path),
-          note(bare.Prepare("SELECT 1 FROM note_records WHERE key = ?1")),
-          range(bare.Prepare("SELECT data FROM range_table WHERE key = ?1 ORDER BY ref LIMIT 1")),
-          wholeChapter(bare.Prepare(
-              "SELECT data FROM whole_chapter_table WHERE key = ?1 ORDER BY ref LIMIT 1")),
-          overlapping(bare.Prepare("SELECT key FROM note_records WHERE key > 0 AND "
-                                   "(key & 65535) <= ?2 AND (key >> 16) >= ?1 ORDER BY key")),
-          endingInside(bare.Prepare(
-              "SELECT key FROM note_records WHERE key BETWEEN ?1 AND ?2 ORDER BY key")),
-          rangeEntries(bare.Prepare("SELECT data FROM range_table WHERE key = ?1 ORDER BY ref")),
-          wholeChapterEntries(
-              bare.Prepare("SELECT data FROM whole_chapter_table WHERE key = ?1 ORDER BY ref")) {}
-
-    bool Asks(const NoteQuery& query, bool flag, long& lookups) {
-      ++lookups;
-      if (Hit(note, query.VerseKey())) return true;
-      ++lookups;
-      if (Hit(range, query.verse)) return true;
-      ++lookups;
-      if (Hit(wholeChapter, query.chapterStart)) return true;
-      if (!flag) return false;
-      ++lookups;
-      if (Hit(note, query.ChapterKey())) return true;
-      ++lookups;
-      return Hit(note, query.BookKey());
-    }
-
-    BareFile bare;
-    sqlite3_stmt* note;
-    sqlite3_stmt* range;
-    sqlite3_stmt* wholeChapter;
-    sqlite3_stmt* overlapping;
-    sqlite3_stmt* endingInside;
-    sqlite3_stmt* rangeEntries;
-    sqlite3_stmt* wholeChapterEntries;
+      if (!perCall) sets.CommitAll();
+      return hits;
+    };
   };
+  RunInTurns(state,
+             {{"library",
+               [&] {
+                 long hits = 0;
+                 for (const NoteQueryRecord& record : records) {
+                   hits += ISTHEREANOTE(&record, flag ? 1 : 0);
+                 }
+                 return hits;
+               }},
+              {"floor", floorOf(true)},
+              {"one_txn_floor", floorOf(false)}},
+             verses);
+  state.counters["lookups_per_call"] =
+      static_cast<double>(lookups) / static_cast<double>(state.iterations() * verses);
+}
+BENCHMARK(BM_IsThereANote)
+    ->Apply([](Registration* b) {
+      OnSets(b, {"noNote", "flag"}, {{0, 1}, {0, 1}});
+    })
+    ->Unit(benchmark::kMicrosecond);
 
-  std::vector<std::unique_ptr<FloorFile>> files;
-  std::string list;
+// ---- GETNOTE -------------------------------------------------------------------------------
+
+struct NoteRequest {
+  std::string request;
+  int file;
+  std::string text;
 };
 
-PresenceSet& Presence(bool avoidPsalm119, int notesPerFile = kNotesPerPresenceFile) {
-  static std::map<std::pair<bool, int>, std::unique_ptr<PresenceSet>> sets;
-  auto& set = sets[{avoidPsalm119, notesPerFile}];
-  if (!set) set = std::make_unique<PresenceSet>(avoidPsalm119, notesPerFile);
-  return *set;
+// Ten notes of each file, spread over its notes in the order they were drawn.
+std::vector<NoteRequest> SpreadRequests(const NoteSets& sets) {
+  std::vector<NoteRequest> requests;
+  for (int f = 0; f < kSetFiles; ++f) {
+    const std::vector<SetNote> notes = SetNotesOf(f, sets.NotesPerFile());
+    for (std::size_t i = 0; i < notes.size(); i += notes.size() / 10) {
+      requests.push_back({sets.Codes()[f] + " " + notes[i].reference, f, notes[i].text});
+    }
+  }
+  return requests;
 }
 
-// Arguments: the flag, and whether the files hold no note on Psalm 119 (every question then asks
-// all ten files). One iteration asks about every verse of Psalm 119 three times, timed apart:
-// through the interface, through the floor with one read transaction per file and call (as the
-// library), and through the floor inside one read transaction per file for the whole chapter.
-void BM_IsThereANotePsalm119(benchmark::State& state) {
-  const bool flag = state.range(0) != 0;
-  PresenceSet& set = Presence(state.range(1) != 0);
-  OpenThroughInterface(set.List());
-  const VerseNumber verses = TheVersification().VersesInChapter(kPsalms, kPsalm119);
-  std::vector<NoteQueryRecord> records;
-  std::vector<NoteQuery> queries;
-  for (unsigned verse = 1; verse <= verses; ++verse) {
-    records.push_back({0, kPsalms, kPsalm119, static_cast<std::uint16_t>(verse)});
-    queries.push_back(ReadNoteQuery(&records.back()));
-  }
-  Nanos library{0}, floorPerCall{0}, floorOneTransaction{0};
-  long lookups = 0;
-  int hits = 0, floorHits = 0;
-  for (auto _ : state) {
-    const auto begin = Clock::now();
-    for (const NoteQueryRecord& record : records) hits += ISTHEREANOTE(&record, flag ? 1 : 0);
-    const auto libraryEnd = Clock::now();
-    for (const NoteQuery& query : queries) floorHits += set.Ask(query, flag, true, lookups);
-    const auto perCallEnd = Clock::now();
-    set.BeginAll();
-    long ignored = 0;
-    for (const NoteQuery& query : queries)
-      benchmark::DoNotOptimize(set.Ask(query, flag, false, ignored));
-    set.CommitAll();
-    const auto end = Clock::now();
-    library += libraryEnd - begin;
-    floorPerCall += perCallEnd - libraryEnd;
-    floorOneTransaction += end - perCallEnd;
-    state.SetIterationTime(std::chrono::duration<double>(libraryEnd - begin).count());
-  }
-  if (hits != floorHits) state.SkipWithError("the floor found other notes");
-  const double calls = static_cast<double>(state.iterations()) * static_cast<double>(verses);
-  state.counters["ns_per_call"] = library.count() / calls;
-  state.counters["floor_ns_per_call"] = floorPerCall.count() / calls;
-  state.counters["x_floor"] = library.count() / floorPerCall.count();
-  state.counters["one_txn_floor_ns_per_call"] = floorOneTransaction.count() / calls;
-  state.counters["x_one_txn_floor"] = library.count() / floorOneTransaction.count();
-  state.counters["lookups_per_call"] = static_cast<double>(lookups) / calls;
-  state.counters["verses_with_note"] =
-      static_cast<double>(hits) / static_cast<double>(state.iterations());
-}
-BENCHMARK(BM_IsThereANotePsalm119)
-    ->ArgNames({"flag", "noNoteOnIt"})
-    ->ArgsProduct({{0, 1}, {0, 1}})
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
-
-// ---- VxMarksOfChapter and VxNotesOfPassage -------------------------------------------------
-
-// How many records a passage call's block holds; frees the block.
-std::uint32_t TakeCount(VxHandle block) {
-  if (block == 0) Fail("a passage call failed");
-  VxResultHeader header{};
-  std::memcpy(&header, VxGlobalLock(block), sizeof header);
+std::string TakeText(VxHandle block) {
+  if (block == 0) return {};
+  const auto* data = static_cast<const char*>(VxGlobalLock(block));
+  std::string text(data, ::strnlen(data, VxGlobalSize(block)));
   VxGlobalUnlock(block);
   VxGlobalFree(block);
-  return header.count;
+  return text;
 }
 
-// Argument: whether the files hold no note on Psalm 119. One iteration takes the marks of Psalm
-// 119 in one call, then asks the floor the 176 verse questions of ISTHEREANOTE with the flag
-// (stopping at the first hit, as ISTHEREANOTE) inside one read transaction per file.
-void BM_MarksOfPsalm119(benchmark::State& state) {
-  PresenceSet& set = Presence(state.range(0) != 0);
-  OpenThroughInterface(set.List());
-  const VerseNumber verses = TheVersification().VersesInChapter(kPsalms, kPsalm119);
-  std::vector<NoteQueryRecord> records;
-  std::vector<NoteQuery> queries;
-  for (unsigned verse = 1; verse <= verses; ++verse) {
-    records.push_back({0, kPsalms, kPsalm119, static_cast<std::uint16_t>(verse)});
-    queries.push_back(ReadNoteQuery(&records.back()));
+void BM_GetNote(benchmark::State& state) {
+  NoteSets& sets = Sets(static_cast<int>(state.range(0)));
+  sets.Open();
+  const std::vector<NoteRequest> requests = SpreadRequests(sets);
+  for (const NoteRequest& request : requests) {
+    if (TakeText(GETNOTE(request.request.c_str(), nullptr, nullptr)) != request.text) {
+      Fail("GETNOTE read another text for " + request.request);
+    }
   }
-  Nanos library{0}, floor{0};
-  for (auto _ : state) {
-    const auto begin = Clock::now();
-    if (TakeCount(VxMarksOfChapter(kPsalms, kPsalm119, nullptr)) != verses) Fail("marks");
-    const auto libraryEnd = Clock::now();
-    set.BeginAll();
-    long ignored = 0;
-    for (const NoteQuery& query : queries)
-      benchmark::DoNotOptimize(set.Ask(query, true, false, ignored));
-    set.CommitAll();
-    const auto end = Clock::now();
-    library += libraryEnd - begin;
-    floor += end - libraryEnd;
-    state.SetIterationTime(std::chrono::duration<double>(libraryEnd - begin).count());
-  }
-  const double iterations = static_cast<double>(state.iterations());
-  state.counters["us_per_chapter"] = library.count() / iterations / 1000;
-  state.counters["one_txn_floor_us"] = floor.count() / iterations / 1000;
-  state.counters["x_one_txn_floor"] = library.count() / floor.count();
+  RunInTurns(state,
+             {{"library",
+               [&] {
+                 long found = 0;
+                 std::uint16_t zero = 0;
+                 std::uint16_t flag = 0;
+                 for (const NoteRequest& request : requests) {
+                   const VxHandle block = GETNOTE(request.request.c_str(), &zero, &flag);
+                   found += block != 0;
+                   VxGlobalFree(block);
+                 }
+                 return found;
+               }},
+              {"floor",
+               [&] {
+                 long found = 0;
+                 for (const NoteRequest& request : requests) {
+                   FloorFile& file = sets.Floor(request.file);
+                   file.bare.Begin();
+                   const Reference reference(std::string_view(request.request).substr(4));
+                   sqlite3_bind_int64(file.noteText, 1, reference.Key());
+                   if (sqlite3_step(file.noteText) == SQLITE_ROW) {
+                     auto* block = static_cast<char*>(std::calloc(1, VX_NOTE_BLOCK_SIZE));
+                     std::memcpy(
+                         block, sqlite3_column_blob(file.noteText, 0),
+                         std::min<std::size_t>(
+                             VX_NOTE_BLOCK_SIZE - 1,
+                             static_cast<std::size_t>(sqlite3_column_bytes(file.noteText, 0))));
+                     benchmark::DoNotOptimize(block);
+                     std::free(block);
+                     ++found;
+                   }
+                   sqlite3_reset(file.noteText);
+                   file.bare.Commit();
+                 }
+                 return found;
+               }}},
+             static_cast<double>(requests.size()));
 }
-BENCHMARK(BM_MarksOfPsalm119)
-    ->ArgNames({"noNoteOnIt"})
-    ->Arg(0)
-    ->Arg(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetNote)->Apply([](Registration* b) { OnSets(b); })->Unit(benchmark::kMicrosecond);
 
-// Arguments: the passage (0 Psalm 119:105, 1 Psalm 119, 2 Psalms) and the notes per file (5,000,
-// and 10,000 to show how each cost grows as the notes double). One iteration asks the library for
-// the passage's notes without texts and the indexed floor; the scan floor runs after the loop.
-void BM_NotesOfPassage(benchmark::State& state) {
-  static const char* const kPassages[] = {"Ps 119:105", "Ps 119", "Ps"};
-  const char* passage = kPassages[state.range(0)];
-  PresenceSet& set = Presence(false, static_cast<int>(state.range(1)));
-  OpenThroughInterface(set.List());
-  const Reference reference(passage);
+// ---- GETNOTELIST ---------------------------------------------------------------------------
+
+void AppendEntry(std::string& list, std::string_view code, std::string_view text) {
+  list.append(code);
+  list += ':';
+  list.append(text.substr(0, kReferenceTextWidth));
+  list += '*';
+}
+
+// The floor's list of the notes that apply to the record's verse: per file, in one read
+// transaction, the verse's key, the range entries under the verse and under verse 1 of its
+// chapter (through the tables' primary keys), the chapter's and the book's keys; each entry's text
+// as the library writes it; then the list copied into a zeroed block of the size the library's has.
+std::string NoteListFloor(NoteSets& sets, const NoteQueryRecord& record) {
+  const NoteQuery query = ReadNoteQuery(&record);
   const Versification& v = TheVersification();
-  const VerseIndex first = reference.Range().start.Value();
-  const VerseIndex last = reference.Range().end.Value();
-  const BookNumber book = v.BookOf(last);
-  const ChapterNumber chapter = v.ChapterOf(last, book);
-  const VerseIndex chapterStart = v.VerseIndexOf(book, chapter, 1);
-  const NoteKey chapterKey = NoteKeyOf(chapterStart, v.LastVerseOfChapter(book, chapter));
-  const NoteKey bookKey = NoteKeyOf(v.VerseIndexOf(book, 1, 1), v.LastVerseOfBook(book));
-  // The library, the indexed floor and the answer floor read the same pages, so whichever runs
-  // right after another finds them warm in the caches: they take turns going first. The scan floor
-  // reads every page of every file and would leave the caches cold for whichever followed it, so
-  // it runs apart, after them, as many times (at most 200) for its average.
-  std::array<Nanos, 4> taken{};  // the library, the indexed floor, the answer floor, the scan
-  std::array<long, 4> found{};
-  std::string references;
-  const auto answer = [&](std::size_t which) {
-    if (which == 0) return static_cast<long>(TakeCount(VxNotesOfPassage(passage, nullptr, 0)));
-    if (which == 1) return set.NotesBetweenIndexed(first, last, chapterKey, bookKey, chapterStart);
-    if (which == 2) {
-      return set.NotesAnsweredBare(first, last, chapterKey, bookKey, chapterStart, references);
+  const InlineString verseText = v.ReferenceTextForWidth(query.verse, kReferenceTextWidth);
+  const InlineString chapterReference =
+      v.ReferenceTextForWidth(query.chapterStart, kReferenceTextWidth);
+  const std::string_view chapterText =
+      chapterReference.View().substr(0, chapterReference.View().find(':'));
+  const std::string_view bookText =
+      TheBookTable().BookNameForWidth(query.book, kReferenceTextWidth);
+  const bool listsChapterNotes =
+      !(query.bookField == LowByte(query.bookField) && v.ChaptersInBook(query.book) == 1);
+  std::string list;
+  for (int f = 0; f < kSetFiles; ++f) {
+    FloorFile& file = sets.Floor(f);
+    const std::string& code = sets.Codes()[f];
+    file.bare.Begin();
+    if (Hit(file.note, query.VerseKey())) AppendEntry(list, code, verseText);
+    for (sqlite3_stmt* entries : {file.rangeEntries, file.wholeChapterEntries}) {
+      sqlite3_bind_int64(entries, 1,
+                         entries == file.rangeEntries ? query.verse : query.chapterStart);
+      while (sqlite3_step(entries) == SQLITE_ROW) {
+        const auto* data = static_cast<const unsigned char*>(sqlite3_column_blob(entries, 0));
+        const auto key = static_cast<NoteKey>(data[0] | data[1] << 8 | data[2] << 16 |
+                                              static_cast<NoteKey>(data[3]) << 24);
+        AppendEntry(list, code, NoteKeyToText(key));
+      }
+      sqlite3_reset(entries);
     }
-    return set.NotesBetweenByScan(first, last);
-  };
-  const auto timed = [&](std::size_t which) {
-    const auto begin = Clock::now();
-    found[which] += answer(which);
-    const Nanos spent = Clock::now() - begin;
-    taken[which] += spent;
-    return spent;
-  };
-  std::size_t round = 0;
-  for (auto _ : state) {
-    Nanos libraryTime{0};
-    for (std::size_t step = 0; step < 3; ++step) {
-      const std::size_t which = (round + step) % 3;
-      const Nanos spent = timed(which);
-      if (which == 0) libraryTime = spent;
+    if (listsChapterNotes && Hit(file.note, query.ChapterKey())) {
+      AppendEntry(list, code, chapterText);
     }
-    ++round;
-    state.SetIterationTime(std::chrono::duration<double>(libraryTime).count());
+    if (Hit(file.note, query.BookKey())) AppendEntry(list, code, bookText);
+    file.bare.Commit();
   }
-  const std::size_t scans = std::min<std::size_t>(round, 200);
-  for (std::size_t i = 0; i < scans; ++i) timed(3);
-  const auto& [library, indexed, answered, scanned] = taken;
-  const auto& [notes, indexedNotes, answeredNotes, scanNotes] = found;
-  const double iterations = static_cast<double>(state.iterations());
-  const Nanos scan = scanned * (iterations / static_cast<double>(std::max<std::size_t>(scans, 1)));
-  if (notes != indexedNotes ||
-      (scans != 0 && notes / static_cast<long>(round) != scanNotes / static_cast<long>(scans))) {
-    state.SkipWithError("the floors found others");
-  }
-  state.counters["us_per_call"] = library.count() / iterations / 1000;
-  state.counters["indexed_floor_us"] = indexed.count() / iterations / 1000;
-  state.counters["scan_floor_us"] = scan.count() / iterations / 1000;
-  state.counters["answer_floor_us"] = answered.count() / iterations / 1000;
-  state.counters["x_indexed_floor"] = library.count() / indexed.count();
-  state.counters["x_answer_floor"] = library.count() / answered.count();
-  state.counters["x_scan_floor"] = library.count() / scan.count();
-  state.counters["notes"] = static_cast<double>(notes) / iterations;
+  auto* block = static_cast<char*>(std::calloc(1, std::max<std::size_t>(2000, list.size() + 1)));
+  std::memcpy(block, list.data(), list.size());
+  benchmark::DoNotOptimize(block);
+  std::free(block);
+  return list;
 }
-BENCHMARK(BM_NotesOfPassage)
-    ->ArgNames({"passage", "notesPerFile"})
-    ->ArgsProduct({{0, 1, 2}, {kNotesPerPresenceFile, 2 * kNotesPerPresenceFile}})
-    ->UseManualTime()
+
+// Arguments: the size and the verse (0 Genesis 1:1, 1 Psalm 119:105, 2 Revelation 22:21).
+void BM_GetNoteList(benchmark::State& state) {
+  static const NoteQueryRecord kVerses[] = {{0, 1, 1, 1}, {0, 19, 119, 105}, {0, 66, 22, 21}};
+  NoteSets& sets = Sets(static_cast<int>(state.range(0)));
+  sets.Open();
+  const NoteQueryRecord& record = kVerses[state.range(1)];
+  const std::string list = TakeText(GETNOTELIST(&record));
+  if (list != NoteListFloor(sets, record)) Fail("the note list floor wrote another list");
+  RunInTurns(state,
+             {{"library", [&] { return static_cast<long>(TakeText(GETNOTELIST(&record)).size()); }},
+              {"floor", [&] { return static_cast<long>(NoteListFloor(sets, record).size()); }}});
+  state.counters["entries"] = static_cast<double>(std::count(list.begin(), list.end(), '*'));
+}
+BENCHMARK(BM_GetNoteList)
+    ->Apply([](Registration* b) {
+      OnSets(b, {"verse"}, {{0, 1, 2}});
+    })
     ->Unit(benchmark::kMicrosecond);
 
 // ---- FINDTEXT ------------------------------------------------------------------------------
 
-// About 500 bytes of words; one note in kNeedleEvery holds the search text somewhere inside.
-std::string SearchText(std::mt19937& generator, bool withNeedle) {
-  static const char* const kWords[] = {"grace",  "light",    "covenant", "shepherd", "water",
-                                       "mercy",  "promise",  "kingdom",  "bread",    "vine",
-                                       "spirit", "wisdom",   "faith",    "temple",   "river",
-                                       "lamb",   "mountain", "word",     "peace",    "harvest"};
-  std::string text;
-  const std::size_t needleAt = withNeedle ? generator() % 480 : std::string::npos;
-  while (text.size() < 500) {
-    if (text.size() >= needleAt && text.find(kNeedle) == std::string::npos) text += kNeedle;
-    text += kWords[generator() % std::size(kWords)];
-    text += ' ';
-  }
-  return text;
+// FINDTEXT asks Should_I_Quit every this many notes without a match, searching all files.
+constexpr long kPollEvery = 10;
+
+// The quit handler of the search: counts the questions and says stop at the stopAt-th (never
+// when 0).
+struct QuitCount {
+  long questions = 0;
+  long stopAt = 0;
+};
+QuitCount quitCount;
+
+std::uint16_t CountQuestion(void*, const char*) {
+  return ++quitCount.questions == quitCount.stopAt ? 1 : 0;
 }
 
-// notes notes in kSearchFiles files, each note on one verse, and the same texts in memory in the
-// order the search visits them (file by file, each summary first, then by key).
-class SearchSet {
+// The notes the benchmark's search passes: VELLIX_BENCH_FIND_NOTES, a multiple of kPollEvery;
+// 0 (or more than there are) for every note of the files, summaries included.
+long FindWindow(const NoteSets& sets) {
+  const long all = kSetFiles * (sets.NotesPerFile() + 1L);
+  const char* value = std::getenv("VELLIX_BENCH_FIND_NOTES");
+  const long asked = value == nullptr ? 10000 : std::atol(value) / kPollEvery * kPollEvery;
+  return asked <= 0 || asked >= all ? all : asked;
+}
+
+// The floor of a search through all files: one statement steps through each file's records after
+// a key in key order; every record is searched alike; after every kPollEvery records without a
+// match Should_I_Quit is asked with the same progress text. Each call reads in one read
+// transaction per file, ended before each question and begun again after it, as the library's.
+class SearchFloor {
  public:
-  explicit SearchSet(int notes) {
-    std::mt19937 generator(static_cast<unsigned>(notes));
-    const int perFile = notes / kSearchFiles;
-    int written = 0;
-    for (int f = 0; f < kSearchFiles; ++f) {
-      const std::string name = "search" + std::to_string(notes) + "_" + std::to_string(f);
-      const std::string code = "S0" + std::to_string(f);
-      std::vector<Note> fileNotes;
-      texts.push_back("^^~" + code + "~@@<0<>0>");
-      for (int i = 0; i < perFile; ++i, ++written) {
-        const auto verse = static_cast<VerseIndex>(1 + i);
-        fileNotes.push_back(
-            {RangeText(verse, verse), SearchText(generator, written % kNeedleEvery == 0)});
-        texts.push_back(fileNotes.back().text);
-      }
-      const std::string path = Folder().NotePath(name);
-      WriteNoteFile(path, code, fileNotes);
-      files.push_back(std::make_unique<ScanFile>(path));
-      if (!list.empty()) list += ',';
-      list += name;
-    }
-  }
+  SearchFloor(NoteSets& sets, std::string_view word, bool matchCase)
+      : sets(sets), matcher(word, matchCase) {}
 
-  const std::string& List() const { return list; }
-  std::size_t Records() const { return texts.size(); }
-
-  // The memory floor: the texts searched where they lie.
-  int SearchMemory() const {
-    int hits = 0;
-    for (const std::string& text : texts) {
-      hits += ::memmem(text.data(), text.size(), kNeedle, std::strlen(kNeedle)) != nullptr;
-    }
-    return hits;
+  // Starts the search at the first file's summary; it passes at most limit records.
+  void Start(long limit = std::numeric_limits<long>::max()) {
+    file = 0;
+    key = -1;
+    passed = 0;
+    this->limit = limit;
   }
-  // The scan floor: every row of every file read in key order in one read transaction per file,
-  // and searched alike; with fold each row is first copied with A-Z as a-z, byte by byte, as a
-  // plain search without case would.
-  int SearchScan(bool fold = false) {
-    int hits = 0;
-    for (const auto& file : files) {
-      file->bare.Begin();
-      while (sqlite3_step(file->scan) == SQLITE_ROW) {
-        const auto* data = static_cast<const char*>(sqlite3_column_blob(file->scan, 0));
-        const auto length = static_cast<std::size_t>(sqlite3_column_bytes(file->scan, 0));
-        if (data == nullptr) continue;
-        if (fold) {
-          folded.resize(length);
-          for (std::size_t i = 0; i < length; ++i) {
-            const char c = data[i];
-            folded[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
-          }
-          data = folded.data();
+  // Steps on to the next hit (and returns true, noteRef holding its result text), to the end of
+  // the files or of the records it may pass, or until Should_I_Quit says stop.
+  bool Next(char* noteRef) {
+    long misses = 0;
+    while (file < kSetFiles && passed < limit) {
+      FloorFile& floor = sets.Floor(file);
+      floor.bare.Begin();
+      sqlite3_bind_int64(floor.recordsAfter, 1, key);
+      bool asked = false;
+      while (passed < limit && sqlite3_step(floor.recordsAfter) == SQLITE_ROW) {
+        ++passed;
+        key = sqlite3_column_int64(floor.recordsAfter, 0);
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(floor.recordsAfter, 1));
+        const std::string_view text(
+            data,
+            ::strnlen(data, static_cast<std::size_t>(sqlite3_column_bytes(floor.recordsAfter, 1))));
+        if (key != 0 && matcher.Find(text) >= 0) {
+          const std::string result = ResultText();
+          const std::size_t count = std::min<std::size_t>(result.size(), VX_FIND_RESULT_SIZE - 1);
+          std::memcpy(noteRef, result.data(), count);
+          noteRef[count] = '\0';
+          End(floor);
+          return true;
         }
-        hits += ::memmem(data, length, kNeedle, std::strlen(kNeedle)) != nullptr;
+        if (++misses % kPollEvery == 0) {
+          // As the library: no transaction is open while the host answers; the next one goes on
+          // after the record read last.
+          End(floor);
+          if (Should_I_Quit(ResultText().c_str()) != 0) return false;
+          asked = true;
+          break;
+        }
       }
-      sqlite3_reset(file->scan);
-      file->bare.Commit();
+      if (asked) continue;
+      End(floor);
+      if (passed >= limit) break;
+      ++file;
+      key = -1;
     }
-    return hits;
+    return false;
   }
+  long Passed() const { return passed; }
 
  private:
-  struct ScanFile {
-    explicit ScanFile(const std::string& path)
-        : bare(path), scan(bare.Prepare("SELECT data FROM note_records ORDER BY key")) {}
-    BareFile bare;
-    sqlite3_stmt* scan;
-  };
+  static void End(FloorFile& floor) {
+    sqlite3_reset(floor.recordsAfter);
+    floor.bare.Commit();
+  }
 
-  std::vector<std::string> texts;
-  std::vector<std::unique_ptr<ScanFile>> files;
-  std::string list;
-  std::string folded;  // the scan floor's folded copy of the row it searches
+  // code ":" the reference of the record read last, as FINDTEXT writes a hit and its progress.
+  std::string ResultText() const {
+    return sets.Codes()[file] + ":" + NoteKeyToText(static_cast<NoteKey>(key));
+  }
+
+  NoteSets& sets;
+  TextMatcher matcher;
+  int file = 0;
+  std::int64_t key = -1;
+  long passed = 0;
+  long limit = 0;
 };
 
-SearchSet& Search(int notes) {
-  static std::map<int, std::unique_ptr<SearchSet>> sets;
-  auto& set = sets[notes];
-  if (!set) set = std::make_unique<SearchSet>(notes);
-  return *set;
-}
-
-// One iteration runs the whole search through the interface (mode 5, then mode 6 until no
-// further note), then the memory floor, then the scan floor, timed apart.
-void BM_FindTextThroughAllNotes(benchmark::State& state) {
-  const auto notes = static_cast<int>(state.range(0));
-  const auto matchCase = static_cast<std::uint16_t>(state.range(1));
-  SearchSet& set = Search(notes);
-  OpenThroughInterface(set.List());
-  Nanos library{0}, memory{0}, scan{0};
-  int hits = 0, memoryHits = 0, scanHits = 0;
-  for (auto _ : state) {
-    char noteRef[64] = {};
-    const auto begin = Clock::now();
-    for (int16_t found = FINDTEXT(kNeedle, noteRef, 5, matchCase); found >= 0;
-         found = FINDTEXT(kNeedle, noteRef, 6, matchCase)) {
-      ++hits;
+// Arguments: the size, the word (0 common, 1 absent) and matchCase. Without case the word is
+// asked for capitalised, so both it and the notes are folded.
+void BM_FindText(benchmark::State& state) {
+  NoteSets& sets = Sets(static_cast<int>(state.range(0)));
+  sets.Open();
+  const bool absent = state.range(1) != 0;
+  const auto matchCase = static_cast<std::uint16_t>(state.range(2));
+  std::string word = absent ? kAbsentWord : kCommonWord;
+  if (matchCase == 0) word[0] = static_cast<char>(word[0] - ('a' - 'A'));
+  const long window = FindWindow(sets);
+  const bool whole = window == kSetFiles * (sets.NotesPerFile() + 1L);
+  SearchFloor floor(sets, word, matchCase != 0);
+  VxSetQuitHandler(&CountQuestion, nullptr);
+  // The hits among the notes of the window, counted by the floor with the absent word's stop.
+  long hits = 0;
+  if (!absent) {
+    SearchFloor counting(sets, word, matchCase != 0);
+    quitCount = {};
+    char noteRef[VX_FIND_RESULT_SIZE] = {};
+    counting.Start(window);
+    while (counting.Next(noteRef)) ++hits;
+  }
+  // Either search answers the result text of its last hit, or the questions asked.
+  char libraryRef[VX_FIND_RESULT_SIZE] = {};
+  char floorRef[VX_FIND_RESULT_SIZE] = {};
+  const auto library = [&]() -> long {
+    quitCount = {0, absent && !whole ? window / kPollEvery : 0};
+    if (absent) {
+      const int16_t result = FINDTEXT(word.c_str(), libraryRef, 5, matchCase);
+      if (result != (whole ? VX_FIND_NONE : VX_FIND_STOPPED)) Fail("FINDTEXT found the word");
+      return quitCount.questions;
     }
-    const auto libraryEnd = Clock::now();
-    memoryHits += set.SearchMemory();
-    const auto memoryEnd = Clock::now();
-    scanHits += set.SearchScan();
-    const auto end = Clock::now();
-    library += libraryEnd - begin;
-    memory += memoryEnd - libraryEnd;
-    scan += end - memoryEnd;
-    state.SetIterationTime(std::chrono::duration<double>(libraryEnd - begin).count());
-  }
-  if (hits != memoryHits || hits != scanHits) state.SkipWithError("the floors found other notes");
-  const double records =
-      static_cast<double>(state.iterations()) * static_cast<double>(set.Records());
-  state.counters["ns_per_note"] = library.count() / records;
-  state.counters["memory_ns_per_note"] = memory.count() / records;
-  state.counters["scan_ns_per_note"] = scan.count() / records;
-  state.counters["x_memory"] = library.count() / memory.count();
-  state.counters["x_scan"] = library.count() / scan.count();
-  state.counters["hits"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+    for (long hit = 0; hit < hits; ++hit) {
+      if (FINDTEXT(word.c_str(), libraryRef, hit == 0 ? 5 : 6, matchCase) < 0) {
+        Fail("FINDTEXT missed a hit");
+      }
+    }
+    return hits;
+  };
+  const auto bare = [&]() -> long {
+    quitCount = {0, absent && !whole ? window / kPollEvery : 0};
+    floor.Start();
+    if (absent) {
+      if (floor.Next(floorRef)) Fail("the floor found the word");
+      if (floor.Passed() != window) Fail("the floor passed other notes");
+      return quitCount.questions;
+    }
+    for (long hit = 0; hit < hits; ++hit) {
+      if (!floor.Next(floorRef)) Fail("the floor missed a hit");
+    }
+    return hits;
+  };
+  RunInTurns(state, {{"library", library}, {"floor", bare}}, static_cast<double>(window));
+  VxSetQuitHandler(nullptr, nullptr);
+  if (std::strcmp(libraryRef, floorRef) != 0) Fail("the floor's last hit is another note");
+  state.counters["notes"] = static_cast<double>(window);
+  state.counters["hits"] = static_cast<double>(hits);
 }
-BENCHMARK(BM_FindTextThroughAllNotes)
-    ->ArgNames({"notes", "matchCase"})
-    ->ArgsProduct({{12500, 25000, 50000}, {1, 0}})
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-
-// One iteration runs VxSearchNotes through every open note (case folded or exact), then the scan
-// floor, which reads the same rows in one read transaction per file and searches them alike,
-// folding each first when the case need not match.
-void BM_SearchNotesThroughAllNotes(benchmark::State& state) {
-  const auto notes = static_cast<int>(state.range(0));
-  const bool matchCase = state.range(1) != 0;
-  SearchSet& set = Search(notes);
-  OpenThroughInterface(set.List());
-  Nanos library{0}, scan{0};
-  long hits = 0, scanHits = 0;
-  for (auto _ : state) {
-    const auto begin = Clock::now();
-    hits += TakeCount(
-        VxSearchNotes(kNeedle, nullptr, nullptr, matchCase ? VX_SEARCH_MATCH_CASE : 0, 0));
-    const auto libraryEnd = Clock::now();
-    scanHits += set.SearchScan(!matchCase);
-    const auto end = Clock::now();
-    library += libraryEnd - begin;
-    scan += end - libraryEnd;
-    state.SetIterationTime(std::chrono::duration<double>(libraryEnd - begin).count());
-  }
-  if (hits != scanHits) state.SkipWithError("the floor found other notes");
-  const double records =
-      static_cast<double>(state.iterations()) * static_cast<double>(set.Records());
-  state.counters["ns_per_note"] = library.count() / records;
-  state.counters["scan_ns_per_note"] = scan.count() / records;
-  state.counters["x_scan"] = library.count() / scan.count();
-  state.counters["hits"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
-}
-BENCHMARK(BM_SearchNotesThroughAllNotes)
-    ->ArgNames({"notes", "matchCase"})
-    ->ArgsProduct({{12500, 25000, 50000}, {1, 0}})
-    ->UseManualTime()
+BENCHMARK(BM_FindText)
+    ->Apply([](Registration* b) {
+      OnSets(b, {"absent", "matchCase"}, {{0, 1}, {1, 0}});
+    })
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,8 +1,11 @@
 // SAVENOTE and DELETENOTE through the interface, of single-verse notes and of a note over a long
 // range (Genesis 1:29 to 50:1: 4 RANGE_TABLE and 48 WHOLE_CHAPTER_TABLE entries), on a note file
-// that already holds 10,000 notes. Beside each, in the same run, its floor: one bare SQLite
-// transaction (BEGIN IMMEDIATE ... COMMIT, the same journal and sync settings) that writes or
-// deletes the same rows in a copy of the same file.
+// that already holds 10,000 notes; and SAVENOTE, DELETENOTE and VxSaveNoteIf (of a note the caller
+// found none on) of new single-verse notes in one file of the ten note sets of 5,000 and of
+// 50,000 notes a file (note_sets.h), all ten open. Beside each, in the same iteration, its floor:
+// one bare SQLite transaction (BEGIN IMMEDIATE ... COMMIT, the same journal and sync settings)
+// that writes or deletes the same rows in a copy of the same file (for VxSaveNoteIf after reading
+// the note's key inside it).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -10,14 +13,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "bench_host.h"
 #include "indexlib/index_file.h"
 #include "indexlib/index_key.h"
+#include "note_sets.h"
 #include "notefile/note_file.h"
 #include "notefile/range_entry_plan.h"
 #include "notefile/range_table.h"
@@ -30,7 +34,6 @@ namespace vellix::bench {
 namespace {
 
 constexpr int kPrefilledNotes = 10000;
-constexpr int kFloorRounds = 60;
 constexpr const char* kLongReference = "Gen 1:29-50:1";
 const std::string kNoteText =
     "A note of the length notes often have: a thought on the verse, a line or two of text.";
@@ -51,15 +54,16 @@ std::chrono::duration<double> Since(std::chrono::steady_clock::time_point begin)
   return std::chrono::steady_clock::now() - begin;
 }
 
-// The bare transactions of the floor on a copy of the prefilled file.
-class FloorFile {
+// The bare transactions of the floor on a copy of a note file.
+class WriteFloor {
  public:
-  explicit FloorFile(const std::string& path) {
+  explicit WriteFloor(const std::string& path) {
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) Fail();
     Exec("PRAGMA journal_mode=DELETE");
     Exec("PRAGMA synchronous=FULL");
     Prepare(begin, "BEGIN IMMEDIATE");
     Prepare(commit, "COMMIT");
+    Prepare(readNote, "SELECT data FROM note_records WHERE key = ?1");
     Prepare(insertNote, "INSERT INTO note_records(key, data) VALUES (?1, ?2)");
     Prepare(deleteNote, "DELETE FROM note_records WHERE key = ?1");
     const char* tables[] = {"range_table", "whole_chapter_table"};
@@ -70,19 +74,27 @@ class FloorFile {
               std::string("DELETE FROM ") + tables[t] + " WHERE key = ?1 AND ref = ?2");
     }
   }
-  ~FloorFile() {
-    for (sqlite3_stmt* s : {begin, commit, insertNote, deleteNote, insertEntry[0], insertEntry[1],
-                            deleteEntry[0], deleteEntry[1]}) {
+  ~WriteFloor() {
+    for (sqlite3_stmt* s : {begin, commit, readNote, insertNote, deleteNote, insertEntry[0],
+                            insertEntry[1], deleteEntry[0], deleteEntry[1]}) {
       sqlite3_finalize(s);
     }
     sqlite3_close(db);
   }
+  WriteFloor(const WriteFloor&) = delete;
+  WriteFloor& operator=(const WriteFloor&) = delete;
 
-  // One transaction that writes (or deletes) the note row of reference and its range rows.
-  void Transaction(const std::string& reference, bool write) {
+  // One transaction that writes (or deletes) the note row of reference and its range rows; with
+  // readFirst it reads the note's key first, as a save that tests the note does.
+  void Transaction(const std::string& reference, bool write, bool readFirst = false) {
     const RangeEntryPlan plan = PlanRangeEntries(Reference(reference));
     const auto key = KeyBytes(plan.key);
     Step(begin);
+    if (readFirst) {
+      sqlite3_bind_int64(readNote, 1, plan.key);
+      if (sqlite3_step(readNote) != SQLITE_DONE) Fail();
+      sqlite3_reset(readNote);
+    }
     sqlite3_bind_int64(write ? insertNote : deleteNote, 1, plan.key);
     if (write) sqlite3_bind_blob(insertNote, 2, kNoteText.c_str(), kNoteText.size() + 1, nullptr);
     Step(write ? insertNote : deleteNote);
@@ -120,43 +132,63 @@ class FloorFile {
   sqlite3* db = nullptr;
   sqlite3_stmt* begin = nullptr;
   sqlite3_stmt* commit = nullptr;
+  sqlite3_stmt* readNote = nullptr;
   sqlite3_stmt* insertNote = nullptr;
   sqlite3_stmt* deleteNote = nullptr;
   sqlite3_stmt* insertEntry[2] = {};
   sqlite3_stmt* deleteEntry[2] = {};
 };
 
+int boxesShown = 0;
+
+int CountBox(void*, VxWindow, const char* text, const char* caption, unsigned) {
+  std::fprintf(stderr, "%s: %s\n", caption, text);
+  ++boxesShown;
+  return IDOK;
+}
+
+// The message boxes shown since the first call, which installs the handler that prints them.
+int Boxes() {
+  static const bool installed = [] {
+    VxSetMessageBoxHandler(&CountBox, nullptr);
+    return true;
+  }();
+  (void)installed;
+  return boxesShown;
+}
+
+// A note file the calls write to, open through the interface with the files of its list, a copy
+// of it for the floor, and the references of the notes measured, none of which it holds.
+struct WriteTarget {
+  std::function<void()> open;
+  std::string code;
+  std::vector<std::string> references;
+  WriteFloor* floor = nullptr;
+};
+
 // A notes folder with one file of 10,000 notes (one in ten a range of two verses with its range
-// entries), opened through the interface by a host window, and the floor's copy of that file.
+// entries): the target of the single verses (2, 5, 8, ...) and of the long range.
 class NoteBench {
  public:
   NoteBench() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vellix-bench-XXXXXX");
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    folder = pattern;
-    std::filesystem::create_directory(folder + "/notes");
-    Prefill(folder + "/notes/bench");
-    std::filesystem::copy_file(folder + "/notes/bench", folder + "/floor");
-    floor = std::make_unique<FloorFile>(folder + "/floor");
-
-    std::ofstream(folder + "/host.ini")
-        << "[Path]\nNotes=" << folder << "/notes\n[Annotation Files]\nNotesToView=bench\n";
-    VxSetMessageBoxHandler(&CountBox, this);
-    if (INITDATABASE((folder + "/host.ini").c_str(), host.Window()) != 1 ||
-        OPENFILES(host.Window()) != 1) {
-      std::abort();
+    const std::string folder = BenchFolder("note_file");
+    notesDir = folder + "/notes";
+    std::filesystem::create_directory(notesDir);
+    Prefill(notesDir + "/bench");
+    std::filesystem::copy_file(notesDir + "/bench", folder + "/floor");
+    floor = std::make_unique<WriteFloor>(folder + "/floor");
+    for (const Shape shape : {Shape::kSingleVerse, Shape::kLongRange}) {
+      WriteTarget& target = targets[static_cast<int>(shape)];
+      target.open = [this] { OpenThroughInterface(notesDir, "bench"); };
+      target.code = "BEN";
+      for (int round = 0; round < (shape == Shape::kSingleVerse ? 1000 : 1); ++round) {
+        target.references.push_back(ReferenceOf(shape, round));
+      }
+      target.floor = floor.get();
     }
   }
-  ~NoteBench() {
-    CLOSEFILES(0);  // before the host's window goes with the members
-    VxSetMessageBoxHandler(nullptr, nullptr);
-    floor.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  }
 
-  FloorFile& Floor() { return *floor; }
-  int boxes = 0;
+  WriteTarget& Target(Shape shape) { return targets[static_cast<int>(shape)]; }
 
  private:
   // Written with the library's own pieces in one transaction, so setting up takes a second, not
@@ -180,15 +212,9 @@ class NoteBench {
     if (!scope.Commit().ok()) std::abort();
   }
 
-  static int CountBox(void* user, VxWindow, const char* text, const char* caption, unsigned) {
-    std::fprintf(stderr, "%s: %s\n", caption, text);
-    ++static_cast<NoteBench*>(user)->boxes;
-    return IDOK;
-  }
-
-  std::string folder;
-  std::unique_ptr<FloorFile> floor;
-  BenchHost host;
+  std::string notesDir;
+  WriteTarget targets[2];
+  std::unique_ptr<WriteFloor> floor;
 };
 
 NoteBench& Bench() {
@@ -196,53 +222,72 @@ NoteBench& Bench() {
   return bench;
 }
 
-// The floor of one shape and operation in nanoseconds: the mean of kFloorRounds bare transactions,
-// each undone by an untimed one.
-double FloorNanos(Shape shape, bool write) {
-  static double floors[2][2] = {};
-  double& floor = floors[static_cast<int>(shape)][write ? 1 : 0];
-  if (floor != 0) return floor;
-  std::chrono::duration<double> spent{};
-  for (int round = 0; round < kFloorRounds; ++round) {
-    const std::string reference = ReferenceOf(shape, round);
-    if (!write) Bench().Floor().Transaction(reference, true);
-    const auto begin = std::chrono::steady_clock::now();
-    Bench().Floor().Transaction(reference, write);
-    spent += Since(begin);
-    if (write) Bench().Floor().Transaction(reference, false);
+// The sets' file P05 and a copy of it, with 200 verses on which it holds no note.
+WriteTarget& SetsTarget(int notesPerFile) {
+  static std::map<int, WriteTarget> targets;
+  static std::map<int, std::unique_ptr<WriteFloor>> floors;
+  WriteTarget& target = targets[notesPerFile];
+  if (target.floor != nullptr) return target;
+  constexpr int kFile = 5;
+  NoteSets& sets = Sets(notesPerFile);
+  target.open = [&sets] { sets.Open(); };
+  target.code = sets.Codes()[kFile];
+  const Versification& v = TheVersification();
+  for (unsigned step = 0; target.references.size() < 200; ++step) {
+    const auto verse = static_cast<VerseIndex>(1 + step * 7919u % v.LastVerse());
+    if (!Hit(sets.Floor(kFile).note, NoteKeyOf(verse, verse))) {
+      target.references.push_back(v.ReferenceText(verse).ToString());
+    }
   }
-  floor = spent.count() * 1e9 / kFloorRounds;
-  return floor;
+  const std::string copy = BenchFolder("write_floor" + std::to_string(notesPerFile)) + "/floor";
+  std::filesystem::copy_file(sets.PathOf(kFile), copy);
+  floors[notesPerFile] = std::make_unique<WriteFloor>(copy);
+  target.floor = floors[notesPerFile].get();
+  return target;
 }
 
-// Times the saves (write) or the deletes of the shape through the interface; the opposite call
-// that keeps the file at 10,000 notes runs untimed between them.
-void RunNoteCalls(benchmark::State& state, Shape shape, bool write) {
-  NoteBench& bench = Bench();
-  const double floor = FloorNanos(shape, write);
-  std::chrono::duration<double> spent{};
-  int round = 0;
+enum class Call { kSave, kDelete, kSaveIf };
+
+// Times the call through the interface and the floor's transaction, one after the other in each
+// iteration, on the next of the target's references; the opposite call that keeps each file as
+// it was (a delete after a save, a save before a delete) runs untimed around them.
+void RunNoteCalls(benchmark::State& state, WriteTarget& target, Call call) {
+  target.open();
+  const int boxes = Boxes();
+  const bool write = call != Call::kDelete;
+  std::chrono::duration<double> library{};
+  std::chrono::duration<double> floor{};
+  std::size_t round = 0;
   for (auto _ : state) {
-    const std::string request = "BEN " + ReferenceOf(shape, round++);
+    const std::string& reference = target.references[round++ % target.references.size()];
+    const std::string request = target.code + " " + reference;
     if (!write && SAVENOTE(request.c_str(), kNoteText.c_str()) != 1) state.SkipWithError("save");
-    const auto begin = std::chrono::steady_clock::now();
-    const uint16_t result =
-        write ? SAVENOTE(request.c_str(), kNoteText.c_str()) : DELETENOTE(request.c_str());
+    auto begin = std::chrono::steady_clock::now();
+    const uint16_t result = call == Call::kSave ? SAVENOTE(request.c_str(), kNoteText.c_str())
+                            : call == Call::kDelete
+                                ? DELETENOTE(request.c_str())
+                                : VxSaveNoteIf(request.c_str(), nullptr, kNoteText.c_str());
     const auto took = Since(begin);
-    if (result != 1) state.SkipWithError(write ? "SAVENOTE failed" : "DELETENOTE failed");
-    spent += took;
-    state.SetIterationTime(took.count());
+    if (result != (call == Call::kSaveIf ? VX_CHANGE_SAVED : 1))
+      state.SkipWithError("the call failed");
     if (write && DELETENOTE(request.c_str()) != 1) state.SkipWithError("delete");
+    if (!write) target.floor->Transaction(reference, true);
+    begin = std::chrono::steady_clock::now();
+    target.floor->Transaction(reference, write, call == Call::kSaveIf);
+    floor += Since(begin);
+    if (write) target.floor->Transaction(reference, false);
+    library += took;
+    state.SetIterationTime(took.count());
   }
-  if (bench.boxes != 0) state.SkipWithError("a message box was shown");
-  const double perCall = spent.count() * 1e9 / static_cast<double>(state.iterations());
-  state.counters["ns_per_call"] = perCall;
-  state.counters["floor_ns"] = floor;
-  state.counters["x_floor"] = perCall / floor;
+  if (Boxes() != boxes) state.SkipWithError("a message box was shown");
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters["us"] = library.count() * 1e6 / iterations;
+  state.counters["floor_us"] = floor.count() * 1e6 / iterations;
+  state.counters["x_floor"] = library.count() / floor.count();
 }
 
 void BM_SaveNote(benchmark::State& state) {
-  RunNoteCalls(state, static_cast<Shape>(state.range(0)), true);
+  RunNoteCalls(state, Bench().Target(static_cast<Shape>(state.range(0))), Call::kSave);
 }
 BENCHMARK(BM_SaveNote)
     ->ArgName("long")
@@ -252,7 +297,7 @@ BENCHMARK(BM_SaveNote)
     ->Unit(benchmark::kMicrosecond);
 
 void BM_DeleteNote(benchmark::State& state) {
-  RunNoteCalls(state, static_cast<Shape>(state.range(0)), false);
+  RunNoteCalls(state, Bench().Target(static_cast<Shape>(state.range(0))), Call::kDelete);
 }
 BENCHMARK(BM_DeleteNote)
     ->ArgName("long")
@@ -261,27 +306,24 @@ BENCHMARK(BM_DeleteNote)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
-// The floor itself as a workload, so its spread shows beside the calls.
-void BM_BareTransactionFloor(benchmark::State& state) {
-  const auto shape = static_cast<Shape>(state.range(0));
-  const bool write = state.range(1) != 0;
-  int round = 0;
-  for (auto _ : state) {
-    const std::string reference = ReferenceOf(shape, round++);
-    if (!write) Bench().Floor().Transaction(reference, true);
-    const auto begin = std::chrono::steady_clock::now();
-    Bench().Floor().Transaction(reference, write);
-    state.SetIterationTime(Since(begin).count());
-    if (write) Bench().Floor().Transaction(reference, false);
-  }
+// Argument of the three: the notes per file of the sets.
+void BM_SaveNoteInSets(benchmark::State& state) {
+  RunNoteCalls(state, SetsTarget(static_cast<int>(state.range(0))), Call::kSave);
 }
-BENCHMARK(BM_BareTransactionFloor)
-    ->ArgNames({"long", "write"})
-    ->Args({0, 1})
-    ->Args({1, 1})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->UseManualTime()
+void BM_DeleteNoteInSets(benchmark::State& state) {
+  RunNoteCalls(state, SetsTarget(static_cast<int>(state.range(0))), Call::kDelete);
+}
+void BM_SaveNoteIfInSets(benchmark::State& state) {
+  RunNoteCalls(state, SetsTarget(static_cast<int>(state.range(0))), Call::kSaveIf);
+}
+BENCHMARK(BM_SaveNoteInSets)
+    ->Apply([](Registration* b) { OnSets(b); })
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DeleteNoteInSets)
+    ->Apply([](Registration* b) { OnSets(b); })
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveNoteIfInSets)
+    ->Apply([](Registration* b) { OnSets(b); })
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

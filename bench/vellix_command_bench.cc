@@ -4,6 +4,11 @@
 // opens no note file. vellix --version has a floor of its own, a program that links libvellixdb
 // alone and prints the same line (library_version.cc): what vellix loads beyond the library shows
 // as its x_floor. A search reports how many notes it passes over per second.
+// Two more run on homes holding copies of the ten note sets of note_sets.h, each command beside
+// its peer in turns (RunInTurns): vellix notes of a verse on the sets of 50,000 notes a file beside
+// vellix --version, and vellix search of a word in one note in a hundred on the sets of 5,000
+// beside rg -i of the word through the same notes exported as Markdown (vellix export --markdown,
+// a file per set), both writing what they find to a file.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -15,12 +20,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "note_sets.h"
 #include "vellixdb/vellixdb.h"
-
-extern char** environ;
 
 namespace {
 
@@ -33,6 +39,37 @@ std::size_t NotesPerSet() {
   return notes > 0 ? static_cast<std::size_t>(notes) : 5000;
 }
 
+// Runs the program words[0] (found through PATH when it names no folder) with the rest of words
+// as its arguments and environment as its whole environment, its standard output into the file
+// output (made anew), its standard input and error /dev/null; its exit status, -1 when it could
+// not be run or did not exit.
+int Spawn(std::vector<std::string> words, std::vector<std::string> environment,
+          const std::string& output = "/dev/null") {
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (std::string& variable : environment) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  if (::waitpid(pid, &status, 0) < 0 || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+std::vector<std::string> HomeEnvironment(const std::string& folder) {
+  return {"HOME=" + folder + "/home", "XDG_CONFIG_HOME=" + folder + "/config",
+          "XDG_DATA_HOME=" + folder + "/data", "PATH=/usr/bin:/bin"};
+}
+
 class CommandHome {
  public:
   CommandHome() {
@@ -43,8 +80,7 @@ class CommandHome {
     }
     folder_ = pattern;
     std::filesystem::create_directory(folder_ + "/home");
-    environment_ = {"HOME=" + folder_ + "/home", "XDG_CONFIG_HOME=" + folder_ + "/config",
-                    "XDG_DATA_HOME=" + folder_ + "/data", "PATH=/usr/bin:/bin"};
+    environment_ = HomeEnvironment(folder_);
     Seed();
   }
   ~CommandHome() {
@@ -58,25 +94,7 @@ class CommandHome {
   int Run(const char* binary, const std::vector<std::string>& args) const {
     std::vector<std::string> words = {binary};
     words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> variables = environment_;
-    std::vector<char*> envp;
-    for (std::string& variable : variables) envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
-    int status = 0;
-    if (::waitpid(pid, &status, 0) < 0 || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
+    return Spawn(words, environment_);
   }
 
   std::size_t Notes() const { return notes_; }
@@ -224,5 +242,119 @@ const bool kRegistered = [] {
   }
   return true;
 }();
+
+// ---- The note sets of note_sets.h --------------------------------------------------------
+
+using vellix::bench::NoteSets;
+using vellix::bench::RunInTurns;
+
+// A home whose notes folder holds copies of the ten sets of one size, each listed with vellix
+// open.
+class SetsHome {
+ public:
+  explicit SetsHome(int notesPerFile)
+      : sets(vellix::bench::Sets(notesPerFile)),
+        folder(vellix::bench::BenchFolder("home" + std::to_string(notesPerFile))),
+        environment(HomeEnvironment(folder)) {
+    const std::string notes = folder + "/data/vellix/notes";
+    std::filesystem::create_directories(notes);
+    std::filesystem::create_directories(folder + "/home");
+    for (int f = 0; f < vellix::bench::kSetFiles; ++f) {
+      std::filesystem::copy_file(sets.PathOf(f), notes + "/" + sets.Names()[f]);
+      Must({"open", sets.Names()[f]});
+    }
+  }
+
+  int Vellix(const std::vector<std::string>& args, const std::string& output = "/dev/null") const {
+    std::vector<std::string> words = {VELLIX_BINARY};
+    words.insert(words.end(), args.begin(), args.end());
+    return Spawn(words, environment, output);
+  }
+  int Program(const std::vector<std::string>& words, const std::string& output) const {
+    return Spawn(words, environment, output);
+  }
+  // Exports every set as Markdown, a file per set, into a folder of its own (once); the folder.
+  const std::string& Markdown() {
+    if (!markdown.empty()) return markdown;
+    markdown = folder + "/markdown";
+    std::filesystem::create_directory(markdown);
+    for (int f = 0; f < vellix::bench::kSetFiles; ++f) {
+      if (Vellix({"export", "--code", sets.Codes()[f], "--markdown"},
+                 markdown + "/" + sets.Names()[f] + ".md") != 0) {
+        vellix::bench::Fail("vellix export --markdown failed");
+      }
+    }
+    return markdown;
+  }
+  std::string Output(const std::string& name) const { return folder + "/" + name; }
+
+ private:
+  void Must(const std::vector<std::string>& args) const {
+    if (Vellix(args) != 0) vellix::bench::Fail("vellix " + args.front() + " failed");
+  }
+
+  NoteSets& sets;
+  std::string folder;
+  std::vector<std::string> environment;
+  std::string markdown;
+};
+
+SetsHome& HomeOfSets(int notesPerFile) {
+  static std::map<int, std::unique_ptr<SetsHome>> homes;
+  auto& home = homes[notesPerFile];
+  if (!home) home = std::make_unique<SetsHome>(notesPerFile);
+  return *home;
+}
+
+// The lines of a file.
+long LinesOf(const std::string& path) {
+  std::ifstream in(path);
+  long lines = 0;
+  for (std::string line; std::getline(in, line);) ++lines;
+  return lines;
+}
+
+// vellix notes of a verse on 10 x 50,000 notes beside vellix --version; both answer 0.
+void BM_VellixNotesOfAVerseInLargeSets(benchmark::State& state) {
+  SetsHome& home = HomeOfSets(vellix::bench::kLargeSets);
+  const auto run = [&home](std::vector<std::string> args) {
+    return [&home, args] {
+      if (home.Vellix(args) != 0) vellix::bench::Fail("vellix " + args.front() + " failed");
+      return 0L;
+    };
+  };
+  RunInTurns(state, {{"vellix", run({"notes", "Ps 119:105"})}, {"version", run({"--version"})}});
+}
+BENCHMARK(BM_VellixNotesOfAVerseInLargeSets)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// vellix search of the rare word on 10 x 5,000 notes beside rg -i through their Markdown export;
+// each answers the lines it wrote, one a note.
+void BM_VellixSearchBesideRipgrep(benchmark::State& state) {
+  SetsHome& home = HomeOfSets(vellix::bench::kSmallSets);
+  const std::string markdown = home.Markdown();
+  const std::string found = home.Output("vellix-found.txt");
+  const std::string ripgrepFound = home.Output("rg-found.txt");
+  if (home.Program({"rg", "--version"}, ripgrepFound) != 0) {
+    state.SkipWithError("rg is not installed (scripts/install-deps --test installs ripgrep)");
+    return;
+  }
+  RunInTurns(
+      state,
+      {{"vellix",
+        [&] {
+          if (home.Vellix({"search", vellix::bench::kRareWord}, found) != 0) {
+            vellix::bench::Fail("vellix search failed");
+          }
+          return LinesOf(found);
+        }},
+       {"rg", [&] {
+          if (home.Program({"rg", "-i", vellix::bench::kRareWord, markdown}, ripgrepFound) != 0) {
+            vellix::bench::Fail("rg failed");
+          }
+          return LinesOf(ripgrepFound);
+        }}});
+  state.counters["hits"] = static_cast<double>(LinesOf(found));
+}
+BENCHMARK(BM_VellixSearchBesideRipgrep)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
