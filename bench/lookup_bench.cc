@@ -34,6 +34,7 @@
 
 #include "bench_host.h"
 #include "indexlib/index_file.h"
+#include "indexlib/sqlite_connection.h"
 #include "lookup/note_query.h"
 #include "notefile/note_file.h"
 #include "notefile/range_table.h"
@@ -145,6 +146,7 @@ class BareFile {
       Fail(path);
     }
     sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    if (DefineNoteKeyFunction(db) != SQLITE_OK) Fail(sqlite3_errmsg(db));
     begin = Prepare("BEGIN");
     commit = Prepare("COMMIT");
   }
@@ -320,8 +322,9 @@ class PresenceSet {
 
  private:
   // The lookups the library makes for the notes of first to last, bare, each file in one read
-  // transaction: the key range of the notes ending inside, the entries under last in both tables,
-  // the keys of last's chapter and book; keep(key, file) for every note found.
+  // transaction: the key range of the notes ending inside, the entries under last in both tables
+  // whose note records exist, the keys of last's chapter and book; keep(key, file) for every note
+  // found.
   template <typename Keep>
   void ReadIndexedKeys(VerseIndex first, VerseIndex last, NoteKey chapterKey, NoteKey bookKey,
                        VerseIndex chapterStart, Keep keep) {
@@ -362,9 +365,14 @@ class PresenceSet {
                                    "(key & 65535) <= ?2 AND (key >> 16) >= ?1 ORDER BY key")),
           endingInside(bare.Prepare(
               "SELECT key FROM note_records WHERE key BETWEEN ?1 AND ?2 ORDER BY key")),
-          rangeEntries(bare.Prepare("SELECT data FROM range_table WHERE key = ?1 ORDER BY ref")),
-          wholeChapterEntries(
-              bare.Prepare("SELECT data FROM whole_chapter_table WHERE key = ?1 ORDER BY ref")) {}
+          // A correct answer tests each entry's note record, as the library does, in the
+          // statement.
+          rangeEntries(
+              bare.Prepare("SELECT data FROM range_table WHERE key = ?1 AND vx_note_key(data) IN "
+                           "(SELECT key FROM note_records) ORDER BY ref")),
+          wholeChapterEntries(bare.Prepare(
+              "SELECT data FROM whole_chapter_table WHERE key = ?1 AND vx_note_key(data) IN "
+              "(SELECT key FROM note_records) ORDER BY ref")) {}
 
     bool Asks(const NoteQuery& query, bool flag, long& lookups) {
       ++lookups;

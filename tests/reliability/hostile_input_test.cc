@@ -531,5 +531,37 @@ TEST_F(HostileInputTest, RangeEntriesUnderVersesTheirNotesDoNotCoverAreNeverCoun
   EXPECT_TRUE(boxes.boxes.empty()) << testing::PrintToString(boxes.Texts());
 }
 
+// Range entries of a note whose record another program removed. GETNOTE finds no note there; the
+// passage calls once listed it when no texts were asked for (and not when they were), and the
+// marks counted it.
+TEST_F(HostileInputTest, RangeEntriesOfARemovedNoteRecordNameNoNote) {
+  Save("ABC", "Gen 3:20-5:2", "gone");
+  const std::uint32_t gone = KeyOfVerses(VerseNumber(1, 3, 20), VerseNumber(1, 5, 2));
+  AlterAsAnotherProgram({"DELETE FROM note_records WHERE key = " + std::to_string(gone)});
+  EXPECT_EQ(GETNOTE("ABC Gen 3:20-5:2", nullptr, nullptr), 0);
+  struct PassageCase {
+    const char* passage;
+    std::vector<std::string> notes;
+  };
+  const PassageCase passages[] = {
+      {"Gen 3:21", {}},  // through RANGE_TABLE
+      {"Gen 4:3", {}},   // through WHOLE_CHAPTER_TABLE
+      {"Gen 3:1-4:26", {"ABC:Genesis 1:29-3:2"}},
+      {"Gen 5:1", {}},
+  };
+  for (const PassageCase& c : passages) {
+    SCOPED_TRACE(c.passage);
+    for (const std::uint32_t textBytes : {0u, 99u}) {
+      EXPECT_EQ(NotesOf(c.passage, nullptr, textBytes).Names(), c.notes) << textBytes;
+    }
+  }
+  std::vector<int> genesis3(24, 0);
+  genesis3[0] = genesis3[1] = 1;
+  EXPECT_EQ(CoveringCounts(MarksOf(1, 3)), genesis3);
+  EXPECT_EQ(CoveringCounts(MarksOf(1, 4)), std::vector<int>(26, 0));
+  EXPECT_EQ(CoveringCounts(MarksOf(1, 5)), std::vector<int>(32, 0));
+  EXPECT_TRUE(boxes.boxes.empty()) << testing::PrintToString(boxes.Texts());
+}
+
 }  // namespace
 }  // namespace vellix
