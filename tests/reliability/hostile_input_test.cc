@@ -563,5 +563,47 @@ TEST_F(HostileInputTest, RangeEntriesOfARemovedNoteRecordNameNoNote) {
   EXPECT_TRUE(boxes.boxes.empty()) << testing::PrintToString(boxes.Texts());
 }
 
+// Records another program stored that no save makes: 30,000 and 100,000 bytes without a
+// terminating zero, and one with a zero inside. A caller reads each as GETNOTE gives it (up to the
+// first zero, at most 29,999 bytes); a conditional change expecting exactly that goes through, and
+// one expecting a byte more or less does not. The long ones once always answered "changed
+// meanwhile".
+TEST_F(HostileInputTest, RecordsWithoutAZeroInTheReadBlockCanBeChangedConditionally) {
+  struct OddRecord {
+    std::uint16_t verse;  // of Genesis 1; the same record again 10 verses on, to be deleted
+    std::string data;     // SQL
+    std::string read;
+  };
+  const OddRecord records[] = {
+      {4, "CAST(replace(hex(zeroblob(30000)), '00', 'x') AS BLOB)", std::string(29999, 'x')},
+      {5, "CAST(replace(hex(zeroblob(100000)), '00', 'y') AS BLOB)", std::string(29999, 'y')},
+      {6, "x'6162006364'", "ab"},
+  };
+  std::vector<std::string> inserts;
+  for (const OddRecord& r : records) {
+    for (const std::uint16_t verse : {r.verse, static_cast<std::uint16_t>(r.verse + 10)}) {
+      inserts.push_back("INSERT INTO note_records VALUES(" +
+                        std::to_string(KeyOfVerses(verse, verse)) + ", " + r.data + ")");
+    }
+  }
+  AlterAsAnotherProgram(inserts);
+  for (const OddRecord& r : records) {
+    const std::string request = "ABC Gen 1:" + std::to_string(r.verse);
+    const std::string toDelete = "ABC Gen 1:" + std::to_string(r.verse + 10);
+    SCOPED_TRACE(request);
+    ASSERT_EQ(NoteText(request), r.read);
+    ASSERT_EQ(NoteText(toDelete), r.read);
+    for (const std::string& wrong : {r.read + r.read.back(), r.read.substr(1)}) {
+      EXPECT_EQ(VxSaveNoteIf(request.c_str(), wrong.c_str(), "mine"), VX_CHANGE_CHANGED_MEANWHILE);
+      EXPECT_EQ(VxDeleteNoteIf(toDelete.c_str(), wrong.c_str()), VX_CHANGE_CHANGED_MEANWHILE);
+    }
+    EXPECT_EQ(VxSaveNoteIf(request.c_str(), r.read.c_str(), "mine"), VX_CHANGE_SAVED);
+    EXPECT_EQ(NoteText(request), "mine");
+    EXPECT_EQ(VxDeleteNoteIf(toDelete.c_str(), r.read.c_str()), VX_CHANGE_DELETED);
+    EXPECT_EQ(GETNOTE(toDelete.c_str(), nullptr, nullptr), 0);
+  }
+  EXPECT_TRUE(boxes.boxes.empty()) << testing::PrintToString(boxes.Texts());
+}
+
 }  // namespace
 }  // namespace vellix
