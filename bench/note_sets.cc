@@ -11,6 +11,7 @@
 #include <random>
 #include <unordered_set>
 
+#include "indexlib/sqlite_connection.h"
 #include "lookup/note_record_block.h"
 #include "lookup/passage_search.h"
 #include "reftext/verse_range.h"
@@ -151,6 +152,7 @@ BareFile::BareFile(const std::string& path) {
   }
   Exec("PRAGMA journal_mode=DELETE");
   Exec("PRAGMA synchronous=FULL");
+  if (vellix::DefineNoteKeyFunction(db) != SQLITE_OK) Fail(sqlite3_errmsg(db));
   begin = Prepare("BEGIN");
   commit = Prepare("COMMIT");
 }
@@ -430,9 +432,14 @@ FloorFile::FloorFile(const std::string& path)
           bare.Prepare("SELECT key FROM note_records WHERE key BETWEEN ?1 AND ?2 ORDER BY key")),
       recordsBetween(bare.Prepare(
           "SELECT key, data FROM note_records WHERE key BETWEEN ?1 AND ?2 ORDER BY key")),
-      rangeEntries(bare.Prepare("SELECT data FROM range_table WHERE key = ?1 ORDER BY ref")),
+      // A correct answer tests each entry's note record, as the library does, in the statement:
+      // an entry whose record is gone names no note.
+      rangeEntries(
+          bare.Prepare("SELECT data FROM range_table WHERE key = ?1 AND vx_note_key(data) IN "
+                       "(SELECT key FROM note_records) ORDER BY ref")),
       wholeChapterEntries(
-          bare.Prepare("SELECT data FROM whole_chapter_table WHERE key = ?1 ORDER BY ref")),
+          bare.Prepare("SELECT data FROM whole_chapter_table WHERE key = ?1 AND "
+                       "vx_note_key(data) IN (SELECT key FROM note_records) ORDER BY ref")),
       recordsAfter(bare.Prepare("SELECT key, data FROM note_records WHERE key > ?1 ORDER BY key")) {
 }
 

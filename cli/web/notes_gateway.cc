@@ -195,6 +195,13 @@ ChangeOutcome OutcomeOf(std::uint16_t change, const NoteAddress& address, const 
   }
 }
 
+// Whether an expected text holds a zero byte. The library reads it as a C text, up to that byte,
+// and no note's text holds one, so such a text is never the note: handed on, it would compare
+// cut ("kept\0..." as "kept").
+bool HoldsZeroByte(std::string_view expected) {
+  return expected.find('\0') != std::string_view::npos;
+}
+
 }  // namespace
 
 // The library tests the note and writes it in one write transaction, so no other process can
@@ -210,6 +217,9 @@ ChangeOutcome NotesGateway::Save(std::string_view code, std::string_view ref,
   if (ReadNote(*address).lookup == NoteLookup::kNoSet) {
     return {ChangeResult::kFailed, std::nullopt, UnknownCodeText(code)};
   }
+  if (expected && HoldsZeroByte(*expected)) {
+    return {ChangeResult::kChanged, CurrentText(*address), ""};
+  }
   const std::string request = address->Request();
   return OutcomeOf(
       VxSaveNoteIf(request.c_str(), expected ? expected->c_str() : nullptr, text.c_str()), *address,
@@ -223,6 +233,7 @@ ChangeOutcome NotesGateway::Delete(std::string_view code, std::string_view ref,
   if (ReadNote(*address).lookup == NoteLookup::kNoSet) {
     return {ChangeResult::kFailed, std::nullopt, UnknownCodeText(code)};
   }
+  if (HoldsZeroByte(expected)) return {ChangeResult::kChanged, CurrentText(*address), ""};
   const std::string request = address->Request();
   return OutcomeOf(VxDeleteNoteIf(request.c_str(), expected.c_str()), *address,
                    "the library did not delete the note");

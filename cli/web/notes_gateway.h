@@ -94,7 +94,7 @@ class NotesGateway {
   // nullopt when ref names no passage.
   std::optional<WebPassageNotes> NotesOf(std::string_view ref);
   // Saves text as the note of the set on ref only when the note is still expected (nullopt: when
-  // there is none).
+  // there is none); an expected text holding a zero byte is never the note (kChanged).
   ChangeOutcome Save(std::string_view code, std::string_view ref,
                      const std::optional<std::string>& expected, const std::string& text);
   ChangeOutcome Delete(std::string_view code, std::string_view ref, const std::string& expected);

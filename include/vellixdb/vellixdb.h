@@ -289,9 +289,14 @@ enum VxNoteChange {
 };
 /* SAVENOTE, but only if the note the request names is still what the caller read: `expected` its
    text exactly (every byte up to its zero), or NULL when the caller found no note there (unlike
-   other text arguments, NULL is not the empty text here: "" expects an empty note). The test and
-   the write are one write transaction, so no other process or call can change the note between
-   them. The request, the text and every failure are as for SAVENOTE, with VX_CHANGE_FAILED. */
+   other text arguments, NULL is not the empty text here: "" expects an empty note). The note
+   compares as GETNOTE gives its text: up to its first zero byte and at most VX_NOTE_MAX_LENGTH
+   bytes. So a record another program stored with a zero inside is expected as its text before
+   that zero, and one longer than VX_NOTE_MAX_LENGTH bytes, or without its terminating zero, as
+   its first VX_NOTE_MAX_LENGTH bytes (a byte more or less is not what the caller read). The test
+   and the write are one write transaction, so no other process or call can change the note
+   between them. The request, the text and every failure are as for SAVENOTE, with
+   VX_CHANGE_FAILED. */
 VX_EXPORT uint16_t VxSaveNoteIf(const char *request, const char *expected, const char *text);
 /* DELETENOTE, but only if the note is still `expected` (as above), tested and deleted in one write
    transaction. VX_CHANGE_DELETED also when expected is NULL and the passage still has no note:
@@ -480,7 +485,7 @@ enum {
 
 /* VxResultHeader.flags. */
 enum VxResultFlag {
-  VX_RESULT_CUT = 1,         /* records were left off to keep the block within its limit */
+  VX_RESULT_CUT = 1,          /* records were left off to keep the block within its limit */
   VX_RESULT_CHAPTER_NOTE = 2, /* VxMarksOfChapter: the chapter carries a note of its own */
   VX_RESULT_BOOK_NOTE = 4,    /* VxMarksOfChapter: its book carries a note of its own */
   VX_RESULT_STOPPED = 8       /* VxSearchNotes: Should_I_Quit stopped it; the records are the hits
@@ -520,8 +525,12 @@ typedef struct VxVerseMark {
    larger number reads as that), cut at a byte, not a character, and noteLength its whole length.
    The summary record is never a note of a passage, nor is a record under a key that names no
    passage (a half that is no verse, or a first verse after the last: only another program can
-   store one); neither is ever counted by VxMarksOfChapter or searched by VxSearchNotes. Returns
-   the block, or 0 on a failure (above). */
+   store one); neither is ever counted by VxMarksOfChapter or searched by VxSearchNotes. Nor do
+   span entries that only another program stores name a note anywhere, in these calls,
+   ISTHEREANOTE or GETNOTELIST: an entry under a verse (or chapter) its note does not cover; and
+   in these calls an entry whose note record is gone names none either, so the notes found are
+   the same whatever textBytes, and each is one GETNOTE finds. Returns the block, or 0 on a
+   failure (above). */
 VX_EXPORT VxHandle VxNotesOfPassage(const char *passage, const char *code, uint32_t textBytes);
 
 /* The marks of one chapter, for a Bible view: one VxVerseMark per verse of the chapter, in verse
@@ -542,9 +551,9 @@ enum { VX_SEARCH_TEXT_MAX = 255 };
 /* Every note of every open file (code NULL or "") or of the set with that code that overlaps the
    passage (NULL or "": the whole canon) and holds the text (at most VX_SEARCH_TEXT_MAX bytes; the
    empty text is in every note, at 0), or with VX_SEARCH_ALL_WORDS each of its words; in Bible
-   order, each record's matchOffset the byte offset of the first match (of any of the words), and with
-   textBytes as VxNotesOfPassage takes it. The summary record is never searched. Each file is read
-   in steps of a few hundred notes, each step one read transaction; between steps, with no
+   order, each record's matchOffset the byte offset of the first match (of any of the words), and
+   with textBytes as VxNotesOfPassage takes it. The summary record is never searched. Each file is
+   read in steps of a few hundred notes, each step one read transaction; between steps, with no
    transaction open, the search asks Should_I_Quit with the code and whole reference of the note
    read last ("ABC:Genesis 1:29-3:2"). A nonzero answer stops it: the block then holds the hits
    found until then and VX_RESULT_STOPPED is set in its flags, which a complete search never sets.

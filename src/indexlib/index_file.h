@@ -118,9 +118,11 @@ class IndexFile {
   // reads them; for a caller that needs nothing else of the records. Results as scan's; on a
   // failure keys holds those read before it.
   int scanKeys(std::uint32_t low, std::uint32_t high, std::vector<std::uint32_t>& keys) noexcept;
-  // Indexes 2 and 3: calls visit(data) with the 4 data bytes of every entry under the verse key,
-  // in the order they were added, all read by one statement. kIndexOk, also for a key without
-  // entries; the current entry does not move. visit must not use this file.
+  // Indexes 2 and 3: calls visit(data) with the 4 data bytes of every entry under the verse key
+  // whose data is the key of a note record of the file, in the order they were added, all read by
+  // one statement, which also looks up each entry's record. An entry whose record is gone (only
+  // another program removes one alone) names no note and is passed over. kIndexOk, also for a key
+  // without entries; the current entry does not move. visit must not use this file.
   using EntryVisit = std::function<void(const unsigned char* data)>;
   int scanEntries(int index, std::uint16_t key, const EntryVisit& visit) noexcept;
   // Index 1 only: stores length bytes of data under *key, replacing a record of the same key.

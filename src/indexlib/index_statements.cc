@@ -60,7 +60,9 @@ Status PrepareRangeTable(const SqliteConnection& connection, const std::string& 
             table + " WHERE key = ?1 AND ref = ?2)",
         &s.removeStrayRefs},
        {"DELETE FROM " + table + " WHERE key = ?1 AND ref = ?2", &s.remove},
-       {"SELECT data FROM " + table + " WHERE key = ?1" + sound + " ORDER BY ref", &s.under}});
+       {"SELECT data FROM " + table + " WHERE key = ?1" + sound +
+            " AND vx_note_key(data) IN (SELECT key FROM note_records) ORDER BY ref",
+        &s.under}});
 }
 
 }  // namespace

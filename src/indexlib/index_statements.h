@@ -23,7 +23,9 @@ struct IndexTableStatements {
   // entry is removed. Found through the primary key and the index by reference.
   Statement removeStrayKeys;
   Statement removeStrayRefs;
-  Statement under;  // indexes 2, 3: the data of every sound entry under ?1, by ref
+  // Indexes 2, 3: the data of every sound entry under ?1 whose note record exists, by ref; each
+  // entry's record is looked up by its key inside the statement.
+  Statement under;
 };
 
 struct IndexStatements {

@@ -9,9 +9,32 @@
 #include <memory>
 #include <utility>
 
+#include "indexlib/index_key.h"
 #include "indexlib/prepared_statement.h"
 
 namespace vellix {
+namespace {
+
+void NoteKeyOfEntryData(sqlite3_context* context, int, sqlite3_value** arguments) {
+  sqlite3_value* data = arguments[0];
+  // The type first: reading another type as a blob would convert it.
+  if (sqlite3_value_type(data) == SQLITE_BLOB) {
+    const void* bytes = sqlite3_value_blob(data);
+    if (bytes != nullptr && sqlite3_value_bytes(data) == 4) {
+      sqlite3_result_int64(context, NoteKeyValue(bytes));
+      return;
+    }
+  }
+  sqlite3_result_null(context);
+}
+
+}  // namespace
+
+int DefineNoteKeyFunction(sqlite3* db) noexcept {
+  return sqlite3_create_function_v2(db, "vx_note_key", 1,
+                                    SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                    &NoteKeyOfEntryData, nullptr, nullptr, nullptr);
+}
 
 Status SqliteFailure(sqlite3* db, int code, std::string_view doing, const std::string& path) {
   std::string message = "cannot ";
@@ -42,6 +65,9 @@ Status SqliteConnection::Open(const std::string& path, int busyTimeoutMillis) {
   if (code != SQLITE_OK) return Failure(code, "open");
   sqlite3_extended_result_codes(db, 1);
   SetBusyTimeout(busyTimeoutMillis);
+  if (const int defined = DefineNoteKeyFunction(db); defined != SQLITE_OK) {
+    return Failure(defined, "open");
+  }
   return Status::Ok();
 }
 

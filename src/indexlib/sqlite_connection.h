@@ -41,6 +41,11 @@ constexpr StatusCode CodeOfSqlite(int code) noexcept {
 // full"). db may be null; the text then comes from the code alone.
 Status SqliteFailure(sqlite3* db, int code, std::string_view doing, const std::string& path);
 
+// Defines on db the SQL function vx_note_key(data): the note key a range entry's data holds, read
+// as its callers read it (4 bytes, little-endian), NULL for data that is not a blob of 4 bytes.
+// The statements that need an entry's note record look it up by that key. SQLite's result code.
+int DefineNoteKeyFunction(sqlite3* db) noexcept;
+
 class SqliteConnection {
  public:
   SqliteConnection() = default;
@@ -51,7 +56,9 @@ class SqliteConnection {
   // Opens the existing file at path for reading and writing, or for reading only when the system
   // refuses writing (a read-only mount). Never creates a file: nothing at the path is a failure.
   // The path is taken as a file name, never as a URI. Extended result codes are on and a busy
-  // handler waits up to busyTimeoutMillis for another process's lock. The file is not read yet.
+  // handler waits up to busyTimeoutMillis for another process's lock, and the SQL function
+  // vx_note_key(data), the note key of a range entry's 4 data bytes (NULL for other data), is
+  // defined for the statements. The file is not read yet.
   Status Open(const std::string& path, int busyTimeoutMillis);
 
   // The settings of every open note file: the rollback journal, deleted at each commit, so no file

@@ -87,6 +87,8 @@ VxHandle MarksOfChapter(std::uint16_t bookField, std::uint16_t chapterField,
     if (key == bookKey) flags |= VX_RESULT_BOOK_NOTE;
     const auto noteFirst = static_cast<VerseIndex>(key & 0xFFFF);
     const auto noteLast = static_cast<VerseIndex>(key >> 16);
+    // Every key found overlaps the chapter; one that did not would count outside the array.
+    if (noteFirst > last || noteLast < first) continue;
     change[std::max(noteFirst, first) - first] += 1;
     change[std::min(noteLast, last) - first + 1] -= 1;
   }

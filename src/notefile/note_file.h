@@ -85,9 +85,10 @@ class NoteFile {
   Status RemoveNote(const Reference& reference, bool& removed);
   // Whether the note index holds a record under key.
   bool NoteExists(NoteKey key);
-  // The text of the note under key, up to its first zero byte, into text; found tells whether
-  // there is one. A failure of the file (not a missing note) is reported with caption as caption
-  // and returned.
+  // The text of the note under key as GetTheNote's block gives it, into text: up to its first zero
+  // byte and at most kMaxNoteLength bytes (a record another program stored longer or without its
+  // zero reads cut there); found tells whether there is one. A failure of the file (not a missing
+  // note) is reported with caption as caption and returned.
   Status ReadNoteText(NoteKey key, std::string& text, bool& found, std::string_view caption);
 
   const std::string& Path() const noexcept { return path; }

@@ -81,9 +81,11 @@ Status NoteFile::RemoveNote(const Reference& reference, bool& removed) {
 
 Status NoteFile::ReadNoteText(NoteKey key, std::string& text, bool& found,
                               std::string_view caption) {
-  text.assign(kReadBlockSize, '\0');
+  // GetTheNote's block ends in a zero at kMaxNoteLength whatever the record holds there: a record
+  // another program stored longer, or without its zero, reads as its first kMaxNoteLength bytes.
+  text.assign(kMaxNoteLength, '\0');
   const auto keyBytes = KeyBytes(key);
-  const int result = fileBlock.find(kNoteIndex, keyBytes.data(), 0, text.data(), kReadBlockSize);
+  const int result = fileBlock.find(kNoteIndex, keyBytes.data(), 0, text.data(), kMaxNoteLength);
   found = result == kIndexOk;
   text.resize(found ? ::strnlen(text.data(), text.size()) : 0);
   if (found || result == kIndexNotFound || result == kIndexNotOpen) return Status::Ok();

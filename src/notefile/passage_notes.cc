@@ -7,6 +7,7 @@
 
 #include "indexlib/index_key.h"
 #include "notefile/failure_report.h"
+#include "notefile/range_entry_plan.h"
 #include "notefile/range_table.h"
 #include "scripture/versification.h"
 
@@ -37,7 +38,9 @@ Status ReadFailed(IndexFile& index) {
 // The keys of the notes that cover verse and end after it. A note with range entries has exactly
 // one entry that covers verse: under verse itself when verse lies in the note's first or last
 // chapter, else under verse 1 of verse's chapter; notes without entries that cover more than one
-// verse are one whole chapter or one whole book. failed tells when the file failed a read.
+// verse are one whole chapter or one whole book. An entry whose note does not cover what it
+// stands under (IsCoveringEntry) is passed over: its note need not overlap the passage, nor begin
+// before verse. failed tells when the file failed a read.
 std::vector<NoteKey> KeysReachingBeyond(NoteFile& file, VerseIndex verse, bool& failed) {
   const Versification& v = TheVersification();
   const BookNumber book = v.BookOf(verse);
@@ -45,12 +48,13 @@ std::vector<NoteKey> KeysReachingBeyond(NoteFile& file, VerseIndex verse, bool& 
   const VerseIndex chapterStart = v.VerseIndexOf(book, chapter, 1);
   std::vector<NoteKey> keys;
   IndexFile& index = file.Index();
-  const auto keepEntry = [&](const unsigned char* data) {
-    const NoteKey key = NoteKeyValue(data);
-    if ((key >> 16) > verse && NamesPassage(key)) keys.push_back(key);
+  const auto scan = [&](int table, VerseIndex entryVerse) {
+    return index.scanEntries(table, entryVerse, [&](const unsigned char* data) {
+      const NoteKey key = NoteKeyValue(data);
+      if ((key >> 16) > verse && IsCoveringEntry(table, entryVerse, key)) keys.push_back(key);
+    });
   };
-  if (index.scanEntries(RANGE_TABLE, verse, keepEntry) != kIndexOk ||
-      index.scanEntries(WHOLE_CHAPTER_TABLE, chapterStart, keepEntry) != kIndexOk) {
+  if (scan(RANGE_TABLE, verse) != kIndexOk || scan(WHOLE_CHAPTER_TABLE, chapterStart) != kIndexOk) {
     failed = true;
   }
   const NoteKey chapterKey = NoteKeyOf(chapterStart, v.LastVerseOfChapter(book, chapter));
@@ -135,7 +139,7 @@ Status AppendNotesReachingBeyond(NoteFile& file, VerseIndex last, std::uint32_t 
     const auto keyBytes = KeyBytes(key);
     const int found = index.find(kNoteIndex, keyBytes.data(), 0, buffer.data(), kReadBlockSize);
     if (found == kIndexFailed) return ReadFailed(index);
-    if (found != kIndexOk) continue;  // an entry whose note is gone names nothing
+    if (found != kIndexOk) continue;  // every key names a record of the file; a miss names none
     out.push_back(NoteOf(key, buffer, textBytes));
     std::fill_n(buffer.begin(), std::min<std::size_t>(out.back().length + 1, buffer.size()), '\0');
   }

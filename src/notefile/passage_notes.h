@@ -33,7 +33,10 @@ struct StoredNote {
 // are one scan of the keys (first << 16) to (last << 16 | 0xFFFF), since keys order by last verse;
 // notes reaching beyond it all cover verse last, and come from the entries under last in
 // RANGE_TABLE, under verse 1 of its chapter in WHOLE_CHAPTER_TABLE, and the exact keys of its
-// whole chapter and its whole book. With textBytes 0 no text is read (text empty, length 0);
+// whole chapter and its whole book. An entry whose note does not cover what it stands under
+// (IsCoveringEntry, range_entry_plan.h) or whose note record the file does not hold names no note
+// (only another program stores one); so every note appended overlaps the passage and is a record
+// of the file, with or without texts. With textBytes 0 no text is read (text empty, length 0);
 // otherwise text holds at most textBytes bytes and length the whole text's length. The file is
 // activated and inside the caller's read scope; a read the file fails is reported ("The notes could
 // not be read: " and why, caption "Error") and returned, out then holding what was found before.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "indexlib/index_file.h"
 #include "scripture/versification.h"
 
 namespace vellix {
@@ -14,6 +15,20 @@ VerseIndex FirstVerseOfNextChapter(VerseIndex w) noexcept {
   const VerseIndex last = v.LastVerseOfChapter(book, v.ChapterOf(w, book));
   if (last == kNoVerse || last >= v.LastVerse()) return kNoVerse;
   return static_cast<VerseIndex>(last + 1);
+}
+
+bool IsCoveringEntry(int table, VerseIndex verse, NoteKey key) noexcept {
+  const Versification& v = TheVersification();
+  if (!NamesPassage(key) || !v.IsValidVerse(verse)) return false;
+  auto first = verse;
+  auto last = verse;
+  if (table == kWholeChapterIndex) {
+    const BookNumber book = v.BookOf(verse);
+    const ChapterNumber chapter = v.ChapterOf(verse, book);
+    first = v.VerseIndexOf(book, chapter, 1);
+    last = v.LastVerseOfChapter(book, chapter);
+  }
+  return (key & 0xFFFF) <= first && (key >> 16) >= last;
 }
 
 RangeEntryPlan PlanRangeEntries(const Reference& reference) {

@@ -36,6 +36,13 @@ RangeEntryPlan PlanRangeEntries(const Reference& reference);
 // half its last. A key whose halves are not valid verses in order has no entries.
 RangeEntryPlan PlanRangeEntries(NoteKey key);
 
+// Whether an entry of a range table under verse with data key is one a save can have written: key
+// names a passage (NamesPassage) that covers verse, in RANGE_TABLE (table 2), or the whole chapter
+// verse lies in, in WHOLE_CHAPTER_TABLE (table 3). Only another program stores other entries (one
+// under Genesis 1:31 whose note is on Genesis 5:1-6:3, say); every lookup passes over them, since
+// the note they name does not cover the verse they stand under.
+bool IsCoveringEntry(int table, VerseIndex verse, NoteKey key) noexcept;
+
 // Calls visit(v) for every verse of span in order, and stops at the first visit that fails.
 template <typename Visit>
 Status ForEachVerse(const VerseSpan& span, Visit visit);

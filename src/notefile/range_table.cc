@@ -134,18 +134,22 @@ std::uint16_t RangeEntryCursor::Next(std::span<char> text) {
   IndexFile& index = file.Index();
   const auto keyBytes = KeyBytes(verse);
   unsigned char data[kEntryDataSize] = {};
-  // The first step finds the first entry under the verse; each later one the entry after the
-  // cursor's own (verse, ref), which also steps over that entry exactly when it was deleted.
-  const int found = started ? index.after(table, keyBytes.data(), ref, data, kEntryDataSize)
-                            : index.find(table, keyBytes.data(), 0, data, kEntryDataSize);
-  // find reports a hit in a range table as kIndexFoundKey, after as kIndexOk.
-  const int hit = started ? kIndexOk : kIndexFoundKey;
-  started = true;
-  if (found != hit || !CurrentKeyIs(index, verse)) {
-    ended = true;
-    return 0;
-  }
-  ref = index.currentRef();
+  // An entry whose note does not cover the verse (only another program writes one) is stepped
+  // over, as if it were not there.
+  do {
+    // The first step finds the first entry under the verse; each later one the entry after the
+    // cursor's own (verse, ref), which also steps over that entry exactly when it was deleted.
+    const int found = started ? index.after(table, keyBytes.data(), ref, data, kEntryDataSize)
+                              : index.find(table, keyBytes.data(), 0, data, kEntryDataSize);
+    // find reports a hit in a range table as kIndexFoundKey, after as kIndexOk.
+    const int hit = started ? kIndexOk : kIndexFoundKey;
+    started = true;
+    if (found != hit || !CurrentKeyIs(index, verse)) {
+      ended = true;
+      return 0;
+    }
+    ref = index.currentRef();
+  } while (!IsCoveringEntry(table, verse, NoteKeyValue(data)));
   if (!text.empty()) {
     const std::string_view keyText = NoteKeyToText(NoteKeyValue(data));
     const std::size_t count = std::min(keyText.size(), text.size() - 1);

@@ -41,7 +41,8 @@ bool HasRangeEntry(NoteFile& file, int table, VerseIndex verse, NoteKey key);
 // has no entries.
 Status DeleteRange(NoteFile& file, const Reference& reference);
 
-// The entries under one verse of one table, in the order they were added. The cursor keeps its
+// The entries under one verse of one table, in the order they were added, but those whose note
+// does not cover the verse (IsCoveringEntry of range_entry_plan.h). The cursor keeps its
 // own position (the verse and the record reference of the entry it read last), so reads of the
 // same file between its steps, by another cursor or anything else, do not move it. It reads a file
 // that is activated and inside a read scope; it lives no longer than that scope.

@@ -20,9 +20,10 @@ NoteFile* FileOfRequest(std::string_view request, NoteRequest& split) {
   return TheNoteFileList().FindByCode(split.code);
 }
 
-// Whether the note under the reference is what the caller read: expected's text exactly, or no
-// note when expected is nullopt. Read inside the caller's write transaction, so nothing can change
-// it between this test and the write.
+// Whether the note under the reference is what the caller read: expected's text exactly, every
+// byte of it, against the note's text as GETNOTE gives it; or no note when expected is nullopt.
+// Read inside the caller's write transaction, so nothing can change it between this test and the
+// write.
 Status IsAsRead(NoteFile& file, const Reference& reference, const ExpectedNote& expected,
                 bool& asRead) {
   std::string text;

@@ -38,7 +38,10 @@ enum class ChangeResult : std::uint16_t {
   kChangedMeanwhile = VX_CHANGE_CHANGED_MEANWHILE,
 };
 
-// The note as the caller read it: its text, or nullopt when the passage had no note.
+// The note as the caller read it: its text, or nullopt when the passage had no note. It is
+// compared whole with the note's text as GETNOTE gives it (NoteFile::ReadNoteText: up to its
+// first zero byte, at most kMaxNoteLength bytes), so a text holding a zero byte, which no note
+// reads as, is never the note.
 using ExpectedNote = std::optional<std::string_view>;
 
 // SAVENOTE and DELETENOTE that write only when the note on the passage is still what the caller

@@ -81,5 +81,44 @@ TEST(RangeEntryPlanTest, RangesOfSeveralVersesNeedEntriesUnlessOneWholeChapterOr
   }
 }
 
+// Every entry a save writes is one whose note covers what it stands under, so the lookups, which
+// pass over every other entry, lose none; the entries only another program writes are not.
+TEST(RangeEntryPlanTest, EveryPlannedEntryCoversItsVerseAndNoStrayOneDoes) {
+  constexpr int kRange = 2, kWholeChapter = 3;
+  for (const char* reference :
+       {"Gen 1:29-3:2", "Gen 1:1-5", "Gen 49:1-Exod 2:3", "Lev 1:1-Num 36:13", "Gen 2:1-Exod 2:25",
+        "Mal 3:1-Matt 2:1", "Rev 20:1-22:21"}) {
+    SCOPED_TRACE(reference);
+    const RangeEntryPlan plan = PlanRangeEntries(Reference(reference));
+    for (const VerseSpan& span : {plan.startVerses, plan.endVerses}) {
+      EXPECT_TRUE(ForEachVerse(span, [&](VerseIndex v) {
+                    EXPECT_TRUE(IsCoveringEntry(kRange, v, plan.key)) << v;
+                    return Status::Ok();
+                  }).ok());
+    }
+    for (const VerseIndex w : WholeChapters(plan.middle)) {
+      EXPECT_TRUE(IsCoveringEntry(kWholeChapter, w, plan.key)) << w;
+    }
+  }
+  struct Stray {
+    int table;
+    VerseIndex verse;
+    NoteKey key;
+  };
+  const NoteKey genesis5v1To6v3 = NoteKeyOf(V(1, 5, 1), V(1, 6, 3));
+  const Stray strays[] = {
+      {kRange, 31, genesis5v1To6v3},           // the note begins after the verse
+      {kRange, 10, NoteKeyOf(2, 5)},           // and ends before it
+      {kWholeChapter, 32, genesis5v1To6v3},    // a chapter before the note
+      {kWholeChapter, 32, NoteKeyOf(29, 34)},  // part of the chapter only
+      {kWholeChapter, 32, NoteKeyOf(33, 80)},  // from its second verse on
+      {kRange, 31, NoteKeyOf(40, 3)},          // a key that names no passage
+      {kRange, 0, NoteKeyOf(1, 5)},            // a verse that does not exist
+  };
+  for (const Stray& s : strays) {
+    EXPECT_FALSE(IsCoveringEntry(s.table, s.verse, s.key)) << s.table << " " << s.verse;
+  }
+}
+
 }  // namespace
 }  // namespace vellix

@@ -53,8 +53,45 @@ class HostileInputTest : public LookupTestBase {
     return found;
   }
 
+  // Runs the statements on abc in one transaction, as another program (the sqlite3 shell, say)
+  // would, with the note files closed; then opens them again.
+  void AlterAsAnotherProgram(const std::vector<std::string>& statements) {
+    ASSERT_EQ(CLOSEFILES(0), 1);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(folder.NotePath("abc").c_str(), &db), SQLITE_OK);
+    std::string sql = "BEGIN;";
+    for (const std::string& statement : statements) sql += statement + ";";
+    sql += "COMMIT;";
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    ASSERT_EQ(OPENFILES(host.Window()), 1);
+  }
+
   NoteFileContents stored;
 };
+
+// A note key as the SQL literal of the 4 bytes a range entry stores: x'1D003A00'.
+std::string EntryData(std::uint32_t key) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string literal = "x'";
+  for (int byte = 0; byte < 4; ++byte) {
+    literal += kDigits[key >> (8 * byte + 4) & 0xF];
+    literal += kDigits[key >> (8 * byte) & 0xF];
+  }
+  return literal + "'";
+}
+
+std::uint32_t KeyOfVerses(std::uint16_t first, std::uint16_t last) {
+  return static_cast<std::uint32_t>(last) << 16 | first;
+}
+
+// How many notes cover each verse of a chapter, from its marks.
+std::vector<int> CoveringCounts(const PassageBlock& marks) {
+  std::vector<int> counts;
+  for (const VxVerseMark& mark : marks.marks) counts.push_back(mark.notes);
+  return counts;
+}
 
 // One export given a text far longer than what it keeps: the result and the box its refusal gives
 // ("" for a refusal without a box).
@@ -397,18 +434,13 @@ TEST_F(HostileInputTest, DamagedRangeEntriesAreNeverListedAndNeverBlockADelete) 
 // them: no mark (the marks once counted the verses between the halves, outside the chapter's
 // counts), no record, no search hit; GETNOTELIST lists none of them either.
 TEST_F(HostileInputTest, NoteKeysThatNameNoVersesAreNeverMarkedOrListed) {
-  const std::string path = folder.NotePath("abc");
-  ASSERT_EQ(CLOSEFILES(0), 1);
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  std::vector<std::string> inserts;
   for (const std::int64_t key : {std::int64_t{3} << 16 | 40, std::int64_t{2} << 16,
                                  std::int64_t{3} << 16 | 60000, std::int64_t{60000} << 16 | 3}) {
-    const std::string sql =
-        "INSERT INTO note_records VALUES(" + std::to_string(key) + ", x'6861726D00')";  // "harm"
-    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    inserts.push_back("INSERT INTO note_records VALUES(" + std::to_string(key) +
+                      ", x'6861726D00')");  // "harm"
   }
-  sqlite3_close(db);
-  ASSERT_EQ(OPENFILES(host.Window()), 1);
+  AlterAsAnotherProgram(inserts);
 
   const PassageBlock marks = TakePassageBlock(VxMarksOfChapter(1, 1, nullptr));
   ASSERT_TRUE(marks.ok);
@@ -422,6 +454,154 @@ TEST_F(HostileInputTest, NoteKeysThatNameNoVersesAreNeverMarkedOrListed) {
   ASSERT_TRUE(hits.ok);
   EXPECT_TRUE(hits.notes.empty()) << testing::PrintToString(hits.Names());
   EXPECT_EQ(NoteList(1, 1, 3), "");
+  EXPECT_TRUE(boxes.boxes.empty()) << testing::PrintToString(boxes.Texts());
+}
+
+// Range entries another program wrote under verses their notes do not cover. Under Genesis 1:31,
+// before the entry the save wrote there, one of the note on Genesis 5:1-6:3, which begins after
+// the verse (the marks of Genesis 1 counted it 106 places into an array of 32, and the passage
+// calls listed it for "Gen 1:31"), and 320 of notes that begin further on still (a Release build
+// ended with SIGSEGV or a double free after a few calls); under Genesis 1:10 entries of that note
+// and of the one on Genesis 1:2-5, which ends before it. In WHOLE_CHAPTER_TABLE, under Genesis 2:1
+// an entry of the note on Genesis 5:1-6:3, and under Genesis 4:1 one of the note on Genesis
+// 4:1-5, which covers only part of that chapter. Every call passes over them, and reads the
+// entries the saves wrote as before.
+TEST_F(HostileInputTest, RangeEntriesUnderVersesTheirNotesDoNotCoverAreNeverCountedOrListed) {
+  Save("ABC", "Gen 1:2-5", "early");
+  Save("ABC", "Gen 4:1-5", "part");
+  Save("ABC", "Gen 5:1-6:3", "elsewhere");
+  const std::uint16_t genesis4v1 = VerseNumber(1, 4, 1);
+  const std::uint32_t early = KeyOfVerses(2, 5);
+  const std::uint32_t part = KeyOfVerses(genesis4v1, VerseNumber(1, 4, 5));
+  const std::uint32_t elsewhere = KeyOfVerses(VerseNumber(1, 5, 1), VerseNumber(1, 6, 3));
+  // Reference 0 comes before every reference a save hands out.
+  std::vector<std::string> damage = {
+      "INSERT INTO range_table VALUES(31, 0, " + EntryData(elsewhere) + ")",
+      "INSERT INTO range_table VALUES(10, 0, " + EntryData(elsewhere) + ")",
+      "INSERT INTO range_table VALUES(10, 1000, " + EntryData(early) + ")",
+      "INSERT INTO whole_chapter_table VALUES(32, 0, " + EntryData(elsewhere) + ")",
+      "INSERT INTO whole_chapter_table VALUES(" + std::to_string(genesis4v1) + ", 0, " +
+          EntryData(part) + ")",
+  };
+  for (std::uint16_t i = 0; i < 320; ++i) {
+    const std::uint32_t key = KeyOfVerses(1000 + 90 * i, 1001 + 90 * i);
+    damage.push_back("INSERT INTO note_records VALUES(" + std::to_string(key) + ", x'7300')");
+    damage.push_back("INSERT INTO range_table VALUES(31, " + std::to_string(2000 + i) + ", " +
+                     EntryData(key) + ")");
+  }
+  AlterAsAnotherProgram(damage);
+
+  struct PassageCase {
+    const char* passage;
+    std::vector<std::string> notes;
+  };
+  const PassageCase passages[] = {
+      {"Gen 1:31", {"ABC:Genesis 1:29-3:2"}}, {"Gen 1:10", {}},
+      {"Gen 2:5", {"ABC:Genesis 1:29-3:2"}},  {"Gen 4:10", {}},
+      {"Gen 5:1", {"ABC:Genesis 5:1-6:3"}},
+  };
+  for (const PassageCase& c : passages) {
+    SCOPED_TRACE(c.passage);
+    for (const std::uint32_t textBytes : {0u, 99u}) {
+      EXPECT_EQ(NotesOf(c.passage, nullptr, textBytes).Names(), c.notes) << textBytes;
+    }
+    EXPECT_EQ(TakePassageBlock(VxSearchNotes("", c.passage, nullptr, 0, 0)).Names(), c.notes);
+  }
+  std::vector<int> genesis1(31, 0);
+  for (const int verse : {1, 2, 3, 4, 5, 29, 30, 31}) genesis1[verse - 1] = 1;
+  std::vector<int> genesis4(26, 0);
+  for (const int verse : {1, 2, 3, 4, 5}) genesis4[verse - 1] = 1;
+  for (int call = 0; call < 5; ++call) {
+    EXPECT_EQ(CoveringCounts(MarksOf(1, 1)), genesis1);
+    EXPECT_EQ(CoveringCounts(MarksOf(1, 2)), std::vector<int>(25, 1));
+    EXPECT_EQ(CoveringCounts(MarksOf(1, 4)), genesis4);
+  }
+  EXPECT_EQ(NoteList(1, 1, 31), "ABC:Genesis 1:29-3:2*");
+  EXPECT_EQ(NoteList(1, 1, 10), "");
+  EXPECT_EQ(NoteList(1, 2, 5), "ABC:Genesis 1:29-3:2*");
+  EXPECT_EQ(NoteList(1, 4, 1), "ABC:Genesis 4:1-5*");
+  EXPECT_EQ(NoteList(1, 4, 10), "");
+  EXPECT_EQ(IsThereANote(1, 1, 31, 0), 1) << "the entry the save wrote, past the one before it";
+  EXPECT_EQ(IsThereANote(1, 1, 10, 0), 0);
+  EXPECT_EQ(IsThereANote(1, 2, 5, 0), 1);
+  EXPECT_EQ(IsThereANote(1, 4, 10, 0), 0);
+  EXPECT_EQ(IsThereANote(1, 5, 1, 0), 1);
+  Delete("ABC", "Gen 5:1-6:3");
+  EXPECT_EQ(NoteList(1, 5, 1), "");
+  EXPECT_TRUE(boxes.boxes.empty()) << testing::PrintToString(boxes.Texts());
+}
+
+// Range entries of a note whose record another program removed. GETNOTE finds no note there; the
+// passage calls once listed it when no texts were asked for (and not when they were), and the
+// marks counted it.
+TEST_F(HostileInputTest, RangeEntriesOfARemovedNoteRecordNameNoNote) {
+  Save("ABC", "Gen 3:20-5:2", "gone");
+  const std::uint32_t gone = KeyOfVerses(VerseNumber(1, 3, 20), VerseNumber(1, 5, 2));
+  AlterAsAnotherProgram({"DELETE FROM note_records WHERE key = " + std::to_string(gone)});
+  EXPECT_EQ(GETNOTE("ABC Gen 3:20-5:2", nullptr, nullptr), 0);
+  struct PassageCase {
+    const char* passage;
+    std::vector<std::string> notes;
+  };
+  const PassageCase passages[] = {
+      {"Gen 3:21", {}},  // through RANGE_TABLE
+      {"Gen 4:3", {}},   // through WHOLE_CHAPTER_TABLE
+      {"Gen 3:1-4:26", {"ABC:Genesis 1:29-3:2"}},
+      {"Gen 5:1", {}},
+  };
+  for (const PassageCase& c : passages) {
+    SCOPED_TRACE(c.passage);
+    for (const std::uint32_t textBytes : {0u, 99u}) {
+      EXPECT_EQ(NotesOf(c.passage, nullptr, textBytes).Names(), c.notes) << textBytes;
+    }
+  }
+  std::vector<int> genesis3(24, 0);
+  genesis3[0] = genesis3[1] = 1;
+  EXPECT_EQ(CoveringCounts(MarksOf(1, 3)), genesis3);
+  EXPECT_EQ(CoveringCounts(MarksOf(1, 4)), std::vector<int>(26, 0));
+  EXPECT_EQ(CoveringCounts(MarksOf(1, 5)), std::vector<int>(32, 0));
+  EXPECT_TRUE(boxes.boxes.empty()) << testing::PrintToString(boxes.Texts());
+}
+
+// Records another program stored that no save makes: 30,000 and 100,000 bytes without a
+// terminating zero, and one with a zero inside. A caller reads each as GETNOTE gives it (up to the
+// first zero, at most 29,999 bytes); a conditional change expecting exactly that goes through, and
+// one expecting a byte more or less does not. The long ones once always answered "changed
+// meanwhile".
+TEST_F(HostileInputTest, RecordsWithoutAZeroInTheReadBlockCanBeChangedConditionally) {
+  struct OddRecord {
+    std::uint16_t verse;  // of Genesis 1; the same record again 10 verses on, to be deleted
+    std::string data;     // SQL
+    std::string read;
+  };
+  const OddRecord records[] = {
+      {4, "CAST(replace(hex(zeroblob(30000)), '00', 'x') AS BLOB)", std::string(29999, 'x')},
+      {5, "CAST(replace(hex(zeroblob(100000)), '00', 'y') AS BLOB)", std::string(29999, 'y')},
+      {6, "x'6162006364'", "ab"},
+  };
+  std::vector<std::string> inserts;
+  for (const OddRecord& r : records) {
+    for (const std::uint16_t verse : {r.verse, static_cast<std::uint16_t>(r.verse + 10)}) {
+      inserts.push_back("INSERT INTO note_records VALUES(" +
+                        std::to_string(KeyOfVerses(verse, verse)) + ", " + r.data + ")");
+    }
+  }
+  AlterAsAnotherProgram(inserts);
+  for (const OddRecord& r : records) {
+    const std::string request = "ABC Gen 1:" + std::to_string(r.verse);
+    const std::string toDelete = "ABC Gen 1:" + std::to_string(r.verse + 10);
+    SCOPED_TRACE(request);
+    ASSERT_EQ(NoteText(request), r.read);
+    ASSERT_EQ(NoteText(toDelete), r.read);
+    for (const std::string& wrong : {r.read + r.read.back(), r.read.substr(1)}) {
+      EXPECT_EQ(VxSaveNoteIf(request.c_str(), wrong.c_str(), "mine"), VX_CHANGE_CHANGED_MEANWHILE);
+      EXPECT_EQ(VxDeleteNoteIf(toDelete.c_str(), wrong.c_str()), VX_CHANGE_CHANGED_MEANWHILE);
+    }
+    EXPECT_EQ(VxSaveNoteIf(request.c_str(), r.read.c_str(), "mine"), VX_CHANGE_SAVED);
+    EXPECT_EQ(NoteText(request), "mine");
+    EXPECT_EQ(VxDeleteNoteIf(toDelete.c_str(), r.read.c_str()), VX_CHANGE_DELETED);
+    EXPECT_EQ(GETNOTE(toDelete.c_str(), nullptr, nullptr), 0);
+  }
   EXPECT_TRUE(boxes.boxes.empty()) << testing::PrintToString(boxes.Texts());
 }
 

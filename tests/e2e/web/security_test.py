@@ -120,6 +120,21 @@ class SecurityTest(unittest.TestCase):
         self.assertEqual(json.loads(body), {"result": "changed", "current": "kept"})
         self.assertIn("kept", self.stored())
 
+    def test_an_expected_text_holding_a_zero_byte_is_never_the_note(self):
+        # JSON carries a zero byte where a C text ends: "kept\0..." handed on would compare as
+        # "kept". No note reads with a zero inside, so such an expectation is never met.
+        headers = {"Content-Type": "application/json", "X-Vellix-Request": "1"}
+        expected = "kept\u0000 and more"
+        for path, body in (
+                ("/api/note/save", self.save_body("mine", expected=expected)),
+                ("/api/note/delete", json.dumps({"code": "MYN", "passage": "Romans 8:28",
+                                                 "expected": expected}))):
+            with self.subTest(path):
+                status, _, answer = self.request("POST", path, body, headers)
+                self.assertEqual(status, 200)
+                self.assertEqual(json.loads(answer), {"result": "changed", "current": "kept"})
+        self.assertIn("kept", self.stored())
+
 
 if __name__ == "__main__":
     unittest.main()
