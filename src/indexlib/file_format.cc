@@ -17,8 +17,8 @@ namespace {
 
 // Offsets in the database header of SQLite's file format.
 constexpr std::size_t kHeaderSize = 100;
-constexpr std::size_t kUserVersionOffset = 60;
-constexpr std::size_t kApplicationIdOffset = 68;
+constexpr int kUserVersionOffset = 60;
+constexpr int kApplicationIdOffset = 68;
 constexpr char kSqliteMagic[16] = "SQLite format 3";  // with its terminating zero: 16 bytes
 
 // Stored in the file as written here, so the sqlite3 shell's .schema shows it so. Run inside the
@@ -57,11 +57,6 @@ constexpr const char* kSchemaAdditions =
     ") WITHOUT ROWID;"
     "CREATE INDEX IF NOT EXISTS range_table_by_ref ON range_table(ref);"
     "CREATE INDEX IF NOT EXISTS whole_chapter_table_by_ref ON whole_chapter_table(ref);";
-// The names kSchemaAdditions makes; a file holds all of them or none.
-constexpr const char* kSchemaAdditionCount =
-    "SELECT count(*) FROM sqlite_schema WHERE name IN "
-    "('note_file_state', 'range_table_by_ref', 'whole_chapter_table_by_ref')";
-constexpr std::int64_t kSchemaAdditionNames = 3;
 // The first commit of a new database makes its change counter 1; the create stamps it so.
 constexpr const char* kFirstStamp =
     "INSERT INTO note_file_state(name, value) VALUES('written', 1);";
@@ -137,13 +132,24 @@ Status CheckNoteFileHeader(const std::string& path) {
                        BigEndian32(header + kUserVersionOffset));
 }
 
-Status CheckNoteFileIdentity(SqliteConnection& connection) {
-  std::int64_t applicationId = 0;
-  std::int64_t schemaVersion = 0;
-  Status status = connection.QueryInteger("PRAGMA application_id", "read", applicationId);
-  if (status.ok()) status = connection.QueryInteger("PRAGMA user_version", "read", schemaVersion);
+Status CheckNoteFileSchema(SqliteConnection& connection, bool& hasAdditions) {
+  std::uint32_t schemaVersion = 0;
+  std::uint32_t applicationId = 0;
+  Status status = connection.ReadHeaderNumber(kUserVersionOffset, schemaVersion);
+  if (status.ok()) status = connection.ReadHeaderNumber(kApplicationIdOffset, applicationId);
+  if (status.ok()) {
+    status = CheckIdentity(connection.path(), static_cast<std::int32_t>(applicationId),
+                           static_cast<std::int32_t>(schemaVersion));
+  }
   if (!status.ok()) return status;
-  return CheckIdentity(connection.path(), applicationId, schemaVersion);
+  for (const char* table : {"note_records", "range_table", "whole_chapter_table"}) {
+    if (!connection.HasTable(table)) {
+      return NotNoteFile(connection.path(), std::string("it has no table ") + table);
+    }
+  }
+  // The additions are made in one transaction, so the table tells of the indexes too.
+  hasAdditions = connection.HasTable("note_file_state");
+  return Status::Ok();
 }
 
 Status WriteNoteFileSchema(SqliteConnection& connection, const FirstNoteRecord* first) {
@@ -154,13 +160,6 @@ Status WriteNoteFileSchema(SqliteConnection& connection, const FirstNoteRecord* 
   if (status.ok() && first != nullptr) status = StoreFirstRecord(connection, *first);
   if (status.ok()) status = connection.Exec("COMMIT", "create");
   if (!status.ok() && !connection.AutoCommit()) connection.Exec("ROLLBACK", "create");
-  return status;
-}
-
-Status HasSchemaAdditions(SqliteConnection& connection, bool& present) {
-  std::int64_t count = 0;
-  Status status = connection.QueryInteger(kSchemaAdditionCount, "read", count);
-  present = status.ok() && count == kSchemaAdditionNames;
   return status;
 }
 

@@ -25,9 +25,13 @@ inline constexpr std::int32_t kNoteFileSchemaVersion = 1;
 // as it was.
 Status CheckNoteFileHeader(const std::string& path);
 
-// The same identity read through SQLite once it has opened the file (after it has rolled back any
-// transaction a crash interrupted).
-Status CheckNoteFileIdentity(SqliteConnection& connection);
+// The same identity, read through SQLite's handle of the file inside a read transaction that has
+// read the file (so SQLite has rolled back any transaction a crash interrupted), and its tables: a
+// file that lacks one of the three is refused.
+// hasAdditions tells whether the file holds what this library adds to the schema (the stamp table
+// and the indexes by record reference; docs/file-format.md), which a file made by an earlier
+// release lacks.
+Status CheckNoteFileSchema(SqliteConnection& connection, bool& hasAdditions);
 
 // A note record (index 1) that a new file holds from its first transaction on.
 struct FirstNoteRecord {
@@ -40,10 +44,7 @@ struct FirstNoteRecord {
 // empty or holds the tables and the record. On a failure the transaction is rolled back.
 Status WriteNoteFileSchema(SqliteConnection& connection, const FirstNoteRecord* first);
 
-// Whether the file holds what this library adds to the schema (the stamp table and the indexes by
-// record reference; docs/file-format.md): a file made by an earlier release lacks them.
-Status HasSchemaAdditions(SqliteConnection& connection, bool& present);
-// Adds what HasSchemaAdditions looks for, inside the caller's write transaction; what exists
+// Adds what CheckNoteFileSchema looks for, inside the caller's write transaction; what exists
 // already is kept.
 Status AddSchemaAdditions(SqliteConnection& connection);
 

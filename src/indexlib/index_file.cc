@@ -27,37 +27,40 @@ bool DescriptorsAsKept(const IndexDescriptor* descriptors) {
   return descriptors[std::size(kKept)].index == 0;
 }
 
-// Whether another program has written the file since this library's last write (see
-// OpenNoteFile), read in one read transaction. A file made by an earlier release has no stamp.
-Status ReadWrittenElsewhere(OpenNoteFile& file) {
-  Status status = HasSchemaAdditions(file.connection, file.hasSchemaAdditions);
-  if (!status.ok() || !file.hasSchemaAdditions) return status;
-  status = file.statements.PrepareStamp(file.connection);
+// What an open reads of the file, in one read transaction and with as few statements as can be
+// (preparing a statement costs more than running it): the identity and the tables again, now that
+// SQLite has the file and has rolled back whatever a crash interrupted, and whether another program
+// has written it since this library did. A file made by an earlier release has no stamp.
+Status ReadOpenState(OpenNoteFile& file) {
+  SqliteConnection& connection = file.connection;
+  Status status = connection.Exec("BEGIN", "begin a read transaction on");
   if (!status.ok()) return status;
-  int code = StatementUse(file.statements.beginRead).Step();
-  if (code != SQLITE_DONE) return file.connection.Failure(code, "begin a read transaction on");
-  // The statement takes the read lock; the counter is read under it.
-  bool holds = false;
-  std::uint32_t counter = 0;
-  status = ReadStamp(file, holds, counter);
-  code = StatementUse(file.statements.commit).Step();
-  if (code != SQLITE_DONE && !file.connection.AutoCommit()) {
-    StatementUse(file.statements.rollback).Step();
+  // Takes the read lock, which the transaction holds until its end.
+  std::int64_t schemaVersion = 0;
+  status = connection.QueryInteger("PRAGMA user_version", "read", schemaVersion);
+  if (status.ok()) status = CheckNoteFileSchema(connection, file.hasSchemaAdditions);
+  if (status.ok() && file.hasSchemaAdditions) {
+    status = file.statements.PrepareStamp(connection);
+    bool holds = false;
+    std::uint32_t counter = 0;
+    if (status.ok()) status = ReadStamp(file, holds, counter);
+    file.writtenElsewhere = !holds;
   }
-  file.writtenElsewhere = !holds;
+  if (!connection.AutoCommit() && !connection.Exec("COMMIT", "read").ok() &&
+      !connection.AutoCommit()) {
+    connection.Exec("ROLLBACK", "read");
+  }
   return status;
 }
 
-// Everything an open does once SQLite has the file: the identity again (after SQLite has rolled
-// back whatever a crash interrupted), the settings, the statements, and whether another program
-// has written it since this library did. The largest record reference is read by the first
-// prepadd, which needs it.
+// Everything an open does once SQLite has the file: what ReadOpenState reads, the settings, the
+// statements (defined, each prepared at its first use). The largest record reference is read by
+// the first prepadd, which needs it.
 Status OpenChecked(const std::string& path, int busyTimeoutMillis, OpenNoteFile& file) {
   Status status = file.connection.Open(path, busyTimeoutMillis);
-  if (status.ok()) status = CheckNoteFileIdentity(file.connection);
+  if (status.ok()) status = ReadOpenState(file);
   if (status.ok()) status = file.connection.ApplySettings();
   if (status.ok()) status = file.statements.Prepare(file.connection);
-  if (status.ok()) status = ReadWrittenElsewhere(file);
   return status;
 }
 

@@ -12,12 +12,9 @@ namespace {
 
 using StatementList = std::initializer_list<std::pair<std::string, Statement*>>;
 
-Status PrepareAll(const SqliteConnection& connection, StatementList statements) {
-  for (const auto& [sql, statement] : statements) {
-    Status status =
-        Statement::Prepare(connection, sql.c_str(), *statement, Statement::Life::kPersistent);
-    if (!status.ok()) return status;
-  }
+// Defines the statements, each prepared at its first use.
+Status DefineAll(const SqliteConnection& connection, StatementList statements) {
+  for (const auto& [sql, statement] : statements) statement->Define(connection, sql);
   return Status::Ok();
 }
 
@@ -46,7 +43,7 @@ Status PrepareRangeTable(const SqliteConnection& connection, const std::string& 
   const std::string select = "SELECT key, ref, data FROM " + table + " WHERE ";
   const std::string sound = std::string(" AND ") + kSoundRangeRow;
   const std::string belowTop = std::string(" AND key <= ") + kLargestVerseKey;
-  return PrepareAll(
+  return DefineAll(
       connection,
       {{select + "key = ?1" + sound + " ORDER BY ref LIMIT 1", &s.find},
        {select + "key >= 0" + belowTop + sound + " ORDER BY key, ref LIMIT 1", &s.first},
@@ -70,7 +67,7 @@ Status PrepareRangeTable(const SqliteConnection& connection, const std::string& 
 Status IndexStatements::Prepare(const SqliteConnection& connection) {
   const std::string select = "SELECT key, 0, data FROM note_records WHERE ";
   const std::string belowTop = std::string(" AND key <= ") + kLargestNoteKey;
-  Status status = PrepareAll(
+  Status status = DefineAll(
       connection, {{select + "key = ?1", &noteRecords.find},
                    {select + "key >= 0" + belowTop + " ORDER BY key LIMIT 1", &noteRecords.first},
                    // ?1 is a 32-bit key or the position of a sound record, so never below -1.
@@ -99,7 +96,7 @@ Status IndexStatements::Prepare(const SqliteConnection& connection) {
 }
 
 Status IndexStatements::PrepareStamp(const SqliteConnection& connection) {
-  return PrepareAll(
+  return DefineAll(
       connection,
       {{"SELECT value FROM note_file_state WHERE name = 'written'", &readStamp},
        {"INSERT OR REPLACE INTO note_file_state(name, value) VALUES('written', ?1)", &writeStamp}});

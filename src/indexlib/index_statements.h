@@ -45,7 +45,8 @@ struct IndexStatements {
   Statement readStamp;   // the stamp's value; no row when none was written
   Statement writeStamp;  // stores ?1 as the stamp
 
-  // Prepares them all but the stamp's; fails when the file lacks a table or column they name.
+  // Defines them all but the stamp's, each prepared at its first use (the open has checked the
+  // tables they name).
   Status Prepare(const SqliteConnection& connection);
   Status PrepareStamp(const SqliteConnection& connection);
   void FinalizeStamp() noexcept;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "indexlib/sqlite_connection.h"
 
@@ -16,6 +17,27 @@ Status Statement::Prepare(const SqliteConnection& connection, const char* sql, S
   const int code = sqlite3_prepare_v3(connection.get(), sql, -1, flags, &out.stmt, nullptr);
   if (code != SQLITE_OK) return connection.Failure(code, "read");
   return Status::Ok();
+}
+
+void Statement::Define(const SqliteConnection& on, std::string text, Life lifetime) {
+  Finalize();
+  sql = std::move(text);
+  connection = &on;
+  life = lifetime;
+}
+
+sqlite3_stmt* Statement::Use(int& code) const noexcept {
+  if (stmt != nullptr || connection == nullptr) {
+    code = stmt != nullptr ? SQLITE_OK : SQLITE_MISUSE;
+    return stmt;
+  }
+  const unsigned flags = life == Life::kPersistent ? SQLITE_PREPARE_PERSISTENT : 0;
+  code = sqlite3_prepare_v3(connection->get(), sql.c_str(), -1, flags, &stmt, nullptr);
+  if (code != SQLITE_OK) {
+    sqlite3_finalize(stmt);
+    stmt = nullptr;
+  }
+  return stmt;
 }
 
 void StatementUse::CopyBlob(int column, void* buffer, std::uint32_t size) const noexcept {

@@ -112,23 +112,26 @@ Status SqliteConnection::QueryInteger(const char* sql, std::string_view doing,
   return Status::Ok();
 }
 
-Status SqliteConnection::ReadChangeCounter(std::uint32_t& counter) const {
-  constexpr int kChangeCounterOffset = 24;
+Status SqliteConnection::ReadHeaderNumber(int offset, std::uint32_t& value) const {
   sqlite3_file* file = nullptr;
   int code = sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file);
   if (code != SQLITE_OK || file == nullptr || file->pMethods == nullptr) {
     return Failure(code == SQLITE_OK ? SQLITE_ERROR : code, "read the header of");
   }
   unsigned char bytes[4] = {};
-  code = file->pMethods->xRead(file, bytes, sizeof bytes, kChangeCounterOffset);
+  code = file->pMethods->xRead(file, bytes, sizeof bytes, offset);
   // A short read fills the rest with zeros: a file without a header yet reads as 0.
   if (code != SQLITE_OK && code != SQLITE_IOERR_SHORT_READ) {
     return Failure(code, "read the header of");
   }
-  counter = static_cast<std::uint32_t>(bytes[0]) << 24 |
-            static_cast<std::uint32_t>(bytes[1]) << 16 | static_cast<std::uint32_t>(bytes[2]) << 8 |
-            bytes[3];
+  value = static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
+          static_cast<std::uint32_t>(bytes[2]) << 8 | bytes[3];
   return Status::Ok();
+}
+
+bool SqliteConnection::HasTable(const char* name) const noexcept {
+  return sqlite3_table_column_metadata(db, "main", name, nullptr, nullptr, nullptr, nullptr,
+                                       nullptr, nullptr) == SQLITE_OK;
 }
 
 bool SqliteConnection::ReadOnly() const noexcept { return sqlite3_db_readonly(db, "main") == 1; }

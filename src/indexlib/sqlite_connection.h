@@ -74,12 +74,16 @@ class SqliteConnection {
   // Runs SQL whose first row's first column is an integer (a pragma, an aggregate); NULL reads 0.
   Status QueryInteger(const char* sql, std::string_view doing, std::int64_t& value);
 
-  // SQLite's file change counter (the 4 bytes at offset 24 of the database header), which every
-  // committed write transaction of a file in rollback-journal mode raises by one, whoever writes.
-  // Read through SQLite's own handle of the file, so no lock of the connection is touched; the
-  // caller's transaction must have read the file already, so that the bytes are the committed ones
-  // and stay so. 0 for a file too short to have a header.
-  Status ReadChangeCounter(std::uint32_t& counter) const;
+  // The big-endian 32-bit number at offset of the database header (24: the file change counter,
+  // which every committed write transaction of a file in rollback-journal mode raises by one,
+  // whoever writes; 60: user_version; 68: application_id). Read through SQLite's own handle of the
+  // file, so no lock of the connection is touched, and no statement is prepared; the caller's
+  // transaction must have read the file already, so that the bytes are the committed ones and stay
+  // so. 0 for a file too short to have a header.
+  Status ReadHeaderNumber(int offset, std::uint32_t& value) const;
+  Status ReadChangeCounter(std::uint32_t& counter) const { return ReadHeaderNumber(24, counter); }
+  // Whether the database holds a table of that name; loads the schema, preparing no statement.
+  bool HasTable(const char* name) const noexcept;
 
   // True when the file was opened for reading only.
   bool ReadOnly() const noexcept;
