@@ -11,7 +11,10 @@
 //   about 500 bytes in 4 files, beside a memory search (memmem) over the same texts already in
 //   memory and beside a bare SQLite scan that reads the same rows and searches them alike;
 //   VxSearchNotes through the same notes beside the same scan, which folds each row first when
-//   the case need not match.
+//   the case need not match; VxSearchNotesPage for a page of 50 hits from the start and from the
+//   middle of the same notes, beside the rows from its position to its last hit read bare;
+//   VxSearchNotes of a verse that 7,744 notes reach past, how soon it first asks Should_I_Quit,
+//   beside a step's worth and all of those notes read bare by key.
 // The fixture files are written once per process, one transaction per file, with the library's own
 // pieces, in a folder removed at exit.
 #include <benchmark/benchmark.h>
@@ -636,6 +639,27 @@ class SearchSet {
     }
     return hits;
   }
+  // The page floor: in every file, the rows whose keys lie in [from, to], read with one bare
+  // statement in one read transaction and searched alike: the notes a page from a position to its
+  // last hit cannot do without reading.
+  int SearchBetween(std::uint32_t from, std::uint32_t to) {
+    int hits = 0;
+    for (const auto& file : files) {
+      file->bare.Begin();
+      sqlite3_bind_int64(file->between, 1, from);
+      sqlite3_bind_int64(file->between, 2, to);
+      while (sqlite3_step(file->between) == SQLITE_ROW) {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(file->between, 0));
+        const auto length = static_cast<std::size_t>(sqlite3_column_bytes(file->between, 0));
+        if (data != nullptr) {
+          hits += ::memmem(data, length, kNeedle, std::strlen(kNeedle)) != nullptr;
+        }
+      }
+      sqlite3_reset(file->between);
+      file->bare.Commit();
+    }
+    return hits;
+  }
   // The scan floor: every row of every file read in key order in one read transaction per file,
   // and searched alike; with fold each row is first copied with A-Z as a-z, byte by byte, as a
   // plain search without case would.
@@ -666,9 +690,13 @@ class SearchSet {
  private:
   struct ScanFile {
     explicit ScanFile(const std::string& path)
-        : bare(path), scan(bare.Prepare("SELECT data FROM note_records ORDER BY key")) {}
+        : bare(path),
+          scan(bare.Prepare("SELECT data FROM note_records ORDER BY key")),
+          between(bare.Prepare(
+              "SELECT data FROM note_records WHERE key BETWEEN ?1 AND ?2 ORDER BY key")) {}
     BareFile bare;
     sqlite3_stmt* scan;
+    sqlite3_stmt* between;
   };
 
   std::vector<std::string> texts;
@@ -760,6 +788,151 @@ BENCHMARK(BM_SearchNotesThroughAllNotes)
     ->ArgsProduct({{12500, 25000, 50000}, {1, 0}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// One iteration asks VxSearchNotesPage for a page of 50 hits (case exact) from a position, the
+// first page or one from the middle of the notes, then runs the page floor: in every file the rows
+// from the position's key to the key of the page's last hit, read by one bare statement and
+// searched alike. A page needs every one of those rows; the library reads a little more, to find
+// the hit after the page and a step's worth of notes past it in each file.
+void BM_SearchNotesPage(benchmark::State& state) {
+  const auto notes = static_cast<int>(state.range(0));
+  const bool fromTheMiddle = state.range(1) != 0;
+  SearchSet& set = Search(notes);
+  OpenThroughInterface(set.List());
+  constexpr std::uint32_t kPageHits = 50;
+  // The files hold verses 1 on; the middle is half of one file's notes on.
+  const auto middle = static_cast<std::uint16_t>(notes / kSearchFiles / 2);
+  const VxSearchPosition from{sizeof(VxSearchPosition), fromTheMiddle ? middle : std::uint16_t{0},
+                              fromTheMiddle ? middle : std::uint16_t{0}, 0};
+  Nanos library{0}, floor{0};
+  long hits = 0, floorHits = 0;
+  for (auto _ : state) {
+    VxSearchPosition position = from;
+    const auto begin = Clock::now();
+    const std::uint32_t count = TakeCount(VxSearchNotesPage(
+        kNeedle, nullptr, nullptr, VX_SEARCH_MATCH_CASE, 0, kPageHits, &position));
+    const auto libraryEnd = Clock::now();
+    if (count != kPageHits) Fail("a page of the search is not full");
+    hits += count;
+    // The floor reads from the position's first verse: its notes after the position's own file
+    // are in the page's order too.
+    floorHits += set.SearchBetween(NoteKeyOf(from.firstVerse, from.firstVerse),
+                                   NoteKeyOf(position.firstVerse, position.lastVerse));
+    const auto end = Clock::now();
+    library += libraryEnd - begin;
+    floor += end - libraryEnd;
+    state.SetIterationTime(std::chrono::duration<double>(libraryEnd - begin).count());
+  }
+  // The floor's rows from the position's verse and up to the last hit's key take in the notes on
+  // those two passages in every file, of which the page holds only those after the position and
+  // up to its last hit's file: at most one note more a file.
+  if (floorHits < hits || floorHits > hits + static_cast<long>(state.iterations()) * kSearchFiles) {
+    state.SkipWithError("the floor found other notes");
+  }
+  const auto iterations = static_cast<double>(state.iterations());
+  state.counters["us_per_page"] = library.count() / iterations / 1000;
+  state.counters["floor_us_per_page"] = floor.count() / iterations / 1000;
+  state.counters["x_floor"] = library.count() / floor.count();
+}
+BENCHMARK(BM_SearchNotesPage)
+    ->ArgNames({"notes", "fromTheMiddle"})
+    ->ArgsProduct({{12500, 50000}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// One file of the 7,744 notes of Psalm 119 that begin in verses 1-88 and end in 89-176 (about 500
+// bytes each; one in a hundred holds the needle): every one covers verse 88 and reaches past it,
+// so a search of Psalm 119:88 reads them all from the range tables. Beside them, the same notes
+// read bare by their keys: a step's worth (kStepNotes of them), the least a search reads before it
+// can ask its first question, and all of them.
+class ReachingSet {
+ public:
+  static constexpr std::size_t kStepNotes = 200;
+
+  ReachingSet() {
+    std::mt19937 generator(88);
+    const Versification& v = TheVersification();
+    const VerseIndex verse1 = v.VerseIndexOf(kPsalms, kPsalm119, 1);
+    std::vector<Note> notes;
+    for (VerseIndex first = verse1; first < verse1 + 88; ++first) {
+      for (VerseIndex last = verse1 + 88; last < verse1 + 176; ++last) {
+        keys.push_back(NoteKeyOf(first, last));
+        notes.push_back({RangeText(first, last), SearchText(generator, keys.size() % 100 == 0)});
+      }
+    }
+    const std::string path = Folder().NotePath("reaching");
+    WriteNoteFile(path, "RCH", notes);
+    bare = std::make_unique<BareFile>(path);
+    find = bare->Prepare("SELECT data FROM note_records WHERE key = ?1");
+  }
+
+  std::size_t Notes() const { return keys.size(); }
+  // The floor: count of the notes, read by key in one read transaction, searched with memmem.
+  int ReadBare(std::size_t count) {
+    int hits = 0;
+    bare->Begin();
+    for (std::size_t i = 0; i < count; ++i) {
+      sqlite3_bind_int64(find, 1, keys[i]);
+      if (sqlite3_step(find) == SQLITE_ROW) {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(find, 0));
+        const auto length = static_cast<std::size_t>(sqlite3_column_bytes(find, 0));
+        hits += data != nullptr && ::memmem(data, length, kNeedle, std::strlen(kNeedle)) != nullptr;
+      }
+      sqlite3_reset(find);
+    }
+    bare->Commit();
+    return hits;
+  }
+
+ private:
+  std::vector<NoteKey> keys;
+  std::unique_ptr<BareFile> bare;
+  sqlite3_stmt* find = nullptr;
+};
+
+// When the quit handler is first asked, from the start of the call.
+struct FirstQuestion {
+  Clock::time_point at{};
+  static std::uint16_t Mark(void* user, const char*) {
+    auto& self = *static_cast<FirstQuestion*>(user);
+    if (self.at == Clock::time_point{}) self.at = Clock::now();
+    return 0;
+  }
+};
+
+// One iteration searches Psalm 119:88 with VxSearchNotes, the quit handler marking when it is
+// first asked, then runs the floor of a step and the floor of all the notes. The time is the
+// whole call's; the counters say how soon the first question came.
+void BM_SearchNotesReachingPastThePassage(benchmark::State& state) {
+  static ReachingSet set;
+  OpenThroughInterface("reaching");
+  Nanos whole{0}, firstQuestion{0}, stepFloor{0}, wholeFloor{0};
+  long hits = 0, floorHits = 0;
+  for (auto _ : state) {
+    FirstQuestion question;
+    VxSetQuitHandler(&FirstQuestion::Mark, &question);
+    const auto begin = Clock::now();
+    hits += TakeCount(VxSearchNotes(kNeedle, "Ps 119:88", nullptr, VX_SEARCH_MATCH_CASE, 0));
+    const auto libraryEnd = Clock::now();
+    VxSetQuitHandler(nullptr, nullptr);
+    set.ReadBare(ReachingSet::kStepNotes);
+    const auto stepEnd = Clock::now();
+    floorHits += set.ReadBare(set.Notes());
+    const auto end = Clock::now();
+    whole += libraryEnd - begin;
+    firstQuestion += (question.at == Clock::time_point{} ? libraryEnd : question.at) - begin;
+    stepFloor += stepEnd - libraryEnd;
+    wholeFloor += end - stepEnd;
+    state.SetIterationTime(std::chrono::duration<double>(libraryEnd - begin).count());
+  }
+  if (hits != floorHits) state.SkipWithError("the floor found other notes");
+  const auto iterations = static_cast<double>(state.iterations());
+  state.counters["us_to_first_question"] = firstQuestion.count() / iterations / 1000;
+  state.counters["step_floor_us"] = stepFloor.count() / iterations / 1000;
+  state.counters["whole_floor_us"] = wholeFloor.count() / iterations / 1000;
+  state.counters["hits"] = static_cast<double>(hits) / iterations;
+}
+BENCHMARK(BM_SearchNotesReachingPastThePassage)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vellix::bench

@@ -273,10 +273,15 @@ class PassageSearch {
     return stopped;
   }
 
+  // A step begins to read reading: the progress names its file, and no note of it until one is
+  // read.
+  void Reading(const FileReading& reading) {
+    if (lastCode.View() != reading.code.View()) lastRead = 0;
+    lastCode = reading.code;
+  }
+
   // The note of reading read under key, with its whole text: a hit when the text holds the words.
   void Consider(FileReading& reading, NoteKey key, std::string_view text) {
-    lastCode = reading.code;
-    lastRead = key;
     const std::int32_t at = matcher.FirstMatch(text);
     if (at < 0) return;
     Hit hit;
@@ -293,12 +298,14 @@ class PassageSearch {
   bool ScanStep(FileReading& reading) {
     NoteFile& file = *reading.listed.file;
     file.Activate();
+    Reading(reading);
     NoteKey next = 0;
     {
       const NoteFileReadScope scope(file);
       const Status read = VisitNotesBetween(
           file, reading.next, NoteKeyOf(0xFFFF, bounds.last), reading.step,
           [&](NoteKey key, std::string_view text) {
+            lastRead = key;
             if (PlaceOf(key, reading.listed.place) > bounds.after) Consider(reading, key, text);
           },
           next);
@@ -348,10 +355,12 @@ class PassageSearch {
     }
     NoteFile& file = *reading.listed.file;
     file.Activate();
+    Reading(reading);
     const NoteFileReadScope scope(file);
     std::size_t at = 0;  // the notes come in the order of keys, those that are gone left out
     return VisitNotesOfKeys(file, keys,
                             [&](NoteKey key, std::string_view text) {
+                              lastRead = key;
                               while (keys[at] != key) ++at;
                               const std::size_t before = reading.hits.size();
                               Consider(reading, key, text);
@@ -473,7 +482,7 @@ class PassageSearch {
   bool stopped = false;
   bool failed = false;
   bool reachedEnd = false;
-  NoteFileCode lastCode;  // the note read last, for the progress text
+  NoteFileCode lastCode;  // the file read last and its note read last, for the progress text
   NoteKey lastRead = 0;
   std::size_t sureHits = 0;   // a page: the hits it is sure to have
   std::size_t sureBytes = 0;  // and their least bytes

@@ -321,6 +321,44 @@ TEST_F(SearchPagesTest, APageReadsTheNotesNearItNotTheWholeSearch) {
   EXPECT_GE(quit.progress.size(), 4u);
 }
 
+// A position is any place in the search's order, also one that names no note or no verse: a page
+// gives the hits after it.
+TEST_F(SearchPagesTest, AnyPositionIsAPlaceInTheOrder) {
+  OpenFiles({"ABC", "XYZ"});
+  Save("ABC", "Gen 1:1", "word");
+  Save("ABC", "Gen 1:2", "word");
+  Save("XYZ", "Gen 1:2", "word");
+  Save("ABC", "Gen 1:1-3", "word");
+  Save("ABC", "Rev 22:21", "word");
+  const struct {
+    VxSearchPosition position;
+    std::vector<std::string> hits;
+  } cases[] = {
+      {{12, 1, 1, 0},
+       {"ABC:Genesis 1:1-3", "ABC:Genesis 1:2", "XYZ:Genesis 1:2", "ABC:Revelation 22:21"}},
+      {{12, 1, 0, 5},
+       {"ABC:Genesis 1:1", "ABC:Genesis 1:1-3", "ABC:Genesis 1:2", "XYZ:Genesis 1:2",
+        "ABC:Revelation 22:21"}},
+      {{12, 2, 1, 7}, {"ABC:Genesis 1:2", "XYZ:Genesis 1:2", "ABC:Revelation 22:21"}},
+      {{12, 2, 2, 0}, {"XYZ:Genesis 1:2", "ABC:Revelation 22:21"}},
+      {{12, 2, 2, 1}, {"ABC:Revelation 22:21"}},
+      {{12, 31103, 31103, 0xFFFFFFFF}, {}},
+      {{12, 0xFFFF, 0, 0}, {}},
+      {{12, 0, 0xFFFF, 0xFFFFFFFF},
+       {"ABC:Genesis 1:1", "ABC:Genesis 1:1-3", "ABC:Genesis 1:2", "XYZ:Genesis 1:2",
+        "ABC:Revelation 22:21"}},
+  };
+  for (const auto& c : cases) {
+    VxSearchPosition position = c.position;
+    const PassageBlock page =
+        TakePassageBlock(VxSearchNotesPage("word", nullptr, nullptr, 0, 0, 10, &position));
+    EXPECT_EQ(page.Names(), c.hits)
+        << c.position.firstVerse << " " << c.position.lastVerse << " " << c.position.file;
+    EXPECT_EQ(page.header.flags, 0u);
+  }
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
 TEST_F(SearchPagesTest, APositionTooSmallOrAnArgumentTheSearchRefusesIsRefused) {
   OpenFiles({"ABC"});
   Save("ABC", "Gen 1:1", "word");
@@ -338,6 +376,12 @@ TEST_F(SearchPagesTest, APositionTooSmallOrAnArgumentTheSearchRefusesIsRefused) 
   EXPECT_NE(boxes.boxes[1].text.find("is longer than 255 bytes."), std::string::npos);
   EXPECT_NE(boxes.boxes[2].text.find("names no verses."), std::string::npos);
   EXPECT_EQ(position.firstVerse, 0u) << "a refused call writes nothing";
+  // A block that cannot be had is said, and the position stays.
+  VxFailAfter(VX_FAULT_GLOBAL_ALLOC, 0);
+  EXPECT_EQ(VxSearchNotesPage("word", nullptr, nullptr, 0, 0, 1, &position), 0);
+  ASSERT_EQ(boxes.boxes.size(), 4u);
+  EXPECT_EQ(boxes.boxes[3].text, "GlobalAlloc Error in VxSearchNotesPage");
+  EXPECT_EQ(position.firstVerse, 0u);
   // A larger position, of a later header, is read and written only as far as this one's fields.
   struct Later {
     VxSearchPosition position;
