@@ -392,8 +392,8 @@ VX_EXPORT int16_t WEP(int16_t exitType);
  *     "...in DeleteNote", "...in GetSummary", "...in IsThereANote", "...in GetNoteList",
  *     "...in GetUserNoteSets", "...in FindText", "...in VxNotesOfPassage", "...in
  *     VxMarksOfChapter", "...in VxSearchNotes", "...in VxSearchNotesPage", "...in VxSaveNoteIf",
- *     "...in VxDeleteNoteIf", "...in VxSaveNotes"; CREATNOTEFILE and SAVESUMMARYINFO show "...in OpenFiles"): memory ran
- *     out; the call returns its failure result.
+ *     "...in VxDeleteNoteIf", "...in VxSaveNotes"; CREATNOTEFILE and SAVESUMMARYINFO show
+ *     "...in OpenFiles"): memory ran out; the call returns its failure result.
  *   "The passage <passage> names no verses."        VxNotesOfPassage of a text the parser does not
  *     read, or of more than VX_REQUEST_MAX characters
  *   "The notes could not be read: <why>"            the passage calls, a file that fails a read
