@@ -557,11 +557,11 @@ VX_EXPORT VxHandle VxSearchNotes(const char *text, const char *passage, const ch
                                  uint16_t flags, uint32_t textBytes);
 
 /* Where a paged search stands: a place in the order of VxSearchNotes, which is by first verse, then
-   last verse, then the place of the note's file in the list of open files (0 for the first file
-   OPENFILES opened, counting every file of the list, those of other codes too). A host sets size
-   and leaves the rest 0 for the first page; each page writes the place of its last record there,
-   and the next page goes on after it. size lets a later release add fields at the end: the
-   library reads and writes only the fields that size covers. */
+   last verse, then the place of the note's file among the open files (0 for the first file
+   OPENFILES opened, counting the files of every code). A host sets size and leaves the rest 0 for
+   the first page; each page writes the place of its last record there, and the next page goes on
+   after it. size lets a later release add fields at the end: the library reads and writes only
+   the fields that size covers. */
 typedef struct VxSearchPosition {
   uint32_t size;       /* sizeof(VxSearchPosition) as the host was built with; at least 12 */
   uint16_t firstVerse; /* the first verse of the last hit given; 0 before the first page */
@@ -584,8 +584,8 @@ typedef struct VxSearchPosition {
    (in the search's order) shows on a later page, one saved at or before it does not, and a note
    deleted before its page reads it is not given. No note is ever given twice, and every note that
    holds the text and stays in its file from the first page to the last is given once, on the page
-   of its place. Files are known by their place: after OPENFILES, or an INITDATABASE that changes
-   the list of files, the places of a position name the files of the new list.
+   of its place. Files are known by their place: once OPENFILES has opened another list, the
+   places of a position name the files of the new list.
    Stopping. Should_I_Quit is asked as VxSearchNotes asks it, between steps of at most a few
    hundred notes. A nonzero answer ends the page early with VX_RESULT_STOPPED: its records are the
    hits before the place the search had reached in every file, which may be none, *position names
