@@ -186,5 +186,48 @@ BENCHMARK(BM_SearchNotes)
     })
     ->Unit(benchmark::kMillisecond);
 
+// ---- VxSearchNotesPage ---------------------------------------------------------------------
+
+// Arguments: the size and where the page starts (0 the canon's start, 1 Psalm 1:1). A page of 50
+// hits of the common word, case exact, through the canon, beside its floor: the search floor of
+// the passage from the page's start to the first verse of its last hit (the notes that overlap it,
+// read as VxSearchNotes reads them, searched alike), whose hits hold the page's; a page reads the
+// notes near it, never the rest of the search.
+void BM_SearchNotesPage(benchmark::State& state) {
+  const auto size = static_cast<int>(state.range(0));
+  const bool fromPsalms = state.range(1) != 0;
+  NoteSets& sets = Sets(size);
+  sets.Open();
+  constexpr std::uint32_t kPageHits = 50;
+  const VerseIndex start = fromPsalms ? PassageOf("Ps 1:1").first : PassageOf("Gen 1:1").first;
+  const VxSearchPosition from{sizeof(VxSearchPosition), 0, 0, 0};
+  VxSearchPosition reached = from;
+  const std::string passage = fromPsalms ? "Ps 1:1-Rev 22:21" : "Gen 1:1-Rev 22:21";
+  TextMatcher matcher(kCommonWord, true);
+  PassageAnswer answer;
+  RunInTurns(state, {{"library",
+                      [&] {
+                        VxSearchPosition position = from;
+                        const long count = static_cast<long>(TakeCount(
+                            VxSearchNotesPage(kCommonWord, passage.c_str(), nullptr,
+                                              VX_SEARCH_MATCH_CASE, 0, kPageHits, &position)));
+                        reached = position;
+                        return count;
+                      }},
+                     {"floor", [&] {
+                        const VerseIndex last = std::max<VerseIndex>(start, reached.firstVerse);
+                        const auto hits =
+                            static_cast<long>(sets.SearchNotes(start, last, matcher, answer));
+                        // Its hits hold the page's, and those of notes that begin before the
+                        // page's start or at its last verse in a later file.
+                        return std::min<long>(hits, kPageHits);
+                      }}});
+}
+BENCHMARK(BM_SearchNotesPage)
+    ->Apply([](Registration* b) {
+      OnSets(b, {"fromPsalms"}, {{0, 1}});
+    })
+    ->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace vellix::bench

@@ -15,7 +15,6 @@
 #include "config/vellix_configuration.h"
 #include "host/library_block.h"
 #include "host/note_address.h"
-#include "host/note_search.h"
 #include "host/note_session.h"
 #include "host/note_set_codes.h"
 #include "host/note_sets.h"

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <set>
@@ -11,6 +12,7 @@
 #include "commands/reference_argument.h"
 #include "config/environment.h"
 #include "host/note_address.h"
+#include "host/note_search.h"
 #include "host/note_session.h"
 #include "host/note_set_codes.h"
 #include "host/passage_notes.h"
@@ -22,6 +24,9 @@
 
 namespace vellix::cli {
 namespace {
+
+// How many notes a page of the search holds at most.
+constexpr std::uint32_t kPageHits = 100;
 
 struct SearchOptions {
   std::vector<std::string> words;  // the first is searched for; every other must occur too
@@ -61,26 +66,16 @@ bool HoldsTheWords(std::string_view noteText, std::size_t position, const Search
   return true;
 }
 
-// The hits of VxSearchNotes within the passage, for the first word; the notes that lack another
-// word are left out, and so is a note of a set behind a shared code (one of sharedCodes) unless it
-// is the note a request on its passage reaches, so no line is ever shown under the other set's
-// note. *stopped tells that Ctrl-C stopped the search. nullopt when the library refused or failed
-// (it has said why).
-std::optional<std::vector<FoundNote>> SearchPassage(const SearchOptions& options,
-                                                    const std::string& passage,
-                                                    const std::optional<std::string>& code,
-                                                    const std::set<std::string>& sharedCodes,
-                                                    bool* stopped) {
-  const std::optional<PassageNotes> hits = SearchNotesOfPassage(
-      options.words.front(), passage, code.value_or(""),
-      options.matchCase ? std::uint16_t{VX_SEARCH_MATCH_CASE} : std::uint16_t{0},
-      std::uint32_t{VX_NOTE_MAX_LENGTH});
-  if (!hits) return std::nullopt;
-  *stopped = hits->stopped;
+// The hits of one page of the search that hold every word; a note that lacks another word is left
+// out, and so is a note of a set behind a shared code (one of sharedCodes) unless it is the note a
+// request on its passage reaches, once (taken holds those shown), so no line is ever shown under
+// the other set's note.
+std::vector<FoundNote> HoldingEveryWord(const PassageNotes& page, const SearchOptions& options,
+                                        const std::set<std::string>& sharedCodes,
+                                        std::set<std::pair<std::string, std::string>>& taken) {
   std::vector<FoundNote> found;
-  std::set<std::pair<std::string, std::string>> taken;
-  for (const PassageNote& note : hits->notes) {
-    if (note.match < 0 || taken.count({note.code, note.ref}) != 0) continue;
+  for (const PassageNote& note : page.notes) {
+    if (note.match < 0) continue;
     const auto position = static_cast<std::uint16_t>(note.match);
     if (!HoldsTheWords(note.text, position, options)) continue;
     if (sharedCodes.count(note.code) != 0) {
@@ -88,8 +83,8 @@ std::optional<std::vector<FoundNote>> SearchPassage(const SearchOptions& options
       if (!address) continue;
       const NoteRead reached = ReadNote(*address);
       if (reached.lookup != NoteLookup::kFound || reached.text != note.text) continue;
+      if (!taken.insert({note.code, note.ref}).second) continue;
     }
-    taken.insert({note.code, note.ref});
     found.push_back({note.code, note.ref, position,
                      LineAroundMatch(note.text, position, options.words.front().size())});
   }
@@ -169,27 +164,50 @@ ExitStatus RunSearch(const SearchOptions& options, const GlobalOptions& global,
   }
   const bool highlight =
       !options.json && ColorWanted(global.color, STDOUT_FILENO, ProcessEnvironment);
-  std::vector<FoundNote> notes;
+  // The search goes page by page, each page printed before the next is asked for, with whole
+  // texts for the line around the match and the other words: a page of kPageHits whole texts stays
+  // well within one block of the library, and the pages never cut the answer.
+  std::vector<FoundNote> notes;  // --json: every note found; otherwise those of the page
+  std::size_t shown = 0;
+  std::set<std::pair<std::string, std::string>> taken;
   bool stopped = false;
+  bool cut = false;
   {
     SearchInterruption interruption(IsTerminal(STDERR_FILENO), streams.err, ProcessEnvironment);
-    std::optional<std::vector<FoundNote>> found = SearchPassage(
-        options, passage ? passage->text : std::string(), code, sharedCodes, &stopped);
-    if (!found) return ExitStatus::kFailure;
-    notes = std::move(*found);
-    interruption.ClearProgress();
-    if (!options.json) {
-      for (const FoundNote& note : notes) PrintFound(streams.out, note, highlight);
+    NoteSearch search(options.words.front(), passage ? passage->text : std::string(),
+                      code.value_or(""),
+                      options.matchCase ? std::uint16_t{VX_SEARCH_MATCH_CASE} : std::uint16_t{0},
+                      std::uint32_t{VX_NOTE_MAX_LENGTH}, kPageHits);
+    while (!search.Done()) {
+      const std::optional<PassageNotes> page = search.NextPage();
+      if (!page) return ExitStatus::kFailure;  // the library has said why
+      std::vector<FoundNote> found = HoldingEveryWord(*page, options, sharedCodes, taken);
+      interruption.ClearProgress();
+      shown += found.size();
+      if (options.json) {
+        notes.insert(notes.end(), std::make_move_iterator(found.begin()),
+                     std::make_move_iterator(found.end()));
+      } else {
+        for (const FoundNote& note : found) PrintFound(streams.out, note, highlight);
+      }
+      stopped = stopped || page->stopped;
+      cut = cut || page->cut;
     }
     stopped = stopped || interruption.Requested();
   }
   if (options.json) PrintJson(streams.out, options, notes, stopped);
   if (stopped) {
-    streams.err << "vellix search: stopped by Ctrl-C after " << notes.size()
-                << (notes.size() == 1 ? " note" : " notes") << " found\n";
+    streams.err << "vellix search: stopped by Ctrl-C after " << shown
+                << (shown == 1 ? " note" : " notes") << " found\n";
     return ExitStatus::kInterrupted;
   }
-  if (notes.empty()) {
+  if (cut) {
+    // Pages are never cut; a library that cut one anyway has left hits out.
+    streams.err << "vellix search: the library left notes out of its answer; " << shown
+                << (shown == 1 ? " note is" : " notes are") << " shown\n";
+    return ExitStatus::kFailure;
+  }
+  if (shown == 0) {
     streams.err << "vellix search: no note holds " << (options.words.size() == 1 ? "" : "all of ")
                 << QuotedText(SearchedText(options)) << '\n';
     return ExitStatus::kNothingFound;

@@ -1,42 +1,47 @@
-// NoteSearch: FINDTEXT note by note, through the set of one code (modes 3 then 4) or through all
-// open sets (modes 5 then 6). Each hit is a note with a match at its first match; each note is
-// reported once.
+// NoteSearch: the library's VxSearchNotesPage page after page, so a search of many notes is read,
+// shown and let go a page at a time and never makes one block of every hit. The pages together
+// are what VxSearchNotes gives, in Bible order, each note with its set code and whole reference.
 #ifndef VELLIX_CLI_HOST_NOTE_SEARCH_H
 #define VELLIX_CLI_HOST_NOTE_SEARCH_H
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "host/passage_notes.h"
+#include "vellixdb/vellixdb.h"
+
 namespace vellix::cli {
 
-struct SearchHit {
-  std::string code;
-  std::string shown;       // the note's reference as the library wrote it, at most 20 characters
-  std::uint16_t position;  // of the first match in the note's text
+// Where a search stands: after the hit of this place (first verse, last verse, the place of its
+// set in the list of open sets); all 0 before the first page.
+struct SearchPlace {
+  std::uint16_t first = 0, last = 0;
+  std::uint32_t file = 0;
 };
 
 class NoteSearch {
  public:
-  // code: the set to search, nullopt for all. matchCase: letters compare exactly.
-  NoteSearch(std::string text, const std::optional<std::string>& code, bool matchCase);
+  // VxSearchNotesPage's arguments: text, passage (empty: the whole canon), code (empty: every open
+  // set), flags and textBytes; pageHits records a page at most; from, where the first page goes
+  // on after.
+  NoteSearch(std::string text, std::string passage, std::string code, std::uint16_t flags,
+             std::uint32_t textBytes, std::uint32_t pageHits, SearchPlace from = {});
 
-  // The next note with a match; nullopt when there is none, or when the search was stopped
-  // through Should_I_Quit (Stopped()).
-  std::optional<SearchHit> Next();
-  bool Stopped() const { return stopped_; }
+  // The next page; nullopt when the library refused or failed (it has shown why in a message
+  // box). Its notes are never cut; stopped tells that Should_I_Quit stopped it.
+  std::optional<PassageNotes> NextPage();
+  // No page follows the last one read: the search has reached its end, or was stopped.
+  bool Done() const { return done_; }
+  // Where the last page ended: a later search from here goes on with the hits after it.
+  SearchPlace Place() const;
 
  private:
-  std::string text_;
-  bool allSets_;
-  std::uint16_t matchCase_;
-  bool started_ = false;
-  bool ended_ = false;
-  bool stopped_ = false;
-  // A request on the way in (the code, a blank), the hit's "CODE:reference" on the way out; room
-  // for the longest request, of which FINDTEXT reads 150 bytes.
-  std::array<char, 151> noteRef_{};
+  std::string text_, passage_, code_;
+  std::uint16_t flags_;
+  std::uint32_t textBytes_, pageHits_;
+  VxSearchPosition position_{};
+  bool done_ = false;
 };
 
 }  // namespace vellix::cli

@@ -16,8 +16,9 @@ std::string TextAt(const char* block, std::uint32_t used, std::uint32_t offset) 
   return std::string(block + offset, strnlen(block + offset, used - offset));
 }
 
-// The notes of a result block, which is freed; nullopt for handle 0 (the library's failure).
-std::optional<PassageNotes> TakeNoteBlock(VxHandle handle) {
+}  // namespace
+
+std::optional<PassageNotes> TakePassageNotes(VxHandle handle) {
   if (handle == 0) return std::nullopt;
   std::optional<PassageNotes> result;
   const char* block = static_cast<const char*>(VxGlobalLock(handle));
@@ -28,6 +29,7 @@ std::optional<PassageNotes> TakeNoteBlock(VxHandle handle) {
     result.emplace();
     result->cut = (header.flags & VX_RESULT_CUT) != 0;
     result->stopped = (header.flags & VX_RESULT_STOPPED) != 0;
+    result->more = (header.flags & VX_RESULT_MORE) != 0;
     for (std::uint32_t i = 0; i < header.count; ++i) {
       const std::size_t at = sizeof header + std::size_t{i} * header.recordSize;
       if (header.recordSize < sizeof(VxNoteRecord) || at + sizeof(VxNoteRecord) > used) break;
@@ -44,23 +46,11 @@ std::optional<PassageNotes> TakeNoteBlock(VxHandle handle) {
   return result;
 }
 
-}  // namespace
-
 std::optional<PassageNotes> NotesOfPassage(std::string_view passage, std::string_view code,
                                            std::uint32_t textBytes) {
   const std::string passageText(passage);
   const std::string codeText(code);
-  return TakeNoteBlock(VxNotesOfPassage(passageText.c_str(), codeText.c_str(), textBytes));
-}
-
-std::optional<PassageNotes> SearchNotesOfPassage(std::string_view text, std::string_view passage,
-                                                 std::string_view code, std::uint16_t flags,
-                                                 std::uint32_t textBytes) {
-  const std::string searched(text);
-  const std::string passageText(passage);
-  const std::string codeText(code);
-  return TakeNoteBlock(
-      VxSearchNotes(searched.c_str(), passageText.c_str(), codeText.c_str(), flags, textBytes));
+  return TakePassageNotes(VxNotesOfPassage(passageText.c_str(), codeText.c_str(), textBytes));
 }
 
 std::optional<PassageNotes> NotesOfPassages(const std::vector<std::string>& passages,

@@ -26,18 +26,17 @@ struct PassageNotes {
   std::vector<PassageNote> notes;
   bool cut = false;      // the library left notes off to keep its block within its limit
   bool stopped = false;  // a search stopped through Should_I_Quit: the hits found until then
+  bool more = false;     // a page of a search: the search goes on after it
 };
+
+// The notes of a result block of the passage calls, which is freed; nullopt for handle 0 (the
+// library's failure, which it has shown).
+std::optional<PassageNotes> TakePassageNotes(VxHandle handle);
 
 // VxNotesOfPassage(passage, code, textBytes); an empty code asks every open set. nullopt when the
 // library refused or failed (it has shown why in a message box).
 std::optional<PassageNotes> NotesOfPassage(std::string_view passage, std::string_view code,
                                            std::uint32_t textBytes);
-
-// VxSearchNotes(text, passage, code, flags, textBytes): the notes overlapping passage (empty: the
-// whole canon) that hold text, each with its match. nullopt when the library refused or failed.
-std::optional<PassageNotes> SearchNotesOfPassage(std::string_view text, std::string_view passage,
-                                                 std::string_view code, std::uint16_t flags,
-                                                 std::uint32_t textBytes);
 
 // The notes of the open sets with code (an empty code: every open set) that overlap any of the
 // passages, asked one passage after the other, in the order of the passages and each answer's

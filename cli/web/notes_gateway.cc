@@ -13,7 +13,6 @@
 #include "host/note_set_codes.h"
 #include "host/note_sets.h"
 #include "host/passage_notes.h"
-#include "host/shown_note.h"
 #include "passages/library_text.h"
 #include "passages/reference_spelling.h"
 #include "text/match_line.h"
@@ -281,7 +280,8 @@ bool NotesGateway::CreateSet(const std::string& name, std::string* problem) {
   return AddNoteSetToList(session_.ConfigPath(), name, problem) && session_.Reopen(problem);
 }
 
-bool NotesGateway::Search(const std::string& text, const SearchListener& listener) {
+std::optional<SearchPageEnd> NotesGateway::SearchPage(const std::string& text, SearchPlace after,
+                                                      const SearchListener& listener) {
   struct Poll {
     const SearchListener& listener;
     static std::uint16_t Answer(void* user, const char* progress) {
@@ -290,24 +290,21 @@ bool NotesGateway::Search(const std::string& text, const SearchListener& listene
       return listener.stopWanted() ? 1 : 0;
     }
   } poll{listener};
+  // Whole texts, for the line around each match: a page of them stays well within one block.
+  NoteSearch search(text, "", "", 0, std::uint32_t{VX_NOTE_MAX_LENGTH}, kSearchPageHits, after);
   VxSetQuitHandler(&Poll::Answer, &poll);
-  ShownNotes shownNotes(numbering_);
-  NoteSearch search(text, std::nullopt, false);
-  bool stopped = false;
-  while (const std::optional<SearchHit> hit = search.Next()) {
-    // Each note once: ShownNotes gives out every note it finds once.
-    if (const std::optional<PassageNote> note = shownNotes.Find(hit->code, hit->shown)) {
-      const MatchLine line = LineAroundMatch(note->text, hit->position, text.size());
-      listener.found(
-          {note->code, note->ref, line.before + line.match + line.after, LinkOf(note->ref)});
-    }
-    if (listener.stopWanted()) {
-      stopped = true;
-      break;
-    }
-  }
+  const std::optional<PassageNotes> page = search.NextPage();
   VxSetQuitHandler(nullptr, nullptr);
-  return stopped || search.Stopped();
+  if (!page) return std::nullopt;
+  SearchPageEnd end{page->stopped, page->more, search.Place(), 0};
+  for (const PassageNote& note : page->notes) {
+    if (note.match < 0) continue;
+    const MatchLine line =
+        LineAroundMatch(note.text, static_cast<std::size_t>(note.match), text.size());
+    listener.found({note.code, note.ref, line.before + line.match + line.after, LinkOf(note.ref)});
+    ++end.found;
+  }
+  return end;
 }
 
 }  // namespace vellix::cli

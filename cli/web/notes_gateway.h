@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/note_search.h"
 #include "host/note_session.h"
 #include "passages/verse_numbering.h"
 #include "web/reference_links.h"
@@ -75,11 +76,24 @@ struct SearchFound {
   std::string link;  // as TextPart's
 };
 
-// What a running search tells and asks: hits and progress as they come, and whether to stop.
+// What a running page of a search tells and asks: its hits, progress as it comes, and whether to
+// stop.
 struct SearchListener {
   std::function<void(const SearchFound&)> found;
   std::function<void(std::string_view progress)> progress;
   std::function<bool()> stopWanted;
+};
+
+// How many hits a page of the search holds at most.
+inline constexpr std::uint32_t kSearchPageHits = 50;
+
+// How a page of a search ended: stopped, or with more hits after it, and where the next page goes
+// on after.
+struct SearchPageEnd {
+  bool stopped = false;
+  bool more = false;
+  SearchPlace after;
+  std::size_t found = 0;
 };
 
 class NotesGateway {
@@ -101,9 +115,11 @@ class NotesGateway {
   std::vector<WebSet> Sets() const;
   // Makes a set and lists it; false with *problem when it could not be made.
   bool CreateSet(const std::string& name, std::string* problem);
-  // Searches every reachable set for text (letters folded), until the end or stopWanted; true
-  // when it was stopped.
-  bool Search(const std::string& text, const SearchListener& listener);
+  // One page of the search of every reachable set for text (letters folded): at most
+  // kSearchPageHits hits after the place after, in Bible order, each given to the listener. The
+  // page ends early when stopWanted, with the hits it is sure of. nullopt when the library failed.
+  std::optional<SearchPageEnd> SearchPage(const std::string& text, SearchPlace after,
+                                          const SearchListener& listener);
   // The text cut at the references it holds.
   std::vector<TextPart> Parts(std::string_view text) const;
 

@@ -133,6 +133,35 @@ std::optional<std::string> StringMember(const json& body, const char* name,
   return member->get<std::string>();
 }
 
+// The optional member "after" of a search, the place the page goes on after: an object of the
+// numbers first, last (verses, below 65536) and file; the start when it is missing. nullopt after
+// answering 400 when it is of another form.
+std::optional<SearchPlace> SearchPlaceMember(const json& body, httplib::Response& response) {
+  const auto member = body.find("after");
+  if (member == body.end() || member->is_null()) return SearchPlace{};
+  const auto number = [&](const char* name, std::uint64_t most) -> std::optional<std::uint64_t> {
+    if (!member->is_object()) return std::nullopt;
+    const auto value = member->find(name);
+    if (value == member->end() || !value->is_number_unsigned()) return std::nullopt;
+    const auto read = value->get<std::uint64_t>();
+    return read <= most ? std::optional(read) : std::nullopt;
+  };
+  const auto first = number("first", 0xFFFF);
+  const auto last = number("last", 0xFFFF);
+  const auto file = number("file", 0xFFFFFFFF);
+  if (!first || !last || !file) {
+    SendError(response, 400,
+              "\"after\" is the place a search page ended: {\"first\", \"last\", \"file\"}");
+    return std::nullopt;
+  }
+  return SearchPlace{static_cast<std::uint16_t>(*first), static_cast<std::uint16_t>(*last),
+                     static_cast<std::uint32_t>(*file)};
+}
+
+json SearchPlaceJson(const SearchPlace& place) {
+  return {{"first", place.first}, {"last", place.last}, {"file", place.file}};
+}
+
 // The note a change names: its set's code and its passage.
 struct NoteNamed {
   std::string code, passage;
@@ -149,8 +178,8 @@ std::optional<NoteNamed> NoteNamedBy(const json& body, httplib::Response& respon
 
 }  // namespace
 
-// A search in progress: the lines its job writes for the streaming answer to send, and the wish
-// to stop it, which the library's quit poll reads.
+// A page of a search in progress: the lines its job writes for the streaming answer to send, and
+// the wish to stop it, which the library's quit poll reads.
 struct WebServer::Search {
   std::mutex mutex;
   std::condition_variable changed;
@@ -417,6 +446,8 @@ void WebServer::Route(httplib::Server& server) {
       return SendError(response, 400,
                        "a search text has 1 to " + std::to_string(kSearchTextLimit) + " bytes");
     }
+    const std::optional<SearchPlace> after = SearchPlaceMember(*body, response);
+    if (!after) return;
     auto search = std::make_shared<Search>();
     {
       std::lock_guard lock(searchMutex_);
@@ -424,10 +455,8 @@ void WebServer::Route(httplib::Server& server) {
       search_ = search;
     }
     const int delay = options_.pollDelayMilliseconds;
-    const bool posted = library_.Post([this, search, text = *text, delay] {
-      std::size_t found = 0;
+    const bool posted = library_.Post([this, search, text = *text, after = *after, delay] {
       SearchListener listener{[&](const SearchFound& hit) {
-                                ++found;
                                 search->Add({{"type", "hit"},
                                              {"code", hit.code},
                                              {"passage", hit.passage},
@@ -443,8 +472,16 @@ void WebServer::Route(httplib::Server& server) {
                                 }
                               },
                               [&] { return search->stop.load(); }};
-      const bool stopped = gateway_.Search(text, listener);
-      search->End({{"type", "end"}, {"stopped", stopped}, {"found", found}});
+      const std::optional<SearchPageEnd> end = gateway_.SearchPage(text, after, listener);
+      if (!end) {
+        search->End({{"type", "end"}, {"error", "the library could not search the notes"}});
+        return;
+      }
+      search->End({{"type", "end"},
+                   {"stopped", end->stopped},
+                   {"found", end->found},
+                   {"more", end->more},
+                   {"after", SearchPlaceJson(end->after)}});
     });
     if (!posted) return SendError(response, 503, "vellix serve is stopping");
     response.set_chunked_content_provider(

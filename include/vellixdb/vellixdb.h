@@ -396,15 +396,18 @@ VX_EXPORT int16_t WEP(int16_t exitType);
  *     the host window, "...in CloseFiles", "...in Close_File", "...in GetNote", "...in SaveNote",
  *     "...in DeleteNote", "...in GetSummary", "...in IsThereANote", "...in GetNoteList",
  *     "...in GetUserNoteSets", "...in FindText", "...in VxNotesOfPassage", "...in
- *     VxMarksOfChapter", "...in VxSearchNotes", "...in VxSaveNoteIf", "...in VxDeleteNoteIf",
- *     "...in VxSaveNotes"; CREATNOTEFILE and SAVESUMMARYINFO show "...in OpenFiles"): memory ran
- *     out; the call returns its failure result.
+ *     VxMarksOfChapter", "...in VxSearchNotes", "...in VxSearchNotesPage", "...in VxSaveNoteIf",
+ *     "...in VxDeleteNoteIf", "...in VxSaveNotes"; CREATNOTEFILE and SAVESUMMARYINFO show
+ *     "...in OpenFiles"): memory ran out; the call returns its failure result.
  *   "The passage <passage> names no verses."        VxNotesOfPassage of a text the parser does not
  *     read, or of more than VX_REQUEST_MAX characters
  *   "The notes could not be read: <why>"            the passage calls, a file that fails a read
- *   "The search text <text> is longer than 255 bytes."   VxSearchNotes
+ *   "The search text <text> is longer than 255 bytes."   VxSearchNotes, VxSearchNotesPage
+ *   "The search position holds <size> bytes; VxSearchNotesPage needs a VxSearchPosition of at
+ *     least 12."                                    VxSearchNotesPage
  *   "GlobalAlloc Error in VxNotesOfPassage", "GlobalLock Error in VxNotesOfPassage" (likewise
- *     "...in VxMarksOfChapter")                     the result block cannot be had
+ *     "...in VxMarksOfChapter", "...in VxSearchNotes", "...in VxSearchNotesPage")
+ *                                                   the result block cannot be had
  *   "The request <request> names no note: a request is a note-file code of three characters, one
  *     separator and a reference."                   GETNOTE, SAVENOTE, DELETENOTE
  *   "The request <request> is longer than 149 characters."   the same
@@ -488,8 +491,9 @@ enum VxResultFlag {
   VX_RESULT_CUT = 1,          /* records were left off to keep the block within its limit */
   VX_RESULT_CHAPTER_NOTE = 2, /* VxMarksOfChapter: the chapter carries a note of its own */
   VX_RESULT_BOOK_NOTE = 4,    /* VxMarksOfChapter: its book carries a note of its own */
-  VX_RESULT_STOPPED = 8       /* VxSearchNotes: Should_I_Quit stopped it; the records are the hits
-                                 found until then */
+  VX_RESULT_STOPPED = 8,      /* VxSearchNotes: Should_I_Quit stopped it; the records are the hits
+                                 found until then (VxSearchNotesPage: see there) */
+  VX_RESULT_MORE = 16         /* VxSearchNotesPage: the search goes on after this page */
 };
 
 /* The start of every result block. */
@@ -561,6 +565,48 @@ enum { VX_SEARCH_TEXT_MAX = 255 };
    longer than 255 bytes."), or as for VxNotesOfPassage). */
 VX_EXPORT VxHandle VxSearchNotes(const char *text, const char *passage, const char *code,
                                  uint16_t flags, uint32_t textBytes);
+
+/* Where a paged search stands: a place in the order of VxSearchNotes, which is by first verse, then
+   last verse, then the place of the note's file among the open files (0 for the first file
+   OPENFILES opened, counting the files of every code). A host sets size and leaves the rest 0 for
+   the first page; each page writes the place of its last record there, and the next page goes on
+   after it. size lets a later release add fields at the end: the library reads and writes only
+   the fields that size covers. */
+typedef struct VxSearchPosition {
+  uint32_t size;       /* sizeof(VxSearchPosition) as the host was built with; at least 12 */
+  uint16_t firstVerse; /* the first verse of the last hit given; 0 before the first page */
+  uint16_t lastVerse;  /* its last verse */
+  uint32_t file;       /* the place of its file */
+} VxSearchPosition;
+/* One page of VxSearchNotes: the hits of the same arguments that come after *position in its
+   order, at most maxHits of them (0: as many as one block holds), as the same records; then
+   *position holds the place of the page's last record (it is left as it was when the page has
+   none). Called again with the same arguments and position, page after page, until a page lacks
+   VX_RESULT_MORE, it gives exactly the records of one VxSearchNotes call, each once and in its
+   order, but never cut: a page that would pass VX_RESULT_BLOCK_MAX ends before the first record
+   that does not fit. VX_RESULT_MORE is set when a hit follows the page's last record; VX_RESULT_CUT
+   is never set. A NULL position reads as the first page's and receives nothing.
+   Cost. A page reads, in each file, the notes from its position to a little past its last hit
+   (to know whether another follows, it looks for one hit more), and the keys of the notes that
+   reach past the place where it ends; it never reads the rest of the search.
+   Changes between pages. Each page is read afresh from its position, in read transactions of its
+   own, so a page sees the files as they are when it reads them: a note saved after the position
+   (in the search's order) shows on a later page, one saved at or before it does not, and a note
+   deleted before its page reads it is not given. No note is ever given twice, and every note that
+   holds the text and stays in its file from the first page to the last is given once, on the page
+   of its place. Files are known by their place: once OPENFILES has opened another list, the
+   places of a position name the files of the new list.
+   Stopping. Should_I_Quit is asked as VxSearchNotes asks it, between steps of at most a few
+   hundred notes. A nonzero answer ends the page early with VX_RESULT_STOPPED: its records are the
+   hits before the place the search had reached in every file, which may be none, *position names
+   the last of them, and VX_RESULT_MORE is set unless the search had reached its end. Going on from
+   that position loses nothing.
+   Returns the block, or 0 on a failure: as VxSearchNotes, and a position whose size is below 12
+   ("The search position holds <size> bytes; VxSearchNotesPage needs a VxSearchPosition of at
+   least 12."). */
+VX_EXPORT VxHandle VxSearchNotesPage(const char *text, const char *passage, const char *code,
+                                     uint16_t flags, uint32_t textBytes, uint32_t maxHits,
+                                     VxSearchPosition *position);
 
 /* ==== Host services of libvellixdb.so ============================================================
  * They stand in for the window, memory and message-box services the library and its host share. */

@@ -1,4 +1,5 @@
-// Exported entry points of the passage calls: the notes of a passage and the marks of a chapter.
+// Exported entry points of the passage calls: the notes of a passage, the marks of a chapter and
+// the search of the notes, whole or page by page.
 //
 // Each runs its body inside GuardMemory, as the notes exports do: memory running out anywhere
 // below shows "Memory Allocation Error in <call>" (caption "Error") and gives 0.
@@ -26,6 +27,15 @@ VX_EXPORT VxHandle VxSearchNotes(const char *text, const char *passage, const ch
                                  uint16_t flags, uint32_t textBytes) {
   return GuardMemory("Memory Allocation Error in VxSearchNotes", 0, VxHandle{0}, [&] {
     return SearchNotes(CallerText(text), CallerText(passage), CallerText(code), flags, textBytes);
+  });
+}
+
+VX_EXPORT VxHandle VxSearchNotesPage(const char *text, const char *passage, const char *code,
+                                     uint16_t flags, uint32_t textBytes, uint32_t maxHits,
+                                     VxSearchPosition *position) {
+  return GuardMemory("Memory Allocation Error in VxSearchNotesPage", 0, VxHandle{0}, [&] {
+    return SearchNotesPage(CallerText(text), CallerText(passage), CallerText(code), flags,
+                           textBytes, maxHits, position);
   });
 }
 

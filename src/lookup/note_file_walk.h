@@ -3,12 +3,33 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "notefile/note_file_scopes.h"
 #include "notes/note_file_list.h"
 
 namespace vellix {
+
+// A registered file and its place, its position in NoteFileList order (0 for the first).
+struct ListedFile {
+  NoteFile* file = nullptr;
+  std::uint32_t place = 0;
+};
+
+// The registered files whose code is code (every file when code is empty), in NoteFileList order.
+// The caller holds the registry in use for as long as it uses them.
+inline std::vector<ListedFile> ListedFilesOfCode(std::string_view code) {
+  NoteFileList& list = TheNoteFileList();
+  std::vector<ListedFile> files;
+  for (std::size_t position = 0; position < list.Count(); ++position) {
+    NoteFile* file = list.At(position);
+    if (file == nullptr || (!code.empty() && file->Code().View() != code)) continue;
+    files.push_back({file, static_cast<std::uint32_t>(position)});
+  }
+  return files;
+}
 
 // Calls visit(file) for every registered file whose code is code (every file when code is empty),
 // in NoteFileList order, until a visit returns true; the registry is held in use. The visit

@@ -148,7 +148,8 @@ std::vector<std::uint32_t> BibleOrder(const std::vector<NoteKey>& keys) {
 
 }  // namespace
 
-VxHandle NoteRecordBlock(const FoundNotes& found, std::uint32_t flags, std::string_view callName) {
+VxHandle NoteRecordBlock(const FoundNotes& found, std::uint32_t flags, std::string_view callName,
+                         const RecordLimit& limit, PlacedRecords* placedRecords) {
   const bool withText = found.WithTexts();
   const std::vector<NoteKey>& keys = found.Keys();
   const std::vector<std::uint32_t> order = BibleOrder(keys);
@@ -164,7 +165,12 @@ VxHandle NoteRecordBlock(const FoundNotes& found, std::uint32_t flags, std::stri
   std::size_t bytes = sizeof(VxResultHeader);
   NoteKey printedKey = 0;
   std::pair<std::uint32_t, std::uint32_t> printed{0, 0};
+  const std::uint32_t leftOff = limit.paged ? VX_RESULT_MORE : VX_RESULT_CUT;
   for (const std::uint32_t index : order) {
+    if (placed.size() == limit.maxRecords) {
+      flags |= leftOff;
+      break;
+    }
     const NoteKey key = keys[index];
     if (placed.empty() || key != printedKey) {
       const std::size_t at = references.size();
@@ -176,13 +182,14 @@ VxHandle NoteRecordBlock(const FoundNotes& found, std::uint32_t flags, std::stri
     const std::size_t more =
         sizeof(VxNoteRecord) + printed.second + 1 + (withText ? found.TextOf(index).size() + 1 : 0);
     if (bytes + more > kMaxBlockBytes) {
-      flags |= VX_RESULT_CUT;
+      flags |= leftOff;
       break;
     }
     bytes += more;
     placed.push_back(printed);
   }
   const std::size_t count = placed.size();
+  if (placedRecords != nullptr) *placedRecords = {count, count == 0 ? 0 : order[count - 1]};
   return FilledBlock(bytes, callName, [&](char* block) {
     PutHeader(block, static_cast<std::uint32_t>(count), bytes, flags, sizeof(VxNoteRecord));
     std::size_t textAt = sizeof(VxResultHeader) + count * sizeof(VxNoteRecord);

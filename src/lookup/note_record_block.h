@@ -3,6 +3,7 @@
 // chapter.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -72,13 +73,28 @@ InlineString FullReferenceText(NoteKey key);
 void AppendFullReference(InlineString& text, NoteKey key, VerseDecoder& decoder);
 std::string FullReference(NoteKey key);
 
+// How many records a block of notes takes, and what becomes of the records past them: cut
+// (VX_RESULT_CUT: they are lost to the caller), or, for a page, left for the next page
+// (VX_RESULT_MORE).
+struct RecordLimit {
+  std::size_t maxRecords = SIZE_MAX;
+  bool paged = false;
+};
+// The records a block holds: how many, and the index in the FoundNotes of the last of them.
+struct PlacedRecords {
+  std::size_t count = 0;
+  std::size_t lastIndex = 0;
+};
+
 // A new result block holding one VxNoteRecord per found note, in Bible order (by first verse,
 // then last verse, then the order of the files), each with its code, full reference, match offset
-// and, when found was made with texts, its text. Records that would take the block past
-// VX_RESULT_BLOCK_MAX are left off from the end on, with VX_RESULT_CUT in the header's flags along
-// with flags. 0 when the block cannot be allocated or locked, reported ("GlobalAlloc Error in "
-// or "GlobalLock Error in " and callName, caption "Error").
-VxHandle NoteRecordBlock(const FoundNotes& found, std::uint32_t flags, std::string_view callName);
+// and, when found was made with texts, its text. Records past limit.maxRecords, or that would take
+// the block past VX_RESULT_BLOCK_MAX, are left off from the end on, with VX_RESULT_CUT (or
+// VX_RESULT_MORE when limit.paged) in the header's flags along with flags; placed, when given,
+// receives what the block holds. 0 when the block cannot be allocated or locked, reported
+// ("GlobalAlloc Error in " or "GlobalLock Error in " and callName, caption "Error").
+VxHandle NoteRecordBlock(const FoundNotes& found, std::uint32_t flags, std::string_view callName,
+                         const RecordLimit& limit = {}, PlacedRecords* placed = nullptr);
 
 // A new result block holding marks, one VxVerseMark each, with flags; failures as above.
 VxHandle VerseMarkBlock(const std::vector<VxVerseMark>& marks, std::uint32_t flags,

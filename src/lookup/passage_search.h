@@ -1,7 +1,9 @@
-// VxSearchNotes: every note holding a text, or several words, within a passage and a set, in Bible
-// order, read in steps with Should_I_Quit asked between them.
+// VxSearchNotes and VxSearchNotesPage: every note holding a text, or several words, within a
+// passage and a set, in Bible order, whole or page by page, read in steps with Should_I_Quit asked
+// between them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -10,11 +12,15 @@
 namespace vellix {
 
 // How many notes of a file one step reads inside one read transaction before the search asks
-// Should_I_Quit.
+// Should_I_Quit; a page begins with steps of its own size (a page of 10 hits reads 11 notes at
+// first) and doubles them up to this.
 inline constexpr std::size_t kSearchStepNotes = 200;
 
-// VxSearchNotes as the public header describes it.
+// VxSearchNotes and VxSearchNotesPage as the public header describes them.
 VxHandle SearchNotes(std::string_view text, std::string_view passage, std::string_view code,
                      std::uint16_t flags, std::uint32_t textBytes);
+VxHandle SearchNotesPage(std::string_view text, std::string_view passage, std::string_view code,
+                         std::uint16_t flags, std::uint32_t textBytes, std::uint32_t maxHits,
+                         VxSearchPosition* position);
 
 }  // namespace vellix

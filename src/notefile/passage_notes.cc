@@ -84,7 +84,15 @@ Status AppendNotesOverlapping(NoteFile& file, VerseIndex first, VerseIndex last,
                                    return true;
                                  });
   if (scanned != kIndexOk) return ReadFailed(index);
-  return AppendNotesReachingBeyond(file, last, textBytes, out);
+  std::vector<NoteKey> beyond;
+  if (Status keys = AppendKeysReachingBeyond(file, last, beyond); !keys.ok()) return keys;
+  if (textBytes == 0) {
+    for (const NoteKey key : beyond) out.push_back(NoteOf(key, {}, 0));
+    return Status::Ok();
+  }
+  return VisitNotesOfKeys(file, beyond, [&](NoteKey key, std::string_view text) {
+    out.push_back(NoteOf(key, text, textBytes));
+  });
 }
 
 Status AppendNoteKeysOverlapping(NoteFile& file, VerseIndex first, VerseIndex last,
@@ -123,25 +131,30 @@ Status VisitNotesBetween(NoteFile& file, NoteKey from, NoteKey to, std::size_t l
   return scanned == kIndexOk ? Status::Ok() : ReadFailed(index);
 }
 
-Status AppendNotesReachingBeyond(NoteFile& file, VerseIndex last, std::uint32_t textBytes,
-                                 std::vector<StoredNote>& out) {
+Status AppendKeysReachingBeyond(NoteFile& file, VerseIndex verse, std::vector<NoteKey>& out) {
   IndexFile& index = file.Index();
   if (!index.isOpen()) return Status::Ok();
   bool failed = false;
-  const std::vector<NoteKey> beyond = KeysReachingBeyond(file, last, failed);
+  const std::vector<NoteKey> beyond = KeysReachingBeyond(file, verse, failed);
   if (failed) return ReadFailed(index);
-  if (textBytes == 0) {
-    for (const NoteKey key : beyond) out.push_back(NoteOf(key, {}, 0));
-    return Status::Ok();
-  }
+  out.insert(out.end(), beyond.begin(), beyond.end());
+  return Status::Ok();
+}
+
+Status VisitNotesOfKeys(NoteFile& file, std::span<const NoteKey> keys,
+                        const StoredNoteVisit& visit) {
+  IndexFile& index = file.Index();
+  if (!index.isOpen()) return Status::Ok();
   std::string buffer(kReadBlockSize, '\0');
-  for (const NoteKey key : beyond) {
+  for (const NoteKey key : keys) {
     const auto keyBytes = KeyBytes(key);
     const int found = index.find(kNoteIndex, keyBytes.data(), 0, buffer.data(), kReadBlockSize);
     if (found == kIndexFailed) return ReadFailed(index);
     if (found != kIndexOk) continue;  // every key names a record of the file; a miss names none
-    out.push_back(NoteOf(key, buffer, textBytes));
-    std::fill_n(buffer.begin(), std::min<std::size_t>(out.back().length + 1, buffer.size()), '\0');
+    const std::string_view text = UpToZero(buffer);
+    visit(key, text);
+    // A read copies only the stored bytes: what this one left is cleared for the next.
+    std::fill_n(buffer.begin(), std::min(text.size() + 1, buffer.size()), '\0');
   }
   return Status::Ok();
 }

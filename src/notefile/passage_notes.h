@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,14 +48,20 @@ Status AppendNotesOverlapping(NoteFile& file, VerseIndex first, VerseIndex last,
 Status AppendNoteKeysOverlapping(NoteFile& file, VerseIndex first, VerseIndex last,
                                  std::vector<NoteKey>& out);
 
-// The two halves of it, for a caller that reads a long passage in steps: the notes that cover last
-// and end after it, appended as above; and at most limit of the notes whose keys lie in [from, to],
-// in key order, each passed to visit with its whole text, next then holding the key to go on from,
-// or 0 when no note of the range is left. Failures as above.
-Status AppendNotesReachingBeyond(NoteFile& file, VerseIndex last, std::uint32_t textBytes,
-                                 std::vector<StoredNote>& out);
+// The pieces of it, for a caller that reads a long passage in steps, asking its host between them:
+// - at most limit of the notes whose keys lie in [from, to], in key order, each passed to visit
+//   with its whole text; next then holds the key to go on from, or 0 when no note of the range is
+//   left;
+// - the keys of the notes that cover verse (a valid verse) and end after it, appended to out in key
+//   order, each once;
+// - the notes under keys, each passed to visit with its whole text; a key whose note is gone (an
+//   entry left by another program) is passed over.
+// Failures as above.
 using StoredNoteVisit = std::function<void(NoteKey key, std::string_view text)>;
 Status VisitNotesBetween(NoteFile& file, NoteKey from, NoteKey to, std::size_t limit,
                          const StoredNoteVisit& visit, NoteKey& next);
+Status AppendKeysReachingBeyond(NoteFile& file, VerseIndex verse, std::vector<NoteKey>& out);
+Status VisitNotesOfKeys(NoteFile& file, std::span<const NoteKey> keys,
+                        const StoredNoteVisit& visit);
 
 }  // namespace vellix

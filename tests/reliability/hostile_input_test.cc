@@ -453,6 +453,12 @@ TEST_F(HostileInputTest, NoteKeysThatNameNoVersesAreNeverMarkedOrListed) {
   const PassageBlock hits = TakePassageBlock(VxSearchNotes("harm", nullptr, nullptr, 0, 0));
   ASSERT_TRUE(hits.ok);
   EXPECT_TRUE(hits.notes.empty()) << testing::PrintToString(hits.Names());
+  VxSearchPosition position{sizeof position, 0, 0, 0};
+  const PassageBlock page =
+      TakePassageBlock(VxSearchNotesPage("harm", nullptr, nullptr, 0, 0, 1, &position));
+  ASSERT_TRUE(page.ok);
+  EXPECT_TRUE(page.notes.empty()) << testing::PrintToString(page.Names());
+  EXPECT_EQ(page.header.flags, 0u);
   EXPECT_EQ(NoteList(1, 1, 3), "");
   EXPECT_TRUE(boxes.boxes.empty()) << testing::PrintToString(boxes.Texts());
 }

@@ -1140,6 +1140,37 @@ TEST_F(VellixNotesTest, SearchWithinAPassage) {
             "\n");
 }
 
+// 600 whole notes of 29,999 bytes are more than one block of the library holds (16 MiB): the
+// search pages through them and prints every hit, in Bible order, where one answer cut at the
+// block's end used to leave about 40 out without a word.
+TEST_F(VellixNotesTest, SearchPrintsEveryHitOfMoreNotesThanOneBlockHolds) {
+  const std::string text = "grace" + std::string(29994, '.');
+  std::string lines;
+  std::string expected;
+  int notes = 0;
+  for (int chapter = 1; chapter <= 50; ++chapter) {
+    for (int verse = 1; verse <= 12; ++verse, ++notes) {
+      const std::string ref = std::to_string(chapter) + ":" + std::to_string(verse);
+      lines += R"({"code":"MYN","ref":"Gen )" + ref + R"(","text":")" + text + "\"}\n";
+      expected += "MYN Genesis " + ref + ": grace";
+    }
+  }
+  ASSERT_EQ(notes, 600);
+  ASSERT_EQ(home_.RunWithInput({"import", "-"}, lines).status, kSuccess);
+  const CommandResult found = home_.Run({"search", "grace"});
+  EXPECT_RUN(found, kSuccess);
+  std::string shown;
+  std::size_t count = 0;
+  for (std::size_t at = 0; at < found.out.size(); ++count) {
+    const std::size_t end = found.out.find('\n', at);
+    const std::string line = found.out.substr(at, end - at);
+    shown += line.substr(0, line.find(": grace") + 7);
+    at = end == std::string::npos ? found.out.size() : end + 1;
+  }
+  EXPECT_EQ(count, 600u);
+  EXPECT_EQ(shown, expected);
+}
+
 TEST_F(VellixNotesTest, SearchWithSeveralWordsAndColor) {
   ASSERT_EQ(home_.Run({"add", "MYN", "Gen 1:3", "Let there be light"}).status, kSuccess);
   ASSERT_EQ(home_.Run({"add", "MYN", "Gen 1:4", "the light from the darkness"}).status, kSuccess);

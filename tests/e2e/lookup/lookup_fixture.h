@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "e2e/notes/note_set_fixture.h"
 
@@ -34,6 +35,30 @@ class LookupTestBase : public NoteSetTestBase {
                    std::string_view text = "a note") {
     const std::string request = std::string(code) + " " + std::string(reference);
     ASSERT_EQ(SAVENOTE(request.c_str(), std::string(text).c_str()), 1) << request;
+  }
+  // Saves count notes with text in one batch, one on each verse of the book from its first on, the
+  // codes taken in turn; gives the references of the notes, in order ("Psalms 1:1").
+  static std::vector<std::string> SaveVerseNotes(std::initializer_list<std::string_view> codes,
+                                                 uint16_t book, std::size_t count,
+                                                 std::string_view text) {
+    std::vector<std::string> references;
+    std::vector<std::string> requests;
+    for (uint16_t chapter = 1; requests.size() < count && chapter <= NUMOFCHAPTERS(book);
+         ++chapter) {
+      for (uint16_t verse = 1; verse <= NUMOFVERSES(book, chapter) && requests.size() < count;
+           ++verse) {
+        const VerseRefRecord record{book, chapter, verse};
+        references.emplace_back(GETREFTEXT(&record));
+        requests.push_back(std::string(codes.begin()[requests.size() % codes.size()]) + " " +
+                           references.back());
+      }
+    }
+    const std::string noteText(text);
+    std::vector<VxNoteToSave> batch;
+    for (const std::string& request : requests)
+      batch.push_back({request.c_str(), noteText.c_str()});
+    EXPECT_EQ(VxSaveNotes(batch.data(), static_cast<uint32_t>(batch.size())), count);
+    return references;
   }
   static void Delete(std::string_view code, std::string_view reference) {
     const std::string request = std::string(code) + " " + std::string(reference);

@@ -129,16 +129,7 @@ uint16_t CountingQuit(void* user, const char* progress) {
 // 450 notes on Psalms in one file beside the fixture's: the search reads them in steps and asks
 // the quit handler between steps; stopped at its first question, it gives what it found until then.
 TEST_F(PassageSearchTest, TheQuitHandlerStopsTheSearchWithWhatItFoundSoFar) {
-  std::vector<std::string> requests;
-  for (uint16_t chapter = 1; requests.size() < 450; ++chapter) {
-    for (uint16_t verse = 1; verse <= NUMOFVERSES(19, chapter) && requests.size() < 450; ++verse) {
-      const VerseRefRecord record{19, chapter, verse};
-      requests.push_back(std::string("ABC ") + GETREFTEXT(&record));
-    }
-  }
-  std::vector<VxNoteToSave> batch;
-  for (const std::string& request : requests) batch.push_back({request.c_str(), "a psalm"});
-  ASSERT_EQ(VxSaveNotes(batch.data(), static_cast<uint32_t>(batch.size())), 450u);
+  SaveVerseNotes({"ABC"}, 19, 450, "a psalm");
 
   QuitCounter complete;
   VxSetQuitHandler(CountingQuit, &complete);
@@ -159,6 +150,31 @@ TEST_F(PassageSearchTest, TheQuitHandlerStopsTheSearchWithWhatItFoundSoFar) {
     EXPECT_EQ(stopped.notes[i].Named(), all.notes[i].Named());
   }
   EXPECT_EQ(stopping.progress.at(0).rfind("ABC:Psalms ", 0), 0u) << stopping.progress.at(0);
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// 1,000 notes that begin on Gen 1:1 and end after it: a search of Gen 1:1 finds them in the range
+// tables. It asks the quit handler before it has read them all, as between any steps, and stops.
+TEST_F(PassageSearchTest, TheQuitHandlerIsAskedBeforeTheNotesReachingPastThePassageAreAllRead) {
+  std::vector<std::string> requests;
+  for (uint16_t chapter = 1; requests.size() < 1000; ++chapter) {
+    for (uint16_t verse = 1; verse <= NUMOFVERSES(1, chapter) && requests.size() < 1000; ++verse) {
+      if (chapter == 1 && verse == 1) continue;
+      const VerseRefRecord record{1, chapter, verse};
+      requests.push_back(std::string("ABC Gen 1:1-") + GETREFTEXT(&record));
+    }
+  }
+  std::vector<VxNoteToSave> batch;
+  for (const std::string& request : requests) batch.push_back({request.c_str(), "the word"});
+  ASSERT_EQ(VxSaveNotes(batch.data(), static_cast<uint32_t>(batch.size())), 1000u);
+  ASSERT_EQ(TakePassageBlock(VxSearchNotes("word", "Gen 1:1", nullptr, 0, 0)).notes.size(), 1000u);
+
+  QuitCounter stopping{0, 1, {}};
+  VxSetQuitHandler(CountingQuit, &stopping);
+  const PassageBlock stopped = TakePassageBlock(VxSearchNotes("word", "Gen 1:1", nullptr, 0, 0));
+  EXPECT_EQ(stopped.header.flags, unsigned{VX_RESULT_STOPPED});
+  EXPECT_EQ(stopping.asked, 1);
+  EXPECT_LT(stopped.notes.size(), 1000u);
   EXPECT_TRUE(boxes.boxes.empty());
 }
 

@@ -71,13 +71,17 @@ static uint16_t (*const deleteNoteIf)(const char *, const char *) = VxDeleteNote
 static uint32_t (*const saveNotes)(const VxNoteToSave *, uint32_t) = VxSaveNotes;
 static VxHandle (*const searchNotes)(const char *, const char *, const char *, uint16_t,
                                      uint32_t) = VxSearchNotes;
+static VxHandle (*const searchNotesPage)(const char *, const char *, const char *, uint16_t,
+                                         uint32_t, uint32_t,
+                                         VxSearchPosition *) = VxSearchNotesPage;
 static uint16_t (*const shouldIQuit)(const char *) = Should_I_Quit;
 static void (*const setQuitHandler)(VxQuitHandler, void *) = VxSetQuitHandler;
 
 /* Uses each pointer and each enum, so no warning of an unused one hides a missing check. */
 int HeaderCheckAll(void);
 int HeaderCheckAll(void) {
-  const void *exports[42];
+  const void *exports[43];
+  VxSearchPosition position;
   int modes[6];
   int used = 0;
   exports[0] = (const void *)&numOfChapters;
@@ -122,13 +126,19 @@ int HeaderCheckAll(void) {
   exports[39] = (const void *)&deleteNoteIf;
   exports[40] = (const void *)&saveNotes;
   exports[41] = (const void *)&searchNotes;
+  exports[42] = (const void *)&searchNotesPage;
+  position.size = sizeof position;
+  position.firstVerse = 0;
+  position.lastVerse = 0;
+  position.file = 0;
   modes[0] = VX_FIND_IN_NOTE;
   modes[1] = VX_FIND_NEXT_IN_NOTE;
   modes[2] = VX_FIND_IN_FILE;
   modes[3] = VX_FIND_NEXT_IN_FILE;
   modes[4] = VX_FIND_IN_ALL_FILES;
   modes[5] = VX_FIND_NEXT_IN_ALL_FILES;
-  used = exports[41] != 0 && VX_SEARCH_MATCH_CASE == 1 && VX_SEARCH_ALL_WORDS == 2 &&
+  used = exports[41] != 0 && exports[42] != 0 && sizeof position == 12 && position.file == 0 &&
+         VX_RESULT_MORE == 16 && VX_SEARCH_MATCH_CASE == 1 && VX_SEARCH_ALL_WORDS == 2 &&
          VX_SEARCH_TEXT_MAX == 255 && VX_RESULT_STOPPED == 8 && VX_SAVE_NOTES_MAX == 1048576L && VX_CHANGE_FAILED == 0 && VX_CHANGE_SAVED == 1 &&
          VX_CHANGE_DELETED == 2 && VX_CHANGE_CHANGED_MEANWHILE == 3 && modes[5] == 6 && VX_FIND_NONE == -1 && VX_FIND_STOPPED == -2 &&
          VX_DONE == 1 && VX_FAILED == 0 && VX_FILE_CLOSED == 0 && VX_EXACT_NOTES == 0 &&

@@ -70,13 +70,15 @@ class PageTest(unittest.TestCase):
              ("MYN", "Rom", "The letter to the Romans."),
              ("MYN", "Rom 8:1", HOSTILE),
              ("MYN", "Gen 1:1", "needle in the beginning"),
-             ("MYN", "Gen 1:2", "needle again")]
-            + [("FIL", ref, "hay") for ref in psalm_runs(FILLER_NOTES)])
+             ("MYN", "Gen 1:2", "needle again"),
+             ("MYN", "1 Thess 1:1-2 Thess 3:18", "straw across two letters")]
+            + [("FIL", ref, "hay and straw" if i % 12 == 0 else "hay")
+               for i, ref in enumerate(psalm_runs(FILLER_NOTES))])
         cls.server = cls.browser = None
         cls.profile = tempfile.mkdtemp(prefix="vellix-chromium-")
         try:
-            # Each poll of the search waits 100 ms, so a search through the filler lasts long.
-            cls.server = Server(cls.home, {"VELLIX_TEST_POLL_DELAY_MS": "100"})
+            # Each poll of the search waits 300 ms, so a page that reads the filler lasts long.
+            cls.server = Server(cls.home, {"VELLIX_TEST_POLL_DELAY_MS": "300"})
             cls.browser = start_browser(cls.profile)
             cls.browser.get(cls.server.address)
         except BaseException:
@@ -206,20 +208,55 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.browser.find_elements(By.CSS_SELECTOR, "img"), [])
         self.assertIsNone(self.browser.execute_script("return window.vellixHacked"))
 
-    def test_a_long_search_streams_and_stops_keeping_what_was_found(self):
+    def search_hits(self):
+        return self.browser.execute_script(
+            "return [...document.querySelectorAll('#search-results .hit')]"
+            ".map((hit) => hit.innerText)")
+
+    def search_ended(self):
+        return self.by_id("search-progress").get_attribute("data-ended")
+
+    def test_a_long_search_shows_progress_and_stops_keeping_what_was_found(self):
+        # The first page reads every filler note, none of which holds the word: stopped amid
+        # them, it keeps the two hits before the place the search had come to.
         self.by_id("search-text").send_keys("needle")
         self.by_id("search-start").click()
-        self.wait(lambda: len(self.browser.find_elements(By.CSS_SELECTOR, "#search-results .hit"))
-                  == 2 and "at FIL:" in self.by_id("search-progress").text,
-                  "the hits and the progress of the search")
+        self.wait(lambda: "at FIL:" in self.by_id("search-progress").text,
+                  "the progress of the search")
         self.by_id("search-stop").click()
-        self.wait(lambda: self.by_id("search-progress").get_attribute("data-ended") == "stopped",
-                  "the search to stop")
-        hits = [h.text for h in self.browser.find_elements(By.CSS_SELECTOR, "#search-results .hit")]
-        self.assertEqual(len(hits), 2)
-        self.assertIn("MYN Genesis 1:1\nneedle in the beginning", hits)
+        self.wait(lambda: self.search_ended() == "stopped", "the search to stop")
+        self.assertEqual(self.search_hits(), ["MYN Genesis 1:1\nneedle in the beginning",
+                                              "MYN Genesis 1:2\nneedle again"])
+        # A stopped search goes on only when asked, from where it stopped: nothing twice.
+        self.assertTrue(self.by_id("search-more").is_displayed())
+        self.by_id("search-more").click()
+        self.wait(lambda: self.search_ended() == "done", "the rest of the search")
+        self.assertEqual(len(self.search_hits()), 2)
         self.browser.find_element(By.CSS_SELECTOR, "#search-results a").click()
         self.wait_place("Gen/1")
+
+    def test_a_search_of_more_hits_than_a_page_shows_page_after_page(self):
+        # 126 hits, 50 a page: the first page, then "More", then scrolling to the end.
+        self.by_id("search-text").clear()
+        self.by_id("search-text").send_keys("straw")
+        self.by_id("search-start").click()
+        self.wait(lambda: self.search_ended() == "more", "the first page")
+        self.assertEqual(len(self.search_hits()), 50)
+        # Pressed where it stands: a click through WebDriver would scroll to it first, and the
+        # scrolling alone asks for the page.
+        self.browser.execute_script("document.getElementById('search-more').click()")
+        self.wait(lambda: len(self.search_hits()) == 100 and self.search_ended() == "more",
+                  "the second page")
+        self.assertEqual(self.search_ended(), "more")
+        self.browser.execute_script("document.getElementById('search-more').scrollIntoView()")
+        self.wait(lambda: self.search_ended() == "done", "the last page, on scrolling to it")
+        # The hits of vellix search, each once and in its order, the references in full.
+        expected = [line.replace(": ", "\n", 1)
+                    for line in self.home.vellix("search", "straw").splitlines()]
+        self.assertEqual(self.search_hits(), expected)
+        self.assertEqual(len(expected), 126)
+        self.assertEqual(expected[-1],
+                         "MYN 1 Thessalonians 1:1 - 2 Thessalonians 3:18\nstraw across two letters")
 
     def test_sets_are_listed_made_and_hidden(self):
         self.go("Rom/8")

@@ -92,6 +92,11 @@ class SecurityTest(unittest.TestCase):
              json_change, None, True, 413),
             ("an oversized search", "POST", "/api/search", json.dumps({"text": "x" * 201}),
              json_change, None, True, 400),
+            ("a search going on after no place", "POST", "/api/search",
+             json.dumps({"text": "kept", "after": {"first": 1, "last": 70000, "file": 0}}),
+             json_change, None, True, 400),
+            ("a search going on after a text", "POST", "/api/search",
+             json.dumps({"text": "kept", "after": "1.1.0"}), json_change, None, True, 400),
             ("a body that is no JSON", "POST", "/api/note/save", "{", json_change, None, True, 400),
             ("a method other than GET and POST", "DELETE", "/api/sets", None, {}, None, True, 405),
         ]
