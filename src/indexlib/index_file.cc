@@ -181,6 +181,8 @@ void IndexFile::setBusyTimeout(int milliseconds) noexcept {
   if (db->open != nullptr) db->open->connection.SetBusyTimeout(milliseconds);
 }
 
+void IndexFile::setWriteWait(int milliseconds) noexcept { db->writeWaitMillis = milliseconds; }
+
 const void* IndexFile::currentKey() const noexcept { return db->currentKey; }
 std::uint32_t IndexFile::currentRef() const noexcept { return db->currentRef; }
 char IndexFile::status() const noexcept { return db->open != nullptr ? 'O' : 0; }

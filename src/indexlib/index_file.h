@@ -142,9 +142,16 @@ class IndexFile {
           std::uint32_t length) noexcept;
 
   // How long an operation waits for another process's lock on the file before it fails; taken by
-  // the open file at once and by every later open. kDefaultBusyTimeoutMillis until set.
+  // the open file at once and by every later open. kDefaultBusyTimeoutMillis until set. A commit
+  // waits this long for other processes' reads to end.
   static constexpr int kDefaultBusyTimeoutMillis = 2000;
   void setBusyTimeout(int milliseconds) noexcept;
+  // How long BeginWrite waits for its turn: behind this library's writers of the file that came
+  // before it, in any process, and then for SQLite's write lock (a writer of another program
+  // holds it, say); then it fails with "database is locked". kDefaultWriteWaitMillis until set.
+  // Longer than the busy timeout, since a write may queue behind several others.
+  static constexpr int kDefaultWriteWaitMillis = 10000;
+  void setWriteWait(int milliseconds) noexcept;
 
   // What callers read in the file block.
   const void* currentKey() const noexcept;

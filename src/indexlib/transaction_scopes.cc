@@ -8,6 +8,7 @@
 #include "common/out_of_memory.h"
 #include "indexlib/index_file.h"
 #include "indexlib/index_file_state.h"
+#include "indexlib/write_turn.h"
 
 namespace vellix {
 namespace {
@@ -59,7 +60,13 @@ Status IndexFile::BeginWrite() noexcept {
                      ": its folder is read-only, so the journal that keeps a change all or "
                      "nothing cannot be made beside it");
   } else {
+    // This library's writers of the file begin in the order they came: the turn, then SQLite's
+    // lock, within one wait of writeWaitMillis; the busy timeout is back before anything runs.
+    SqliteConnection& connection = d.open->connection;
+    const WriteTurn turn(d.path, d.writeWaitMillis);
+    connection.SetBusyTimeout(turn.MillisLeft());
     const int code = Run(d.open->statements.beginWrite);
+    connection.SetBusyTimeout(d.busyTimeoutMillis);
     if (code == SQLITE_DONE) {
       d.transaction = Transaction::kWrite;
       d.writeBroken = false;
