@@ -72,6 +72,27 @@ std::unique_ptr<ChildProcess> OneWriter(const std::string& path, int busyMillis,
   });
 }
 
+// Whether a writer waiting up to 1 s writes once on path within half of that: a writer that has
+// come earlier is not waited for. A writer that waits it out still writes once the lock is free,
+// so only the time tells the two apart.
+::testing::AssertionResult WritesAtOnce(const std::string& path) {
+  constexpr milliseconds kWait(1000);
+  IndexFile file;
+  file.setWriteWait(static_cast<int>(kWait.count()));
+  if (file.open(path, 'S', 2, kNoteFileIndexes) != kIndexOk) {
+    return ::testing::AssertionFailure() << file.lastError().message();
+  }
+  const auto start = std::chrono::steady_clock::now();
+  if (!WriteOnce(file, 1)) return ::testing::AssertionFailure() << file.lastError().message();
+  const auto waited = std::chrono::steady_clock::now() - start;
+  if (waited >= kWait / 2) {
+    return ::testing::AssertionFailure()
+           << "the write waited " << std::chrono::duration_cast<milliseconds>(waited).count()
+           << " ms for its turn";
+  }
+  return ::testing::AssertionSuccess();
+}
+
 // Writers that committed and began again at once kept a writer of another process waiting until
 // its wait ran out: SQLite's lock lets its waiters sleep and try again, and the lock was always
 // taken again before the waiter tried.
@@ -117,14 +138,7 @@ TEST_F(WriteTurnTest, AWriterPassesOverTheTicketOfAStoppedOne) {
   EXPECT_EQ(holder->Wait(), 0);
   std::this_thread::sleep_for(milliseconds(1000));
 
-  constexpr int kWaitMillis = 1000;
-  IndexFile file;
-  file.setWriteWait(kWaitMillis);
-  ASSERT_EQ(file.open(first, 'S', 2, kNoteFileIndexes), kIndexOk);
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_TRUE(WriteOnce(file, 1)) << file.lastError().message();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(kWaitMillis / 2))
-      << "the write waited for the stopped writer's turn";
+  EXPECT_TRUE(WritesAtOnce(first)) << "beside the stopped writer's ticket";
   stopped->Kill();
 }
 
@@ -137,14 +151,7 @@ TEST_F(WriteTurnTest, ALockedFileHoldsUpItsOwnWritersOnly) {
   ASSERT_EQ(waiting->NextReport(std::chrono::seconds(10)), 1u);
   std::this_thread::sleep_for(milliseconds(300));
 
-  constexpr int kWaitMillis = 1000;
-  IndexFile other;
-  other.setWriteWait(kWaitMillis);
-  ASSERT_EQ(other.open(second, 'S', 2, kNoteFileIndexes), kIndexOk);
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_TRUE(WriteOnce(other, 1)) << other.lastError().message();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(kWaitMillis / 2))
-      << "the write of the other file waited behind the locked one's writer";
+  EXPECT_TRUE(WritesAtOnce(second)) << "beside the queue of the locked file";
 
   holder->Tell(0);
   EXPECT_EQ(holder->Wait(), 0);
