@@ -146,10 +146,10 @@ class IndexFile {
   // waits this long for other processes' reads to end.
   static constexpr int kDefaultBusyTimeoutMillis = 2000;
   void setBusyTimeout(int milliseconds) noexcept;
-  // How long BeginWrite waits for its turn: behind this library's writers of the file that came
-  // before it, in any process, and then for SQLite's write lock (a writer of another program
-  // holds it, say); then it fails with "database is locked". kDefaultWriteWaitMillis until set.
-  // Longer than the busy timeout, since a write may queue behind several others.
+  // How long BeginWrite waits for its turn without the queue moving: for the writers of the file
+  // that came before it (this library's, in any process) to become fewer, and then for SQLite's
+  // write lock (a writer of another program holds it, say); WriteTurn::kWaitsInAll times that in
+  // all. Then it fails with "database is locked". kDefaultWriteWaitMillis until set.
   static constexpr int kDefaultWriteWaitMillis = 10000;
   void setWriteWait(int milliseconds) noexcept;
 

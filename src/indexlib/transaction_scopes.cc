@@ -61,7 +61,7 @@ Status IndexFile::BeginWrite() noexcept {
                      "nothing cannot be made beside it");
   } else {
     // This library's writers of the file begin in the order they came: the turn, then SQLite's
-    // lock, within one wait of writeWaitMillis; the busy timeout is back before anything runs.
+    // lock for what is left of the turn's wait; the busy timeout is back before anything runs.
     SqliteConnection& connection = d.open->connection;
     const WriteTurn turn(d.path, d.writeWaitMillis);
     connection.SetBusyTimeout(turn.MillisLeft());

@@ -21,6 +21,9 @@ constexpr int kTicketBits = 40;
 constexpr int kTagBits = 20;
 constexpr std::uint64_t kTicketSpan = std::uint64_t{1} << kTicketBits;
 constexpr std::uint64_t kQueueStart = std::uint64_t{1} << (kTicketBits + kTagBits);
+// How many tickets before its own a writer counts at the most: more writers of one file than
+// that never wait at once.
+constexpr std::size_t kMostCounted = 32;
 
 // The tag of a note file: its inode number folded to kTagBits bits, so the files of one folder
 // have queues of their own (two files of one tag only share a queue).
@@ -40,23 +43,36 @@ std::uint64_t MicrosNow() noexcept {
          static_cast<std::uint64_t>(now.tv_nsec) / 1000u;
 }
 
-// True when another open file description holds a lock in [start, start + length) of fd: a
-// write lock as the probe meets every read lock there. A probe that fails counts as none.
-bool HeldIn(int fd, std::uint64_t start, std::uint64_t length) noexcept {
+// How many locks other open file descriptions hold in [start, end) of fd, up to most. A write
+// lock as the probe meets every read lock there; the kernel names one of them, and the stretches
+// on either side of it are counted in turn. A probe that fails counts as none.
+std::size_t LocksIn(int fd, std::uint64_t start, std::uint64_t end, std::size_t most) noexcept {
+  if (start >= end || most == 0) return 0;
   struct flock probe {};
   probe.l_type = F_WRLCK;
   probe.l_whence = SEEK_SET;
   probe.l_start = static_cast<off_t>(start);
-  probe.l_len = static_cast<off_t>(length);
-  return ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+  probe.l_len = static_cast<off_t>(end - start);
+  if (::fcntl(fd, F_OFD_GETLK, &probe) != 0 || probe.l_type == F_UNLCK) return 0;
+  // The lock found, within [start, end) (a length of 0 reaches to the end).
+  const auto from = std::max(start, static_cast<std::uint64_t>(probe.l_start));
+  const std::uint64_t to = probe.l_len == 0
+                               ? end
+                               : std::min(end, static_cast<std::uint64_t>(probe.l_start) +
+                                                   static_cast<std::uint64_t>(probe.l_len));
+  const std::size_t before = LocksIn(fd, start, from, most - 1);
+  return 1 + before + LocksIn(fd, std::max(to, from + 1), end, most - 1 - before);
 }
 
 }  // namespace
 
 WriteTurn::WriteTurn(const std::string& path, int waitMillis) noexcept
     : wait(LockWait::For(waitMillis)),
-      waitMicros(std::min<std::uint64_t>(
-          static_cast<std::uint64_t>(std::max(waitMillis, 0)) * 1000u, kTicketSpan / 2)) {
+      waitsEnd(LockWait::Clock::now() +
+               std::chrono::milliseconds(std::int64_t{std::max(waitMillis, 0)} * kWaitsInAll)),
+      allMicros(std::min<std::uint64_t>(
+          static_cast<std::uint64_t>(std::max(waitMillis, 0)) * 1000u * kWaitsInAll,
+          kTicketSpan / 2)) {
   struct stat file {};
   char folderPath[PATH_MAX];
   if (::stat(path.c_str(), &file) != 0 || !RealFolderOf(path, folderPath)) return;
@@ -75,7 +91,12 @@ WriteTurn::WriteTurn(const std::string& path, int waitMillis) noexcept
     folder = -1;
     return;
   }
-  while (EarlierWriterWaits() && wait.Pause()) {
+  const auto step = std::chrono::milliseconds(std::max(waitMillis, 0));
+  for (std::size_t before = WritersBefore(); before > 0 && wait.Pause();) {
+    const std::size_t left = WritersBefore();
+    // The queue moved: the wait begins again, within the wait in all.
+    if (left < before) wait = LockWait(std::min(LockWait::Clock::now() + step, waitsEnd));
+    before = left;
   }
 }
 
@@ -83,15 +104,17 @@ WriteTurn::~WriteTurn() {
   if (folder >= 0) ::close(folder);
 }
 
-bool WriteTurn::EarlierWriterWaits() const noexcept {
-  // The tickets taken less than the wait ago and before this one: a stretch that shrinks as
-  // the wait goes on, and is split in two where it crosses the start of the range.
+std::size_t WriteTurn::WritersBefore() const noexcept {
+  // The tickets taken less than the wait in all ago and before this one: a stretch that shrinks
+  // as the wait goes on, and is split in two where it crosses the start of the range.
   const std::uint64_t waited = MicrosNow() - joined;
-  if (waited >= waitMicros) return false;
-  const std::uint64_t stretch = waitMicros - waited;
-  if (ticket >= stretch) return HeldIn(folder, range + ticket - stretch, stretch);
-  return (ticket > 0 && HeldIn(folder, range, ticket)) ||
-         HeldIn(folder, range + kTicketSpan - (stretch - ticket), stretch - ticket);
+  if (waited >= allMicros) return 0;
+  const std::uint64_t stretch = allMicros - waited;
+  if (ticket >= stretch)
+    return LocksIn(folder, range + ticket - stretch, range + ticket, kMostCounted);
+  const std::size_t early = LocksIn(folder, range, range + ticket, kMostCounted);
+  return early + LocksIn(folder, range + kTicketSpan - (stretch - ticket), range + kTicketSpan,
+                         kMostCounted - early);
 }
 
 }  // namespace vellix

@@ -2,6 +2,7 @@
 // every process, taken before BEGIN IMMEDIATE so that writers begin in the order they came.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -22,16 +23,25 @@ namespace vellix {
 // held, then takes SQLite's lock itself and leaves the queue, so the next one waits for that
 // lock alone and every later writer, the one that just committed among them, waits behind it.
 // The locks are on the folder, never on the note file: closing a descriptor of the note file
-// would drop every lock SQLite holds on it in this process. A ticket held longer than a writer's
-// own wait is passed over: its writer should have given up, so it is stopped (a suspended
-// process), and it holds the others up for no longer than they wait. The locks go when the writer
-// leaves or its process ends.
+// would drop every lock SQLite holds on it in this process. The locks go when the writer leaves
+// or its process ends.
+//
+// A writer waits for as long as the queue moves: up to waitMillis for the writers before it to
+// become fewer and, once none is left, up to waitMillis for SQLite's lock; kWaitsInAll times
+// waitMillis in all. So a writer behind many slow ones is served, and one behind a writer that
+// does not move (stopped, or waiting for a lock that another program keeps) gives up after
+// waitMillis. A ticket taken longer ago than a writer waits in all is passed over: its writer
+// should have given up, so it is stopped (a suspended process), and it holds the others up no
+// longer than that.
 //
 // Where the queue cannot be kept (the folder cannot be opened for reading, a file system
 // without these locks), the writer does without it and takes SQLite's lock as it comes.
 class WriteTurn {
  public:
-  // Joins the queue of the note file at path and waits for the turn, for at most waitMillis.
+  // How many times its wait a writer waits in all.
+  static constexpr int kWaitsInAll = 3;
+
+  // Joins the queue of the note file at path and waits for the turn, as said above.
   WriteTurn(const std::string& path, int waitMillis) noexcept;
   ~WriteTurn();  // leaves the queue
   WriteTurn(const WriteTurn&) = delete;
@@ -41,11 +51,13 @@ class WriteTurn {
   int MillisLeft() const noexcept { return wait.MillisLeft(); }
 
  private:
-  // True while a ticket taken before this one, and less than the wait ago, is held.
-  bool EarlierWriterWaits() const noexcept;
+  // The tickets held that were taken before this one and within the wait in all of now, up to a
+  // few dozen.
+  std::size_t WritersBefore() const noexcept;
 
-  LockWait wait;
-  std::uint64_t waitMicros = 0;
+  LockWait wait;                         // the wait in progress
+  LockWait::Clock::time_point waitsEnd;  // the end of the wait in all
+  std::uint64_t allMicros = 0;           // the wait in all
   int folder = -1;           // the folder's descriptor, which holds the ticket; -1 without a queue
   std::uint64_t range = 0;   // the start of the file's range of tickets
   std::uint64_t joined = 0;  // CLOCK_MONOTONIC microseconds when this writer joined

@@ -37,10 +37,12 @@ class WriteTurnTest : public ::testing::Test {
   std::string second = folder.Path("second.vxn");
 };
 
-// One write scope on file that stores key: ok when it began and committed.
-bool WriteOnce(IndexFile& file, std::uint32_t key) {
+// One write scope on file that stores key, held for hold before its commit: ok when it began and
+// committed.
+bool WriteOnce(IndexFile& file, std::uint32_t key, milliseconds hold = milliseconds(0)) {
   WriteScope scope(file);
   if (!scope.ok()) return false;
+  std::this_thread::sleep_for(hold);
   return file.csave(kNoteIndex, NoteKeyBytes(key).data(), 0, "n", 2) == kIndexOk &&
          scope.Commit().ok();
 }
@@ -60,31 +62,34 @@ std::unique_ptr<ChildProcess> LockHolder(const std::string& path) {
   });
 }
 
-// A writer of this library that reports, then writes once on path (exit 0 when it could).
-std::unique_ptr<ChildProcess> OneWriter(const std::string& path, int busyMillis, int waitMillis) {
+// A writer of this library that reports, then writes key once on path, holding its transaction
+// for hold (exit 0 when it could).
+std::unique_ptr<ChildProcess> OneWriter(const std::string& path, std::uint32_t key,
+                                        int busyMillis = IndexFile::kDefaultBusyTimeoutMillis,
+                                        milliseconds hold = milliseconds(0)) {
   return std::make_unique<ChildProcess>([=](const ChildProcess::Channel& channel) {
     IndexFile file;
     file.setBusyTimeout(busyMillis);
-    file.setWriteWait(waitMillis);
     if (file.open(path, 'S', 2, kNoteFileIndexes) != kIndexOk) return 1;
     channel.Report(1);
-    return WriteOnce(file, 7) ? 0 : 2;
+    return WriteOnce(file, key, hold) ? 0 : 2;
   });
 }
 
-// Whether a writer waiting up to 1 s writes once on path within half of that: a writer that has
-// come earlier is not waited for. A writer that waits it out still writes once the lock is free,
-// so only the time tells the two apart.
-::testing::AssertionResult WritesAtOnce(const std::string& path) {
-  constexpr milliseconds kWait(1000);
+// Whether a writer that waits up to 400 ms begins a write on path within half of that: no writer
+// that came before it is waited for. One that waits its wait out still tries the lock then, and
+// has it when it is free, so only the time tells the two apart.
+::testing::AssertionResult BeginsAtOnce(const std::string& path) {
+  constexpr milliseconds kWait(400);
   IndexFile file;
   file.setWriteWait(static_cast<int>(kWait.count()));
   if (file.open(path, 'S', 2, kNoteFileIndexes) != kIndexOk) {
     return ::testing::AssertionFailure() << file.lastError().message();
   }
   const auto start = std::chrono::steady_clock::now();
-  if (!WriteOnce(file, 1)) return ::testing::AssertionFailure() << file.lastError().message();
+  WriteScope scope(file);
   const auto waited = std::chrono::steady_clock::now() - start;
+  if (!scope.ok()) return ::testing::AssertionFailure() << scope.status().message();
   if (waited >= kWait / 2) {
     return ::testing::AssertionFailure()
            << "the write waited " << std::chrono::duration_cast<milliseconds>(waited).count()
@@ -124,35 +129,50 @@ TEST_F(WriteTurnTest, AWriterIsNotStarvedByWritersThatBeginAgainAtOnce) {
   for (auto& loop : loops) EXPECT_EQ(loop->Wait(), 0) << "a writer of the loops was refused";
 }
 
-// A stopped writer (a suspended process) keeps its ticket, but a writer that comes more than its
-// own wait later passes it over and begins at once, rather than waiting all its wait for it.
+// A stopped writer (a suspended process) keeps its ticket, but a writer that comes longer after it
+// than writers wait in all passes it over and begins at once, rather than waiting for it.
 TEST_F(WriteTurnTest, AWriterPassesOverTheTicketOfAStoppedOne) {
   const auto holder = LockHolder(first);
   ASSERT_EQ(holder->NextReport(std::chrono::seconds(10)), 1u);
-  const auto stopped = OneWriter(first, IndexFile::kDefaultBusyTimeoutMillis, 60000);
+  const auto stopped = OneWriter(first, 7);
   ASSERT_EQ(stopped->NextReport(std::chrono::seconds(10)), 1u);
   // It joins the queue and waits for the holder's lock; stopped there, it keeps its ticket.
   std::this_thread::sleep_for(milliseconds(300));
   stopped->Stop();
   holder->Tell(0);
   EXPECT_EQ(holder->Wait(), 0);
-  std::this_thread::sleep_for(milliseconds(1000));
-
-  EXPECT_TRUE(WritesAtOnce(first)) << "beside the stopped writer's ticket";
+  // Longer than the 3 x 400 ms that BeginsAtOnce's writer waits in all.
+  std::this_thread::sleep_for(milliseconds(1500));
+  EXPECT_TRUE(BeginsAtOnce(first)) << "beside the stopped writer's ticket";
   stopped->Kill();
 }
 
-// A note file that another program keeps locked holds up its own writers, for their whole wait
-// (longer than the busy timeout), and no writer of another file in the same folder.
+// A writer behind slow ones waits for as long as the queue moves: each of the writers before it
+// holds its transaction for more than half of the other's wait, all of them for longer than it.
+TEST_F(WriteTurnTest, AWriterBehindSlowOnesWaitsAsLongAsTheQueueMoves) {
+  std::vector<std::unique_ptr<ChildProcess>> slow;
+  for (std::uint32_t w = 0; w < 3; ++w) {
+    slow.push_back(
+        OneWriter(first, 10 + w, IndexFile::kDefaultBusyTimeoutMillis, milliseconds(300)));
+    ASSERT_EQ(slow.back()->NextReport(std::chrono::seconds(10)), 1u);
+    std::this_thread::sleep_for(milliseconds(50));  // it joins before the next one
+  }
+  IndexFile file;
+  file.setWriteWait(500);
+  ASSERT_EQ(file.open(first, 'S', 2, kNoteFileIndexes), kIndexOk);
+  EXPECT_TRUE(WriteOnce(file, 1)) << file.lastError().message();
+  for (auto& writer : slow) EXPECT_EQ(writer->Wait(), 0);
+}
+
+// A note file that another program keeps locked holds up its own writers, past their busy
+// timeout, and no writer of another file in the same folder.
 TEST_F(WriteTurnTest, ALockedFileHoldsUpItsOwnWritersOnly) {
   const auto holder = LockHolder(first);
   ASSERT_EQ(holder->NextReport(std::chrono::seconds(10)), 1u);
-  const auto waiting = OneWriter(first, 50, 60000);
+  const auto waiting = OneWriter(first, 7, 50);
   ASSERT_EQ(waiting->NextReport(std::chrono::seconds(10)), 1u);
   std::this_thread::sleep_for(milliseconds(300));
-
-  EXPECT_TRUE(WritesAtOnce(second)) << "beside the queue of the locked file";
-
+  EXPECT_TRUE(BeginsAtOnce(second)) << "beside the queue of the locked file";
   holder->Tell(0);
   EXPECT_EQ(holder->Wait(), 0);
   EXPECT_EQ(waiting->Wait(), 0) << "the writer of the locked file waited past its busy timeout";
