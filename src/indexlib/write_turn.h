@@ -29,10 +29,10 @@ namespace vellix {
 // A writer waits for as long as the queue moves: up to waitMillis for the writers before it to
 // become fewer and, once none is left, up to waitMillis for SQLite's lock; kWaitsInAll times
 // waitMillis in all. So a writer behind many slow ones is served, and one behind a writer that
-// does not move (stopped, or waiting for a lock that another program keeps) gives up after
-// waitMillis. A ticket taken longer ago than a writer waits in all is passed over: its writer
-// should have given up, so it is stopped (a suspended process), and it holds the others up no
-// longer than that.
+// does not move (stopped, or waiting for a lock that another program keeps) stops waiting for it
+// after waitMillis and tries SQLite's lock once. A ticket taken longer ago than a writer waits in
+// all is passed over: its writer should have given up, so it is stopped (a suspended process),
+// and it holds the others up no longer than that.
 //
 // Where the queue cannot be kept (the folder cannot be opened for reading, a file system
 // without these locks), the writer does without it and takes SQLite's lock as it comes.
