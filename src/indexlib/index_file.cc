@@ -211,6 +211,8 @@ bool IndexFile::writtenElsewhere() const noexcept {
   return db->open == nullptr || db->open->writtenElsewhere;
 }
 
+void IndexFile::setWriteWait(int milliseconds) noexcept { db->writeWaitMillis = milliseconds; }
+
 const void* IndexFile::currentKey() const noexcept { return db->currentKey; }
 std::uint32_t IndexFile::currentRef() const noexcept { return db->currentRef; }
 char IndexFile::status() const noexcept { return db->open != nullptr ? 'O' : 0; }

@@ -144,9 +144,16 @@ class IndexFile {
           std::uint32_t length) noexcept;
 
   // How long an operation waits for another process's lock on the file before it fails; taken by
-  // the open file at once and by every later open. kDefaultBusyTimeoutMillis until set.
+  // the open file at once and by every later open. kDefaultBusyTimeoutMillis until set. A commit
+  // waits this long for other processes' reads to end.
   static constexpr int kDefaultBusyTimeoutMillis = 2000;
   void setBusyTimeout(int milliseconds) noexcept;
+  // How long BeginWrite waits for its turn without the queue moving: for the writers of the file
+  // that came before it (this library's, in any process) to become fewer, and then for SQLite's
+  // write lock (a writer of another program holds it, say); WriteTurn::kWaitsInAll times that in
+  // all. Then it fails with "database is locked". kDefaultWriteWaitMillis until set.
+  static constexpr int kDefaultWriteWaitMillis = 10000;
+  void setWriteWait(int milliseconds) noexcept;
 
   // Whether a program other than this library (an earlier release of it included) may have
   // written the file since this library last wrote it or examined all of it: false only when the

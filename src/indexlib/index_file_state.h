@@ -59,6 +59,7 @@ struct IndexFile::Database {
   std::unique_ptr<OpenNoteFile> open;  // null while the file is not open
   Status lastError;
   int busyTimeoutMillis = kDefaultBusyTimeoutMillis;
+  int writeWaitMillis = kDefaultWriteWaitMillis;
 
   // The entry next() continues after: its index (0 when nothing is current), key and reference as
   // stored, so a stored value outside the ranges callers use still moves next() forward.

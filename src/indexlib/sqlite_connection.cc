@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <utility>
 
 #include "indexlib/index_key.h"
@@ -34,6 +33,15 @@ int DefineNoteKeyFunction(sqlite3* db) noexcept {
   return sqlite3_create_function_v2(db, "vx_note_key", 1,
                                     SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                                     &NoteKeyOfEntryData, nullptr, nullptr, nullptr);
+}
+
+bool RealFolderOf(const std::string& path, char (&folder)[PATH_MAX]) noexcept {
+  if (::realpath(path.c_str(), folder) == nullptr) return false;
+  char* slash = std::strrchr(folder, '/');
+  if (slash == nullptr) return false;
+  // The root folder keeps its "/"; any other folder ends before the last one.
+  *(slash == folder ? slash + 1 : slash) = '\0';
+  return true;
 }
 
 Status SqliteFailure(sqlite3* db, int code, std::string_view doing, const std::string& path) {
@@ -92,7 +100,14 @@ Status SqliteConnection::ApplySettings() {
 }
 
 void SqliteConnection::SetBusyTimeout(int milliseconds) noexcept {
-  if (db != nullptr) sqlite3_busy_timeout(db, milliseconds < 0 ? 0 : milliseconds);
+  busyTimeoutMillis = milliseconds < 0 ? 0 : milliseconds;
+  if (db != nullptr) sqlite3_busy_handler(db, busyTimeoutMillis > 0 ? WaitForLock : nullptr, this);
+}
+
+int SqliteConnection::WaitForLock(void* connection, int tries) noexcept {
+  auto& self = *static_cast<SqliteConnection*>(connection);
+  if (tries == 0) self.lockWait = LockWait::For(self.busyTimeoutMillis);
+  return self.lockWait.Pause() ? 1 : 0;
 }
 
 Status SqliteConnection::Exec(const char* sql, std::string_view doing) {
@@ -139,14 +154,9 @@ bool SqliteConnection::ReadOnly() const noexcept { return sqlite3_db_readonly(db
 bool SqliteConnection::JournalFolderWritable() const noexcept {
   // SQLite names the journal after the file a symbolic link leads to, so that file's folder is
   // the one that must take it.
-  const std::unique_ptr<char, decltype(&std::free)> real(::realpath(filePath.c_str(), nullptr),
-                                                         &std::free);
-  if (real == nullptr) return true;
-  char* slash = std::strrchr(real.get(), '/');
-  if (slash == nullptr) return true;
-  // The root folder keeps its "/"; any other folder ends before the last one.
-  *(slash == real.get() ? slash + 1 : slash) = '\0';
-  return ::faccessat(AT_FDCWD, real.get(), W_OK | X_OK, AT_EACCESS) == 0;
+  char folder[PATH_MAX];
+  return !RealFolderOf(filePath, folder) ||
+         ::faccessat(AT_FDCWD, folder, W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 }  // namespace vellix

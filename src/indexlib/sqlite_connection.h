@@ -2,6 +2,7 @@
 // runs under and the failure messages that name the file.
 #pragma once
 
+#include <limits.h>
 #include <sqlite3.h>
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string_view>
 
 #include "common/status.h"
+#include "indexlib/lock_wait.h"
 
 namespace vellix {
 
@@ -36,6 +38,10 @@ constexpr StatusCode CodeOfSqlite(int code) noexcept {
   }
 }
 
+// The folder that holds the file at path once symbolic links are followed ("/" for a file in the
+// root), written into folder; false when it cannot be learnt (the path is dangling or too long).
+bool RealFolderOf(const std::string& path, char (&folder)[PATH_MAX]) noexcept;
+
 // A failure of SQLite: the code is SQLite's extended result code, the message names what was
 // being done, the file, and SQLite's own text ("cannot write to /n/abc.vxn: database or disk is
 // full"). db may be null; the text then comes from the code alone.
@@ -56,9 +62,10 @@ class SqliteConnection {
   // Opens the existing file at path for reading and writing, or for reading only when the system
   // refuses writing (a read-only mount). Never creates a file: nothing at the path is a failure.
   // The path is taken as a file name, never as a URI. Extended result codes are on and a busy
-  // handler waits up to busyTimeoutMillis for another process's lock, and the SQL function
-  // vx_note_key(data), the note key of a range entry's 4 data bytes (NULL for other data), is
-  // defined for the statements. The file is not read yet.
+  // handler waits up to busyTimeoutMillis for another process's lock, trying again with the
+  // short pauses of LockWait, and the SQL function vx_note_key(data), the note key of a range
+  // entry's 4 data bytes (NULL for other data), is defined for the statements. The file is not
+  // read yet.
   Status Open(const std::string& path, int busyTimeoutMillis);
 
   // The settings of every open note file: the rollback journal, deleted at each commit, so no file
@@ -67,6 +74,8 @@ class SqliteConnection {
   // file known to be a note file: leaving write-ahead mode writes to the file.
   Status ApplySettings();
 
+  // How long each wait for another process's lock lasts from now on; 0 or less: none, a locked
+  // file fails at once.
   void SetBusyTimeout(int milliseconds) noexcept;
 
   // Runs SQL that returns no rows. A failure is reported as doing path.
@@ -102,8 +111,13 @@ class SqliteConnection {
   }
 
  private:
+  // SQLite's busy handler: tries again after the next pause of the wait begun at its first call.
+  static int WaitForLock(void* connection, int tries) noexcept;
+
   sqlite3* db = nullptr;
   std::string filePath;
+  int busyTimeoutMillis = 0;
+  LockWait lockWait{LockWait::Clock::time_point()};  // the wait in progress
 };
 
 }  // namespace vellix

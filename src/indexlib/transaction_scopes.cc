@@ -10,6 +10,7 @@
 #include "indexlib/index_file.h"
 #include "indexlib/index_file_state.h"
 #include "indexlib/statement_work.h"
+#include "indexlib/write_turn.h"
 
 namespace vellix {
 namespace {
@@ -106,7 +107,13 @@ Status IndexFile::BeginWrite() noexcept {
                      ": its folder is read-only, so the journal that keeps a change all or "
                      "nothing cannot be made beside it");
   } else {
+    // This library's writers of the file begin in the order they came: the turn, then SQLite's
+    // lock for what is left of the turn's wait; the busy timeout is back before anything runs.
+    SqliteConnection& connection = d.open->connection;
+    const WriteTurn turn(d.path, d.writeWaitMillis);
+    connection.SetBusyTimeout(turn.MillisLeft());
     const int code = Run(d.open->statements.beginWrite);
+    connection.SetBusyTimeout(d.busyTimeoutMillis);
     if (code == SQLITE_DONE) {
       failed = PrepareStamp(d);
       if (failed.ok()) {

@@ -145,6 +145,7 @@ TEST_F(TransactionTest, FileLockedByAnotherProcessFailsClearlyAfterTheBusyTimeou
 
     IndexFile other;
     other.setBusyTimeout(50);
+    other.setWriteWait(50);
     const int opened = other.open(path, 'S', 2, kNoteFileIndexes);
     if (!holder.opens) {
       // Even reading the file's identity waits for the lock.

@@ -2,8 +2,8 @@
 // create, notes, search), two long-lived hosts saving and deleting through the C interface, two
 // readers listing and reading. At the end every save reported done is there, every delete
 // reported done is gone, the notes of a verse are listed in save order, the configuration lists
-// every set reported created, and the only refusals are "database is locked" after the busy
-// timeout, counted. VELLIX_SOAK_SECONDS sets the time (default 20).
+// every set reported created, and no call was refused: writers take their turns, so none waits
+// out its wait ("database is locked"). VELLIX_SOAK_SECONDS sets the time (default 20).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -101,11 +101,21 @@ struct WriterLog {
   std::vector<std::string> created;
   int calls = 0;
   int busy = 0;
+  int busyWrites = 0;                 // of them, calls that write
+  int writes = 0;                     // calls that change the notes or the sets (add, rm, create)
+  std::int64_t longestWrite = 0;      // the longest of them, in milliseconds
   std::vector<std::string> failures;  // anything but a busy refusal
 };
 
-// A host's report: (note << 3) | (delete << 2) | outcome; outcome 0 done, 1 busy, 2 failed.
+// A host's report: (milliseconds << 32) | (note << 3) | (delete << 2) | outcome; outcome 0 done,
+// 1 busy, 2 failed; the milliseconds the call took.
 constexpr std::uint64_t kDone = 0, kBusy = 1, kFailed = 2;
+
+std::int64_t MillisSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                               start)
+      .count();
+}
 
 // Counts the boxes a child host is shown: busy ones apart.
 struct BoxCount {
@@ -140,10 +150,12 @@ int RunHost(const std::string& config, int writer, std::chrono::steady_clock::ti
     if (remove && !lastSaved) continue;
     const std::string request = "MYN " + PassageOf(writer, note).reference;
     boxes = BoxCount();
+    const auto start = std::chrono::steady_clock::now();
     const std::uint16_t result =
         remove ? DELETENOTE(request.c_str())
                : SAVENOTE(request.c_str(),
                           ("w" + std::to_string(writer) + " note " + std::to_string(note)).c_str());
+    const auto millis = static_cast<std::uint64_t>(MillisSince(start));
     if (boxes.other != 0) {
       std::ofstream(boxFile, std::ios::app) << "note " << note << ": " << boxes.others;
     }
@@ -151,7 +163,8 @@ int RunHost(const std::string& config, int writer, std::chrono::steady_clock::ti
                                   : boxes.other == 0 && boxes.busy > 0         ? kBusy
                                                                                : kFailed;
     lastSaved = !remove && outcome == kDone;
-    if (!channel.Report(static_cast<std::uint64_t>(note) << 3 | (remove ? 4u : 0u) | outcome)) {
+    if (!channel.Report(millis << 32 | static_cast<std::uint64_t>(note) << 3 | (remove ? 4u : 0u) |
+                        outcome)) {
       return 3;
     }
   }
@@ -213,11 +226,21 @@ TEST(SoakTest, EightProcessesOnOneUsersNotesLoseNothing) {
     std::filesystem::create_directory(scratch);
     loops.emplace_back([&, w, scratch] {
       WriterLog& log = logs[w];
-      const auto record = [&](const VellixRun& run, const std::string& what) {
+      // Runs vellix with args and records its outcome; true when it did what it was asked.
+      const auto record = [&](std::vector<std::string> args) {
+        const std::string what = args.front();
+        const bool writes = what == "add" || what == "rm" || what == "create";
+        const auto start = std::chrono::steady_clock::now();
+        const VellixRun run = RunVellix(environment, scratch, std::move(args));
         ++log.calls;
+        if (writes) {
+          ++log.writes;
+          log.longestWrite = std::max(log.longestWrite, MillisSince(start));
+        }
         if (run.status == 0 || (run.status == 1 && what != "add" && what != "rm")) return true;
         if (Holds(run.err, "database is locked")) {
           ++log.busy;
+          if (writes) ++log.busyWrites;
         } else {
           log.failures.push_back(what + ": " + run.err);
         }
@@ -229,10 +252,8 @@ TEST(SoakTest, EightProcessesOnOneUsersNotesLoseNothing) {
           case 0:
           case 2: {
             const int note = next++;
-            if (record(RunVellix(environment, scratch,
-                                 {"add", "MYN", PassageOf(w, note).reference,
-                                  "w" + std::to_string(w) + " note " + std::to_string(note)}),
-                       "add")) {
+            if (record({"add", "MYN", PassageOf(w, note).reference,
+                        "w" + std::to_string(w) + " note " + std::to_string(note)})) {
               log.saved.push_back(note);
             }
             break;
@@ -241,24 +262,20 @@ TEST(SoakTest, EightProcessesOnOneUsersNotesLoseNothing) {
             if (log.saved.empty()) break;
             const int note = log.saved[log.saved.size() / 2];
             if (log.deleted.count(note) != 0) break;
-            if (record(RunVellix(environment, scratch, {"rm", "MYN", PassageOf(w, note).reference}),
-                       "rm")) {
+            if (record({"rm", "MYN", PassageOf(w, note).reference})) {
               log.deleted.insert(note);
             }
             break;
           }
           case 3: {
             const std::string name = "Set" + std::to_string(w) + "x" + std::to_string(step);
-            if (record(RunVellix(environment, scratch, {"create", name}), "create")) {
+            if (record({"create", name})) {
               log.created.push_back(name);
             }
             break;
           }
           default:
-            record(RunVellix(
-                       environment, scratch,
-                       {step % 10 == 4 ? "notes" : "search", step % 10 == 4 ? "Gen 1:1" : "note"}),
-                   step % 10 == 4 ? "notes" : "search");
+            record({step % 10 == 4 ? "notes" : "search", step % 10 == 4 ? "Gen 1:1" : "note"});
             break;
         }
       }
@@ -269,9 +286,11 @@ TEST(SoakTest, EightProcessesOnOneUsersNotesLoseNothing) {
   for (int h = 0; h < kHosts; ++h) {
     WriterLog& log = logs[kCommandLoops + h];
     while (const auto report = hosts[h]->NextReport(std::chrono::seconds(30))) {
-      const int note = static_cast<int>(*report >> 3);
+      const int note = static_cast<int>((*report & 0xFFFFFFFF) >> 3);
       const bool remove = (*report & 4) != 0;
       ++log.calls;
+      ++log.writes;
+      log.longestWrite = std::max(log.longestWrite, static_cast<std::int64_t>(*report >> 32));
       switch (*report & 3) {
         case kDone:
           if (remove) {
@@ -282,6 +301,7 @@ TEST(SoakTest, EightProcessesOnOneUsersNotesLoseNothing) {
           break;
         case kBusy:
           ++log.busy;
+          ++log.busyWrites;
           break;
         default:
           log.failures.push_back("host call on note " + std::to_string(note) + ": " +
@@ -304,7 +324,12 @@ TEST(SoakTest, EightProcessesOnOneUsersNotesLoseNothing) {
   ASSERT_EQ(ReadContents(noteFile, contents, &integrity), "");
   EXPECT_EQ(integrity, "ok");
   std::map<std::uint32_t, PlannedEntries> plans;
-  int saves = 0, deletes = 0, calls = 0, busy = readerBusy, creates = 0;
+  // Saves, deletes and creates reported done and not found so in the end.
+  int losses = 0;
+  int saves = 0, deletes = 0, calls = 0, creates = 0;
+  // By kind of writer: vellix runs (0) and host calls (1).
+  int writes[2] = {}, writesBusy[2] = {}, otherBusy = 0;
+  std::int64_t longestWrite[2] = {};
   for (int w = 0; w < kWriters; ++w) {
     const WriterLog& log = logs[w];
     for (const std::string& failure : log.failures)
@@ -312,13 +337,18 @@ TEST(SoakTest, EightProcessesOnOneUsersNotesLoseNothing) {
     for (const int note : log.saved) {
       const std::uint32_t key = KeyOf(PassageOf(w, note));
       plans[key] = PlannedEntriesOf(PassageOf(w, note));
-      EXPECT_EQ(contents.notes.count(key), log.deleted.count(note) != 0 ? 0u : 1u)
-          << "writer " << w << ", note " << note;
+      const bool kept = contents.notes.count(key) == (log.deleted.count(note) != 0 ? 0u : 1u);
+      EXPECT_TRUE(kept) << "writer " << w << ", note " << note;
+      losses += kept ? 0 : 1;
     }
     saves += static_cast<int>(log.saved.size());
     deletes += static_cast<int>(log.deleted.size());
     calls += log.calls;
-    busy += log.busy;
+    const int kind = w < kCommandLoops ? 0 : 1;
+    writes[kind] += log.writes;
+    writesBusy[kind] += log.busyWrites;
+    otherBusy += log.busy - log.busyWrites;
+    longestWrite[kind] = std::max(longestWrite[kind], log.longestWrite);
     creates += static_cast<int>(log.created.size());
   }
   for (const std::string& fault : RangeTableFaults(contents, plans)) ADD_FAILURE() << fault;
@@ -335,12 +365,17 @@ TEST(SoakTest, EightProcessesOnOneUsersNotesLoseNothing) {
   const std::string text = ReadFile(config);
   for (const WriterLog& log : logs) {
     for (const std::string& name : log.created) {
-      EXPECT_TRUE(Holds(text, ("," + name + ",").c_str()) ||
-                  Holds(text, ("," + name + "\n").c_str()))
-          << name << " is listed";
+      const bool listed =
+          Holds(text, ("," + name + ",").c_str()) || Holds(text, ("," + name + "\n").c_str());
+      EXPECT_TRUE(listed) << name << " is listed";
+      losses += listed ? 0 : 1;
     }
   }
   EXPECT_GT(saves, kWriters) << "every writer got work done";
+  const int refusals = writesBusy[0] + writesBusy[1] + otherBusy + readerBusy;
+  EXPECT_EQ(refusals, 0) << writesBusy[0] << " vellix writes, " << writesBusy[1]
+                         << " host writes and " << otherBusy + readerBusy
+                         << " reads were refused after their wait";
 
   FigureFile figures("soak");
   figures.Set("seconds", SoakSeconds());
@@ -350,7 +385,15 @@ TEST(SoakTest, EightProcessesOnOneUsersNotesLoseNothing) {
   figures.Set("saves_done", saves);
   figures.Set("deletes_done", deletes);
   figures.Set("sets_created", creates);
-  figures.Set("busy_refusals", busy);
+  figures.Set("busy_refusals", refusals);
+  figures.Set("losses", losses);
+  figures.Set("vellix_writes", writes[0]);
+  figures.Set("vellix_writes_busy", writesBusy[0]);
+  figures.Set("host_writes", writes[1]);
+  figures.Set("host_writes_busy", writesBusy[1]);
+  figures.Set("reads_busy", otherBusy + readerBusy);
+  figures.Set("longest_vellix_write_ms", longestWrite[0]);
+  figures.Set("longest_host_write_ms", longestWrite[1]);
   int failures = 0;
   for (const WriterLog& log : logs) failures += static_cast<int>(log.failures.size());
   figures.Set("other_failures", failures);

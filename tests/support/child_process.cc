@@ -101,6 +101,10 @@ void ChildProcess::Tell(std::uint64_t value) {
   if (commandFd >= 0) WriteWhole(commandFd, &value, sizeof value);
 }
 
+void ChildProcess::Stop() {
+  if (pid > 0 && !reaped) ::kill(pid, SIGSTOP);
+}
+
 void ChildProcess::Kill() {
   if (pid <= 0 || reaped) return;
   ::kill(pid, SIGKILL);

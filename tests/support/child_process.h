@@ -45,6 +45,8 @@ class ChildProcess {
   std::optional<std::uint64_t> NextReport(std::chrono::milliseconds timeout);
   void Tell(std::uint64_t value);
 
+  // Stops the child with SIGSTOP where it is, as a suspended process; Kill still ends it.
+  void Stop();
   // Kills the child with SIGKILL, wherever it is, and reaps it.
   void Kill();
   // Waits for the child to end; its exit code, or -1 when it was killed or did not start.
