@@ -207,7 +207,9 @@ ExitStatus RunSearch(const SearchOptions& options, const GlobalOptions& global,
                 << (shown == 1 ? " note is" : " notes are") << " shown\n";
     return ExitStatus::kFailure;
   }
-  if (shown == 0) {
+  // A set left out because another program keeps it locked may hold what was searched for: the
+  // search has said so, and claims nothing of the notes.
+  if (shown == 0 && !session.LockedSetLeftOut()) {
     streams.err << "vellix search: no note holds " << (options.words.size() == 1 ? "" : "all of ")
                 << QuotedText(SearchedText(options)) << '\n';
     return ExitStatus::kNothingFound;

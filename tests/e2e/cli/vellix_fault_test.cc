@@ -70,6 +70,7 @@ TEST_F(VellixFaultTest, ALockedSetNeitherStallsEveryCallNorReadsAsEmpty) {
       // What reads every set lacks one: no success, and never a claim that there is no note.
       {{"export"}, kFailure, mine, ""},
       {{"notes", "Gen 1:2"}, kFailure, "", ""},
+      {{"search", "theirs"}, kFailure, "", ""},
       {{"sets"},
        kSuccess,
        "MYN  yours  MyNotes\n---  locked  Second  (another program holds its file locked)\n",
@@ -92,7 +93,7 @@ TEST_F(VellixFaultTest, ALockedSetNeitherStallsEveryCallNorReadsAsEmpty) {
     EXPECT_EQ(result.out, command.out) << command.args.front();
     EXPECT_EQ(Occurrences(result.err, locked), 1u) << result.err;
     EXPECT_TRUE(Holds(result.err, command.err)) << result.err;
-    for (const char* claim : {"DB Open error!", "hold no note", "no notes in"}) {
+    for (const char* claim : {"DB Open error!", "hold no note", "no notes in", "no note holds"}) {
       EXPECT_FALSE(Holds(result.err, claim)) << result.err;
     }
   }
