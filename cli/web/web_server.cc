@@ -235,6 +235,14 @@ void WebServer::Start() {
   for (const auto& server : servers_) {
     threads_.emplace_back([server = server.get()] { server->listen_after_bind(); });
   }
+  // cpp-httplib's stop acts only on a server whose loop runs: a stop that came before (a SIGTERM
+  // right after the address is printed) was lost, and Stop then waited for ever. So Start returns
+  // once every loop runs (each sets that at its first step; a few seconds bound the wait).
+  for (const auto& server : servers_) {
+    for (int waited = 0; !server->is_running() && waited < 5000; ++waited) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
 }
 
 void WebServer::Stop() {
