@@ -246,6 +246,19 @@ std::vector<CostCase> Cases(const FakeHost& host, const std::string& configPath)
        [] { FreeBlock(VxSearchNotes("probe", "Rev 22", nullptr, 0, 40)); }},
       {"VxSearchNotes the canon, an absent word", kGrowth,
        [] { FreeBlock(VxSearchNotes("zyzzyva", nullptr, nullptr, 0, 40)); }},
+      // The first three hits lie in Genesis, before any note that differs between the files; the
+      // next page must read every note between Genesis and the Psalms to find its hits.
+      {"VxSearchNotesPage, the first page", 1,
+       [] {
+         VxSearchPosition position{sizeof(VxSearchPosition), 0, 0, 0};
+         FreeBlock(VxSearchNotesPage("probe", nullptr, nullptr, 0, 40, 3, &position));
+       }},
+      {"VxSearchNotesPage, the page after Genesis", kGrowth,
+       [] {
+         VxSearchPosition position{sizeof(VxSearchPosition), 0, 0, 0};
+         FreeBlock(VxSearchNotesPage("probe", nullptr, nullptr, 0, 40, 4, &position));
+         FreeBlock(VxSearchNotesPage("probe", nullptr, nullptr, 0, 40, 3, &position));
+       }},
   };
 }
 
