@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/exit_status.h"
 
@@ -38,6 +39,10 @@ bool OutputFailureReported(std::ostream& out);
 struct GlobalOptions {
   std::string configFile;      // --config FILE; empty: the configuration of the default home
   std::string color = "auto";  // --color: auto (on a terminal, without NO_COLOR), always, never
+  // The words after the last argument the command declares, in the order typed: the rest of a
+  // reference the shell split into words ("Rom" "8"), for a command that reads them (one that
+  // allows extras, CLI::App::allow_extras); any other command refuses them before it runs.
+  std::vector<std::string> moreWords;
 };
 
 using CommandAction = std::function<ExitStatus(const CommandStreams& streams)>;

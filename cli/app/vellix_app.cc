@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include "app/usage_text.h"
+
 #include <exception>
 
 #include "commands/archive_commands.h"
@@ -23,6 +25,7 @@ namespace {
 constexpr CommandRegistrar kCommands[] = {
     AddRefCommand,   AddBookCommands,  AddSetCommands,     AddNoteCommands,
     AddNotesCommand, AddSearchCommand, AddArchiveCommands, AddServeCommand,
+    AddHelpCommand,
 };
 
 }  // namespace
@@ -68,6 +71,10 @@ VellixApp::VellixApp()
       "named once and left out: a command that needs only other sets succeeds, one that reads\n"
       "every set writes what it found in the others and exits with 3.");
   for (const CommandRegistrar add : kCommands) add(app, choice_, global_);
+  // What no command takes is left to vellix, which says so in its own words, in the order typed
+  // (Run); set after the commands were added, which would inherit it.
+  app.allow_extras();
+  app.failure_message(FailureMessage);
 }
 
 ExitStatus VellixApp::Run(int argc, char** argv, const CommandStreams& streams) {
@@ -80,10 +87,29 @@ ExitStatus VellixApp::Run(int argc, char** argv, const CommandStreams& streams) 
                                                            : ExitStatus::kUsage;
   }
 
-  if (!choice_.HasChoice()) {
-    streams.err << "A command is required\nRun with --help for more information.\n";
+  // Every word no command took landed with vellix (the commands fall through to it), in order.
+  const std::vector<std::string> extras = app_.remaining();
+  const std::vector<CLI::App*> chosen = app_.get_subcommands();
+  const CLI::App& command = chosen.empty() ? app_ : *chosen.front();
+  for (const std::string& word : extras) {
+    if (IsOptionWord(word)) {
+      streams.err << UnknownOptionText(command, word);
+      return ExitStatus::kUsage;
+    }
+  }
+  if (chosen.empty()) {
+    if (!extras.empty()) {
+      streams.err << UnknownCommandText(app_, extras.front());
+    } else {
+      streams.out << CommandOverview(app_);
+    }
     return ExitStatus::kUsage;
   }
+  if (!extras.empty() && !command.get_allow_extras()) {
+    streams.err << UnexpectedWordsText(command, extras);
+    return ExitStatus::kUsage;
+  }
+  global_.moreWords = extras;
   ExitStatus status = ExitStatus::kFailure;
   try {
     status = choice_.Run(streams);

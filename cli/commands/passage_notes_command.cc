@@ -9,6 +9,7 @@
 #include "host/passage_notes.h"
 #include "passages/library_text.h"
 #include "passages/passage_lookup.h"
+#include "passages/people_text.h"
 #include "text/json_writer.h"
 #include "text/quoted_text.h"
 #include "text/terminal_text.h"
@@ -113,16 +114,21 @@ void PrintJson(std::ostream& out, const std::vector<NotesAnswer>& answers, bool 
   out << '\n';
 }
 
-ExitStatus RunNotes(const NotesOptions& options, const NoteSession& session,
-                    const CommandStreams& streams) {
+ExitStatus RunNotes(const NotesOptions& options, const GlobalOptions& global,
+                    const NoteSession& session, const CommandStreams& streams) {
   const VerseNumbering numbering = VerseNumbering::FromLibrary();
   std::vector<NotesAnswer> answers;
+  std::vector<std::string> words = options.refs;
+  words.insert(words.end(), global.moreWords.begin(), global.moreWords.end());
+  const std::optional<std::vector<TypedReference>> references =
+      ReadReferenceWords("notes", words, streams.err);
+  if (!references) return ExitStatus::kNothingFound;
   ExitStatus status = ExitStatus::kSuccess;
-  for (const std::string& ref : options.refs) {
+  for (const TypedReference& reference : *references) {
     NotesAnswer& answer = answers.emplace_back();
-    answer.input = ref;
+    answer.input = reference.typed;
     ExitStatus refused = ExitStatus::kNothingFound;
-    answer.passage = ReadPassageArgument("notes", ref, numbering, streams.err, &refused);
+    answer.passage = PassageOfReference("notes", reference, numbering, streams.err, &refused);
     if (!answer.passage) {
       status = Worse(status, refused);
       continue;
@@ -144,7 +150,7 @@ ExitStatus RunNotes(const NotesOptions& options, const NoteSession& session,
     }
     // Without a locked set, no note found is no proof that there is none.
     if (answer.found.notes.empty() && !session.LockedSetLeftOut()) {
-      streams.err << "vellix notes: no notes in " << answer.passage->text << '\n';
+      streams.err << "vellix notes: no notes in " << PeopleText(answer.passage->text) << '\n';
       status = Worse(status, ExitStatus::kNothingFound);
     }
   }
@@ -163,13 +169,14 @@ void AddNotesCommand(CLI::App& app, CommandChoice& choice, const GlobalOptions& 
   CLI::App* notes =
       AddNoteSessionCommand(app, choice, global, "notes",
                             "List every note inside or overlapping a passage, in Bible order",
-                            [options](NoteSession& session, const CommandStreams& streams) {
-                              return RunNotes(*options, session, streams);
+                            [options, &global](NoteSession& session,
+                                               const CommandStreams& streams) {
+                              return RunNotes(*options, global, session, streams);
                             });
   notes
       ->add_option("PASSAGE", options->refs,
                    "A verse (Gen 1:3), a range (Gen 1:29-3:2), a chapter (Ps 119), a book (Jude) "
-                   "or a range across books (Gen 50:1-Exod 1:5)")
+                   "or a range across books (Gen 50:1-Exod 1:5), quoted or not")
       ->required();
   notes->add_flag("--full", options->full,
                   "Print each note's whole text instead of its first line");
@@ -178,8 +185,8 @@ void AddNotesCommand(CLI::App& app, CommandChoice& choice, const GlobalOptions& 
                   "ref, first and last verse, preview or, with --full, text)");
   notes->footer(
       "Every note of the open note sets whose passage lies inside PASSAGE or overlaps it, by its\n"
-      "first verse, then its last, then the order of the sets: notes on a whole chapter or book\n"
-      "count for every verse of it.\n"
+      "first verse, the wider passage before the narrower (Romans, Romans 1, Romans 1:1), then\n"
+      "the order of the sets: notes on a whole chapter or book count for every verse of it.\n"
       "Examples:\n"
       "  vellix notes 'Rom 8'      every note on Romans 8 or a passage around it\n"
       "  vellix notes --full John  whole texts\n"
