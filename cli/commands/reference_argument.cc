@@ -49,11 +49,7 @@ bool ContinuesReference(const std::vector<std::string>& words, std::size_t at) {
   if (at >= words.size() || words[at].empty() || words[at][0] < '0' || words[at][0] > '9') {
     return false;
   }
-  const bool ordinal = words[at] == "1" || words[at] == "2" || words[at] == "3";
-  const bool bookFollows = at + 1 < words.size() && !words[at + 1].empty() &&
-                           ((words[at + 1][0] >= 'a' && words[at + 1][0] <= 'z') ||
-                            (words[at + 1][0] >= 'A' && words[at + 1][0] <= 'Z'));
-  return !(ordinal && bookFollows);
+  return !LeadingReference(words, at);
 }
 
 void ShowReading(const char* command, const TypedReference& reference, bool forNote,

@@ -42,8 +42,8 @@ std::optional<TypedReference> LeadingReference(const std::vector<std::string>& w
 std::string ReferenceRefusal(const std::vector<std::string>& words, std::size_t from);
 
 // The word at `at` carries on the reference before it, so a reference must not end before it: a
-// number ("1 Cor 133", "Rom 8:28ff" split as "8:28ff"), but not the ordinal of a book's name that
-// starts the next reference ("1 Cor 13 2 Cor 1").
+// number ("1 Cor 133", "Rom 8:28ff" split as "8:28ff") that starts no reference of its own (as
+// "2" of "1 Cor 13 2 Cor 1" and "3 John" do).
 bool ContinuesReference(const std::vector<std::string>& words, std::size_t at);
 
 // Tells err, under the command's name, how vellix read a reference beyond what was typed: words
