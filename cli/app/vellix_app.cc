@@ -10,6 +10,7 @@
 
 #include "commands/archive_commands.h"
 #include "commands/book_commands.h"
+#include "commands/default_command.h"
 #include "commands/passage_notes_command.h"
 #include "commands/ref_command.h"
 #include "commands/search_command.h"
@@ -25,7 +26,7 @@ namespace {
 constexpr CommandRegistrar kCommands[] = {
     AddRefCommand,   AddBookCommands,  AddSetCommands,     AddNoteCommands,
     AddNotesCommand, AddSearchCommand, AddArchiveCommands, AddServeCommand,
-    AddHelpCommand,
+    AddDefaultCommand, AddHelpCommand,
 };
 
 }  // namespace
