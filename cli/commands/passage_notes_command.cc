@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "commands/reference_argument.h"
+#include "commands/verse_text.h"
 #include "host/note_session.h"
 #include "host/passage_notes.h"
 #include "passages/library_text.h"
@@ -22,6 +23,7 @@ struct NotesOptions {
   std::vector<std::string> refs;
   bool full = false;
   bool json = false;
+  std::optional<std::string> text;  // --text[=MODULE]
 };
 
 // A preview is the first line of a note, at most this many bytes of it.
@@ -54,7 +56,8 @@ std::string PreviewOf(const PassageNote& note) {
 // MYN Genesis 1:1-5: In the beginning God created the heaven and the earth.
 // With --full, the reference on a line of its own, then the whole text and an empty line.
 // Several passages: each under a line naming it.
-void PrintPlain(std::ostream& out, const std::vector<NotesAnswer>& answers, bool full) {
+void PrintPlain(std::ostream& out, const std::vector<NotesAnswer>& answers, bool full,
+                BibleText* verses, const VerseNumbering& numbering) {
   const bool headed = answers.size() > 1;
   for (const NotesAnswer& answer : answers) {
     if (!answer.passage || answer.found.notes.empty()) continue;
@@ -73,6 +76,12 @@ void PrintPlain(std::ostream& out, const std::vector<NotesAnswer>& answers, bool
         out << PrintableText(text) << "\n\n";
       } else {
         out << ": " << PrintableText(PreviewOf(note)) << '\n';
+      }
+      if (verses != nullptr) {
+        for (const std::string& line : VerseLines(*verses, note.first, note.last, numbering)) {
+          out << "    " << line << '\n';
+        }
+        if (!full) out << '\n';
       }
     }
   }
@@ -117,6 +126,15 @@ void PrintJson(std::ostream& out, const std::vector<NotesAnswer>& answers, bool 
 ExitStatus RunNotes(const NotesOptions& options, const GlobalOptions& global,
                     const NoteSession& session, const CommandStreams& streams) {
   const VerseNumbering numbering = VerseNumbering::FromLibrary();
+  std::unique_ptr<BibleText> verses;
+  if (options.text) {
+    std::string problem;
+    verses = OpenAskedText(*options.text, session.Configuration(), &problem);
+    if (!verses) {
+      streams.err << "vellix notes: " << problem << '\n';
+      return ExitStatus::kFailure;
+    }
+  }
   std::vector<NotesAnswer> answers;
   std::vector<std::string> words = options.refs;
   words.insert(words.end(), global.moreWords.begin(), global.moreWords.end());
@@ -157,7 +175,7 @@ ExitStatus RunNotes(const NotesOptions& options, const GlobalOptions& global,
   if (options.json) {
     PrintJson(streams.out, answers, options.full);
   } else {
-    PrintPlain(streams.out, answers, options.full);
+    PrintPlain(streams.out, answers, options.full, verses.get(), numbering);
   }
   return status;
 }
@@ -180,6 +198,7 @@ void AddNotesCommand(CLI::App& app, CommandChoice& choice, const GlobalOptions& 
       ->required();
   notes->add_flag("--full", options->full,
                   "Print each note's whole text instead of its first line");
+  AddTextOption(*notes, options->text);
   notes->add_flag("--json", options->json,
                   "Write a JSON array with one object per PASSAGE: its text and its notes (code, "
                   "ref, first and last verse, preview or, with --full, text)");

@@ -20,7 +20,11 @@ std::string Joined(const std::vector<std::string>& words, std::size_t from, std:
 std::optional<TypedReference> LeadingReference(const std::vector<std::string>& words,
                                                std::size_t from, std::size_t keep) {
   if (from >= words.size() || words.size() - from <= keep) return std::nullopt;
-  const std::size_t last = std::min(words.size() - keep, from + kMostReferenceWords);
+  std::size_t last = std::min(words.size() - keep, from + kMostReferenceWords);
+  // An empty word (an empty TEXT, '') is no part of a reference.
+  for (std::size_t at = from; at < last; ++at) {
+    if (words[at].find_first_not_of(" \t") == std::string::npos) last = at;
+  }
   for (std::size_t to = last; to > from; --to) {
     TypedReference reference{Joined(words, from, to), to - from, {}};
     reference.reading = ReadReference(reference.typed);

@@ -9,13 +9,17 @@
 #include <string_view>
 
 #include "commands/note_words.h"
+#include "commands/verse_text.h"
 #include "commands/text_editor.h"
 #include "commands/unsaved_note.h"
 #include "config/environment.h"
 #include "host/note_address.h"
 #include "host/note_session.h"
 #include "host/note_set_codes.h"
+#include "passages/library_text.h"
+#include "passages/passage_lookup.h"
 #include "passages/people_text.h"
+#include "text/json_writer.h"
 #include "text/input_text.h"
 #include "text/quoted_text.h"
 #include "text/terminal_text.h"
@@ -30,6 +34,8 @@ struct NoteOptions {
   std::optional<std::string> ref;
   std::optional<std::string> text;  // add: the TEXT argument
   bool replace = false;             // add --replace
+  bool json = false;                // show --json
+  std::optional<std::string> verses;  // show --text[=MODULE]
 };
 
 void AddAddressArguments(CLI::App& command, NoteOptions& options) {
@@ -98,14 +104,46 @@ std::string KeepText(std::string_view text, const NoteSession& session, NoteEdit
   return said + "; the text is kept in \"" + PrintableText(*kept) + '"';
 }
 
+// The lines of the editor's file that say what is edited, which are not saved: the note's name
+// and, when the configuration names a Bible text, the verses of its passage.
+std::vector<std::string> EditContext(const NoteWords& words, const NoteSession& session) {
+  std::vector<std::string> lines = {
+      "The note on " + PeopleText(words.address.passage) + " in " +
+          PrintableText(words.address.code) + " (" + PrintableText(words.setName) + ").",
+      "Lines that begin with \"" + std::string(kContextPrefix) +
+          "\" are not saved; a note left empty saves nothing."};
+  if (session.Configuration().bibleText.empty()) return lines;
+  std::string problem;
+  const std::unique_ptr<BibleText> text =
+      OpenAskedText(kConfiguredText, session.Configuration(), &problem);
+  const VerseNumbering numbering = VerseNumbering::FromLibrary();
+  const std::optional<Passage> passage =
+      LookUpPassage(words.address.passage, kFullWidth, numbering);
+  if (!text || !passage) {
+    if (!text) lines.push_back("(no verse text: " + problem + ")");
+    return lines;
+  }
+  lines.emplace_back();
+  for (const std::string& line :
+       VerseLines(*text, passage->first.index, passage->last.index, numbering)) {
+    lines.push_back(line);
+  }
+  return lines;
+}
+
 // The text of a new note: the TEXT argument, else standard input when it is no terminal (one
 // line end at its end taken off), else what the user writes in the editor (*edit then holds the
 // editor's run, whose file a text that cannot be saved may need). nullopt with *problem, which
 // names where a text typed in an editor that failed is kept.
-std::optional<std::string> NewNoteText(const std::optional<std::string>& given,
-                                       const NoteSession& session,
+std::optional<std::string> NewNoteText(const NoteWords& words, const NoteSession& session,
                                        std::unique_ptr<NoteEdit>* edit, std::string* problem) {
-  if (given) return *given;
+  if (words.text) {
+    if (words.text->empty()) {
+      *problem = "the text is empty, and a note left empty saves nothing; nothing was saved";
+      return std::nullopt;
+    }
+    return *words.text;
+  }
   if (!IsTerminal(STDIN_FILENO)) {
     std::string reason;
     std::optional<std::string> input = ReadDescriptorText(STDIN_FILENO, &reason);
@@ -120,7 +158,7 @@ std::optional<std::string> NewNoteText(const std::optional<std::string>& given,
     }
     return NoteOfFileText(*input);
   }
-  *edit = std::make_unique<NoteEdit>("", ProcessEnvironment);
+  *edit = std::make_unique<NoteEdit>("", EditContext(words, session), ProcessEnvironment);
   NoteEdit& done = **edit;
   if (!done.Finished()) {
     *problem = done.Problem() + "; nothing was saved" +
@@ -186,7 +224,7 @@ ExitStatus RunAdd(const NoteOptions& options, const NoteWords& words, const Note
   }
   std::string problem;
   std::unique_ptr<NoteEdit> edit;
-  const std::optional<std::string> text = NewNoteText(words.text, session, &edit, &problem);
+  const std::optional<std::string> text = NewNoteText(words, session, &edit, &problem);
   if (!text) {
     streams.err << "vellix add: " << problem << '\n';
     return ExitStatus::kFailure;
@@ -197,12 +235,49 @@ ExitStatus RunAdd(const NoteOptions& options, const NoteWords& words, const Note
                         {options.replace, std::nullopt}, session, edit.get(), streams);
 }
 
-ExitStatus RunShow(const NoteOptions&, const NoteWords& words, const NoteSession&,
+ExitStatus RunShow(const NoteOptions& options, const NoteWords& words, const NoteSession& session,
                    const CommandStreams& streams) {
   const NoteAddress& address = words.address;
+  std::unique_ptr<BibleText> verses;
+  if (options.verses) {
+    std::string problem;
+    verses = OpenAskedText(*options.verses, session.Configuration(), &problem);
+    if (!verses) {
+      streams.err << "vellix show: " << problem << '\n';
+      return ExitStatus::kFailure;
+    }
+  }
   const NoteRead note = ReadNote(address);
   const ExitStatus status = ComplainUnlessFound("show", note, address, streams);
   if (status != ExitStatus::kSuccess) return status;
+  if (options.json) {
+    // {"code":"MYN","set":"MyNotes","ref":"Genesis 1:1-5","text":"In the beginning"}, as a line
+    // of the export.
+    JsonWriter json(streams.out);
+    json.BeginObject()
+        .Key("code")
+        .String(address.code)
+        .Key("set")
+        .String(words.setName)
+        .Key("ref")
+        .String(address.passage)
+        .Key("text")
+        .String(note.text)
+        .EndObject();
+    streams.out << '\n';
+    return ExitStatus::kSuccess;
+  }
+  if (verses) {
+    const VerseNumbering numbering = VerseNumbering::FromLibrary();
+    if (const std::optional<Passage> passage = LookUpPassage(address.passage, kFullWidth,
+                                                             numbering)) {
+      for (const std::string& line :
+           VerseLines(*verses, passage->first.index, passage->last.index, numbering)) {
+        streams.out << "    " << line << '\n';
+      }
+      streams.out << '\n';
+    }
+  }
   streams.out << note.text;
   if (note.text.empty() || note.text.back() != '\n') streams.out << '\n';
   return ExitStatus::kSuccess;
@@ -215,7 +290,7 @@ ExitStatus RunEdit(const NoteOptions&, const NoteWords& words, const NoteSession
   if (note.lookup != NoteLookup::kFound && note.lookup != NoteLookup::kNoNote) {
     return ComplainUnlessFound("edit", note, address, streams);
   }
-  NoteEdit edit(note.text, ProcessEnvironment);
+  NoteEdit edit(note.text, EditContext(words, session), ProcessEnvironment);
   if (!edit.Finished()) {
     streams.err << "vellix edit: " << edit.Problem() << "; " << NoteName(address)
                 << " was left as it was"
@@ -227,9 +302,13 @@ ExitStatus RunEdit(const NoteOptions&, const NoteWords& words, const NoteSession
     streams.err << "vellix edit: no change to " << NoteName(address) << '\n';
     return ExitStatus::kSuccess;
   }
+  // An empty text saves nothing, in edit as in add: a note is never emptied or made empty here.
   if (edited->empty()) {
-    streams.err << "vellix edit: the editor left no text; " << NoteName(address)
-                << " was left as it was (vellix rm deletes a note)\n";
+    streams.err << "vellix edit: the editor left no text; "
+                << (note.lookup == NoteLookup::kFound
+                        ? NoteName(address) + " was left as it was (vellix rm deletes a note)"
+                        : std::string("nothing was saved"))
+                << '\n';
     return ExitStatus::kFailure;
   }
   const bool found = note.lookup == NoteLookup::kFound;
@@ -292,8 +371,12 @@ void AddNoteCommands(CLI::App& app, CommandChoice& choice, const GlobalOptions& 
       "to standard error), 1 REF names no passage, 2 usage error, 3 failure (unknown CODE, a note\n"
       "there already, a message of the library).");
 
-  CLI::App* show = AddNoteCommand(app, choice, global, "show", "Show a note",
-                                  std::make_shared<NoteOptions>(), RunShow);
+  const auto showOptions = std::make_shared<NoteOptions>();
+  CLI::App* show =
+      AddNoteCommand(app, choice, global, "show", "Show a note", showOptions, RunShow);
+  show->add_flag("--json", showOptions->json,
+                 "Write the note as a JSON object: code, set, ref, text (a line of the export)");
+  AddTextOption(*show, showOptions->verses);
   show->footer(
       "Examples:\n"
       "  vellix show MYN 'Gen 1:1-5'\n"

@@ -143,7 +143,28 @@ std::string NoteOfFileText(std::string_view fileText) {
   return std::string(fileText);
 }
 
-NoteEdit::NoteEdit(std::string_view note, const EnvironmentLookup& environment)
+std::string EditorFileText(std::string_view note, const std::vector<std::string>& context) {
+  std::string text = note.empty() ? std::string("\n") : FileTextOfNote(note);
+  for (const std::string& line : context) {
+    text += std::string(kContextPrefix) + (line.empty() ? "" : " ") + line + '\n';
+  }
+  return text;
+}
+
+std::string NoteOfEditorFile(std::string_view fileText) {
+  std::string kept;
+  while (!fileText.empty()) {
+    const std::size_t end = fileText.find('\n');
+    const std::size_t next = end == std::string_view::npos ? fileText.size() : end + 1;
+    const std::string_view line = fileText.substr(0, next);
+    if (line.substr(0, kContextPrefix.size()) != kContextPrefix) kept += line;
+    fileText.remove_prefix(next);
+  }
+  return NoteOfFileText(kept);
+}
+
+NoteEdit::NoteEdit(std::string_view note, const std::vector<std::string>& context,
+                   const EnvironmentLookup& environment)
     : note_(note), folder_(MakePrivateFolder(environment)) {
   if (folder_.empty()) {
     problem_ =
@@ -158,7 +179,7 @@ NoteEdit::NoteEdit(std::string_view note, const EnvironmentLookup& environment)
   }
   ::close(fd);
   path_ = path;
-  if (!WriteNewFile(path_, FileTextOfNote(note))) {
+  if (!WriteNewFile(path_, EditorFileText(note, context))) {
     problem_ = "cannot write the temporary file " + QuotedText(path_);
     return;
   }
@@ -171,7 +192,7 @@ NoteEdit::NoteEdit(std::string_view note, const EnvironmentLookup& environment)
   }
   if (status > 0) problem_ = "the editor ended with status " + std::to_string(status);
   if (const std::optional<std::string> edited = ReadWholeFile(path_)) {
-    text_ = NoteOfFileText(*edited);
+    text_ = NoteOfEditorFile(*edited);
   } else if (problem_.empty()) {
     problem_ = "cannot read the edited file " + QuotedText(path_);
   }
