@@ -59,6 +59,20 @@ for shell in bash zsh fish; do
   done
   offers=$("${shell}_offers" "vellix add --r") || fail "$shell cannot complete vellix add"
   grep -qx -- "--replace" <<<"$offers" || fail "$shell does not offer 'vellix add --replace'"
+  offers=$("${shell}_offers" "vellix --color ") || fail "$shell cannot complete --color"
+  for value in auto always never; do
+    grep -qx -- "$value" <<<"$offers" || fail "$shell does not offer '--color $value'"
+  done
+done
+
+# The open sets, by code and by name, where a command takes a set: the first run (in the
+# scratch home) made MyNotes, code MYN.
+run vellix sets >/dev/null 2>&1 || fail "vellix sets failed in the scratch home"
+for line in "vellix show " "vellix search --code "; do
+  offers=$(bash_offers "$line") || fail "bash cannot complete '$line'"
+  for set in MYN MyNotes; do
+    grep -qx -- "$set" <<<"$offers" || fail "bash does not offer the set $set after '$line'"
+  done
 done
 
 [ "$failures" -eq 0 ]
