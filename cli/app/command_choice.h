@@ -43,6 +43,9 @@ struct GlobalOptions {
   // reference the shell split into words ("Rom" "8"), for a command that reads them (one that
   // allows extras, CLI::App::allow_extras); any other command refuses them before it runs.
   std::vector<std::string> moreWords;
+  // The width of the terminal standard output is, taken before a pager replaces it; 0 when it is
+  // none (app/pager.h).
+  std::size_t columns = 0;
 };
 
 using CommandAction = std::function<ExitStatus(const CommandStreams& streams)>;

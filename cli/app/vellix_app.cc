@@ -4,7 +4,9 @@
 
 #include <unistd.h>
 
+#include "app/pager.h"
 #include "app/usage_text.h"
+#include "config/environment.h"
 
 #include <exception>
 
@@ -22,6 +24,9 @@
 
 namespace vellix::cli {
 namespace {
+
+// The commands whose output may be long enough to page on a terminal.
+constexpr std::string_view kPagedCommands[] = {"notes", "show", "export", "help"};
 
 constexpr CommandRegistrar kCommands[] = {
     AddRefCommand,   AddBookCommands,  AddSetCommands,     AddNoteCommands,
@@ -111,6 +116,11 @@ ExitStatus VellixApp::Run(int argc, char** argv, const CommandStreams& streams) 
     return ExitStatus::kUsage;
   }
   global_.moreWords = extras;
+  global_.columns = TerminalColumns(ProcessEnvironment);
+  std::unique_ptr<Pager> pager;
+  for (const std::string_view paged : kPagedCommands) {
+    if (command.get_name() == paged) pager = Pager::Start(ProcessEnvironment);
+  }
   ExitStatus status = ExitStatus::kFailure;
   try {
     status = choice_.Run(streams);

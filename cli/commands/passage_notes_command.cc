@@ -26,10 +26,12 @@ struct NotesOptions {
   std::optional<std::string> text;  // --text[=MODULE]
 };
 
-// A preview is the first line of a note, at most this many bytes of it.
+// A preview is the first line of a note, at most this many bytes of it, when standard output is
+// no terminal (what scripts read does not change with the window); on a terminal, as much as the
+// line has room for.
 constexpr std::size_t kPreviewBytes = 60;
-// What is read of each note for a preview: enough for its first line.
-constexpr std::uint32_t kPreviewRead = kPreviewBytes + 1;
+// The bytes of one character of a terminal at most (UTF-8).
+constexpr std::size_t kMostCharacterBytes = 4;
 
 struct NotesAnswer {
   std::string input;
@@ -39,13 +41,32 @@ struct NotesAnswer {
 
 // The first line of text, cut after kPreviewBytes bytes (never inside a UTF-8 sequence), with
 // "..." when anything was left off.
-std::string PreviewOf(const PassageNote& note) {
+// The room for a preview on a line of columns after "MYN Genesis 1:1-5: " (0: no terminal).
+std::size_t PreviewRoom(const PassageNote& note, std::size_t columns) {
+  if (columns == 0) return kPreviewBytes;
+  constexpr std::size_t kLeast = 20;  // so a narrow window still shows the start of a note
+  const std::size_t used = note.code.size() + 1 + note.ref.size() + 2 + 3;  // and "..."
+  return std::max(kLeast, columns > used ? columns - used : 0);
+}
+
+// The first line of text, at most room characters of it (when columns > 0) or kPreviewBytes
+// bytes, never cut inside a UTF-8 sequence, with "..." when anything was left off.
+std::string PreviewOf(const PassageNote& note, std::size_t columns) {
   std::string_view text = note.text;
   const std::size_t lineEnd = text.find('\n');
   bool more = note.length > text.size() || lineEnd != std::string_view::npos;
   text = text.substr(0, lineEnd);
-  if (text.size() > kPreviewBytes) {
-    std::size_t cut = kPreviewBytes;
+  std::size_t limit = PreviewRoom(note, columns);
+  if (columns > 0) {
+    // room characters: the byte after the room-th character's start.
+    std::size_t characters = 0, at = 0;
+    for (; at < text.size(); ++at) {
+      if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 && characters++ == limit) break;
+    }
+    limit = at;
+  }
+  if (text.size() > limit) {
+    std::size_t cut = limit;
     while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
     text = text.substr(0, cut);
     more = true;
@@ -57,7 +78,7 @@ std::string PreviewOf(const PassageNote& note) {
 // With --full, the reference on a line of its own, then the whole text and an empty line.
 // Several passages: each under a line naming it.
 void PrintPlain(std::ostream& out, const std::vector<NotesAnswer>& answers, bool full,
-                BibleText* verses, const VerseNumbering& numbering) {
+                BibleText* verses, const VerseNumbering& numbering, std::size_t columns) {
   const bool headed = answers.size() > 1;
   for (const NotesAnswer& answer : answers) {
     if (!answer.passage || answer.found.notes.empty()) continue;
@@ -75,7 +96,7 @@ void PrintPlain(std::ostream& out, const std::vector<NotesAnswer>& answers, bool
         }
         out << PrintableText(text) << "\n\n";
       } else {
-        out << ": " << PrintableText(PreviewOf(note)) << '\n';
+        out << ": " << PrintableText(PreviewOf(note, columns)) << '\n';
       }
       if (verses != nullptr) {
         for (const std::string& line : VerseLines(*verses, note.first, note.last, numbering)) {
@@ -112,7 +133,7 @@ void PrintJson(std::ostream& out, const std::vector<NotesAnswer>& answers, bool 
             .Key("last")
             .Number(note.last)
             .Key(full ? "text" : "preview")
-            .String(full ? note.text : PreviewOf(note))
+            .String(full ? note.text : PreviewOf(note, 0))
             .EndObject();
       }
       json.EndArray();
@@ -151,8 +172,12 @@ ExitStatus RunNotes(const NotesOptions& options, const GlobalOptions& global,
       status = Worse(status, refused);
       continue;
     }
+    // Enough of each note for its first line's preview.
+    const std::size_t previewRead =
+        std::max(kPreviewBytes, global.columns * kMostCharacterBytes) + 1;
     std::optional<PassageNotes> found = NotesOfPassage(
-        answer.passage->text, "", options.full ? std::uint32_t{VX_NOTE_MAX_LENGTH} : kPreviewRead);
+        answer.passage->text, "",
+        options.full ? std::uint32_t{VX_NOTE_MAX_LENGTH} : static_cast<std::uint32_t>(previewRead));
     if (!found) {
       streams.err << "vellix notes: the notes of " << answer.passage->text
                   << " could not be read\n";
@@ -175,7 +200,7 @@ ExitStatus RunNotes(const NotesOptions& options, const GlobalOptions& global,
   if (options.json) {
     PrintJson(streams.out, answers, options.full);
   } else {
-    PrintPlain(streams.out, answers, options.full, verses.get(), numbering);
+    PrintPlain(streams.out, answers, options.full, verses.get(), numbering, global.columns);
   }
   return status;
 }

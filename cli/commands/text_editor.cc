@@ -115,21 +115,26 @@ int RunAndWait(const std::vector<std::string>& command, std::string* problem) {
 
 }  // namespace
 
+std::vector<std::string> CommandWords(std::string_view command) {
+  std::vector<std::string> words;
+  std::size_t at = 0;
+  while (true) {
+    const std::size_t begin = command.find_first_not_of(" \t", at);
+    if (begin == std::string_view::npos) break;
+    const std::size_t end = command.find_first_of(" \t", begin);
+    words.emplace_back(command.substr(begin, end - begin));
+    if (end == std::string_view::npos) break;
+    at = end;
+  }
+  return words;
+}
+
 std::vector<std::string> EditorCommand(const EnvironmentLookup& environment) {
   std::string editor = environment("VISUAL").value_or("");
   if (editor.find_first_not_of(" \t") == std::string::npos) {
     editor = environment("EDITOR").value_or("");
   }
-  std::vector<std::string> words;
-  std::size_t at = 0;
-  while (true) {
-    const std::size_t begin = editor.find_first_not_of(" \t", at);
-    if (begin == std::string::npos) break;
-    const std::size_t end = editor.find_first_of(" \t", begin);
-    words.push_back(editor.substr(begin, end - begin));
-    if (end == std::string::npos) break;
-    at = end;
-  }
+  std::vector<std::string> words = CommandWords(editor);
   if (words.empty()) words.emplace_back("vi");
   return words;
 }

@@ -12,6 +12,10 @@
 
 namespace vellix::cli {
 
+// A command of the environment (an editor, a pager) split at spaces and tabs into its program and
+// arguments; no shell reads it.
+std::vector<std::string> CommandWords(std::string_view command);
+
 // The editor's program and arguments: $VISUAL, else $EDITOR, split at spaces and tabs, or vi when
 // both are unset or blank. The file's name is added as the last argument.
 std::vector<std::string> EditorCommand(const EnvironmentLookup& environment);
