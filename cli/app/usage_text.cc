@@ -10,15 +10,15 @@ namespace vellix::cli {
 namespace {
 
 // The commands a bare vellix shows, in the order of a day's use.
-constexpr const char* kCommonCommands[] = {"add", "notes", "show", "edit", "rm",
-                                           "search", "sets", "export"};
+constexpr const char* kCommonCommands[] = {"add", "notes",  "show", "edit",
+                                           "rm",  "search", "sets", "export"};
 
 // Words people type for a command vellix names otherwise; a spelling distance finds none of them.
 constexpr std::pair<std::string_view, std::string_view> kOtherNames[] = {
-    {"list", "sets"},   {"ls", "sets"},     {"find", "search"}, {"grep", "search"},
-    {"delete", "rm"},   {"del", "rm"},      {"remove", "rm"},   {"view", "show"},
-    {"cat", "show"},    {"get", "show"},    {"new", "add"},     {"write", "add"},
-    {"lookup", "ref"},  {"read", "notes"},  {"change", "edit"}, {"mkset", "create"},
+    {"list", "sets"},  {"ls", "sets"},    {"find", "search"}, {"grep", "search"},
+    {"delete", "rm"},  {"del", "rm"},     {"remove", "rm"},   {"view", "show"},
+    {"cat", "show"},   {"get", "show"},   {"new", "add"},     {"write", "add"},
+    {"lookup", "ref"}, {"read", "notes"}, {"change", "edit"}, {"mkset", "create"},
 };
 
 // The words in the usage line of a command: its positionals, optional ones in brackets.
@@ -106,8 +106,8 @@ std::string UnknownOptionText(const CLI::App& command, std::string_view option) 
   }
   const bool isCommand = command.get_parent() != nullptr;
   std::string text = CommandName(&command) + ": " +
-                     (isCommand ? command.get_name() : std::string("vellix")) +
-                     " has no option " + QuotedText(name);
+                     (isCommand ? command.get_name() : std::string("vellix")) + " has no option " +
+                     QuotedText(name);
   if (const std::optional<std::string> meant = NearestSpelling(name, names)) {
     text += "; did you mean " + *meant + "?";
   }

@@ -4,12 +4,10 @@
 
 #include <unistd.h>
 
-#include "app/pager.h"
-#include "app/usage_text.h"
-#include "config/environment.h"
-
 #include <exception>
 
+#include "app/pager.h"
+#include "app/usage_text.h"
 #include "commands/archive_commands.h"
 #include "commands/book_commands.h"
 #include "commands/default_command.h"
@@ -18,6 +16,7 @@
 #include "commands/search_command.h"
 #include "commands/set_commands.h"
 #include "commands/single_note_commands.h"
+#include "config/environment.h"
 #include "config/standard_descriptors.h"
 #include "vellixdb/vellixdb.h"
 #include "web/serve_command.h"
@@ -29,9 +28,8 @@ namespace {
 constexpr std::string_view kPagedCommands[] = {"notes", "show", "export", "help"};
 
 constexpr CommandRegistrar kCommands[] = {
-    AddRefCommand,   AddBookCommands,  AddSetCommands,     AddNoteCommands,
-    AddNotesCommand, AddSearchCommand, AddArchiveCommands, AddServeCommand,
-    AddDefaultCommand, AddHelpCommand,
+    AddRefCommand,    AddBookCommands,    AddSetCommands,  AddNoteCommands,   AddNotesCommand,
+    AddSearchCommand, AddArchiveCommands, AddServeCommand, AddDefaultCommand, AddHelpCommand,
 };
 
 }  // namespace

@@ -50,12 +50,12 @@ ExitStatus RunDefault(const std::optional<std::string>& typed, NoteSession& sess
 
 void AddDefaultCommand(CLI::App& app, CommandChoice& choice, const GlobalOptions& global) {
   auto typed = std::make_shared<std::optional<std::string>>();
-  CLI::App* command = AddNoteSessionCommand(
-      app, choice, global, "default",
-      "Show or choose the note set used when a note command names none",
-      [typed](NoteSession& session, const CommandStreams& streams) {
-        return RunDefault(*typed, session, streams);
-      });
+  CLI::App* command =
+      AddNoteSessionCommand(app, choice, global, "default",
+                            "Show or choose the note set used when a note command names none",
+                            [typed](NoteSession& session, const CommandStreams& streams) {
+                              return RunDefault(*typed, session, streams);
+                            });
   command->add_option("SET", *typed, "The code or the name of an open note set");
   command->footer(
       "Examples:\n"

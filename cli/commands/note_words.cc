@@ -49,8 +49,9 @@ std::optional<NoteWords> ReadNoteWords(const char* command, const std::vector<st
     at = 1;
     // A set's code or name wins over a book of that name, and vellix says so.
     if (ReadReference(words.front()).problem.empty()) {
-      err << "vellix " << command << ": " << QuotedText(words.front()) << " is read as the note set "
-          << PrintableText(set->name) << ", not as a book (give the set first to mean the book: "
+      err << "vellix " << command << ": " << QuotedText(words.front())
+          << " is read as the note set " << PrintableText(set->name)
+          << ", not as a book (give the set first to mean the book: "
           << "vellix " << command << " SET " << ShellWord(words.front()) << " ...)\n";
     }
   }
@@ -62,8 +63,7 @@ std::optional<NoteWords> ReadNoteWords(const char* command, const std::vector<st
         *status = ExitStatus::kFailure;
       } else {
         err << "vellix " << command << ": " << ReferenceRefusal(words, 0)
-            << ", and no open note set has the code or name " << QuotedText(words.front())
-            << '\n';
+            << ", and no open note set has the code or name " << QuotedText(words.front()) << '\n';
         *status = ExitStatus::kNothingFound;
       }
       return std::nullopt;

@@ -209,13 +209,12 @@ ExitStatus RunNotes(const NotesOptions& options, const GlobalOptions& global,
 
 void AddNotesCommand(CLI::App& app, CommandChoice& choice, const GlobalOptions& global) {
   auto options = std::make_shared<NotesOptions>();
-  CLI::App* notes =
-      AddNoteSessionCommand(app, choice, global, "notes",
-                            "List every note inside or overlapping a passage, in Bible order",
-                            [options, &global](NoteSession& session,
-                                               const CommandStreams& streams) {
-                              return RunNotes(*options, global, session, streams);
-                            });
+  CLI::App* notes = AddNoteSessionCommand(
+      app, choice, global, "notes",
+      "List every note inside or overlapping a passage, in Bible order",
+      [options, &global](NoteSession& session, const CommandStreams& streams) {
+        return RunNotes(*options, global, session, streams);
+      });
   notes
       ->add_option("PASSAGE", options->refs,
                    "A verse (Gen 1:3), a range (Gen 1:29-3:2), a chapter (Ps 119), a book (Jude) "

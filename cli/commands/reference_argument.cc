@@ -104,10 +104,9 @@ std::optional<Passage> PassageOfReference(const char* command, const TypedRefere
 }
 
 std::optional<Passage> ReadPassageThenWords(const char* command, const std::string& value,
-                                            const std::vector<std::string>& words,
-                                            std::size_t keep, const VerseNumbering& numbering,
-                                            std::ostream& err, ExitStatus* status,
-                                            std::vector<std::string>* rest) {
+                                            const std::vector<std::string>& words, std::size_t keep,
+                                            const VerseNumbering& numbering, std::ostream& err,
+                                            ExitStatus* status, std::vector<std::string>* rest) {
   std::vector<std::string> all{value};
   all.insert(all.end(), words.begin(), words.end());
   std::optional<TypedReference> reference = LeadingReference(all, 0, keep);

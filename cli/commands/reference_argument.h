@@ -68,10 +68,9 @@ std::optional<Passage> PassageOfReference(const char* command, const TypedRefere
 // the longest run from the value on that reads as one and leaves at least keep words; *rest gets
 // the words after it. nullopt after telling err why there is none (*status as above).
 std::optional<Passage> ReadPassageThenWords(const char* command, const std::string& value,
-                                            const std::vector<std::string>& words,
-                                            std::size_t keep, const VerseNumbering& numbering,
-                                            std::ostream& err, ExitStatus* status,
-                                            std::vector<std::string>* rest);
+                                            const std::vector<std::string>& words, std::size_t keep,
+                                            const VerseNumbering& numbering, std::ostream& err,
+                                            ExitStatus* status, std::vector<std::string>* rest);
 
 }  // namespace vellix::cli
 

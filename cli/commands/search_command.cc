@@ -239,8 +239,7 @@ void AddSearchCommand(CLI::App& app, CommandChoice& choice, const GlobalOptions&
                    "The text to find, as it stands (no patterns); with several, a note must hold "
                    "every one")
       ->required();
-  search->add_option("--code", options->code, "Search the note set with this code only")
-      ->check(NoteSetCodeText());
+  search->add_option("--code", options->code, "Search the note set with this code (or name) only");
   search->add_option("--passage", options->passage,
                      "Search the notes inside or overlapping this passage only (Rom 8)");
   search->add_flag("--case", options->matchCase,

@@ -230,8 +230,7 @@ ExitStatus RunCreate(const SetOptions& options, NoteSession& session,
   return ExitStatus::kSuccess;
 }
 
-ExitStatus RunRecode(const SetOptions& typed, NoteSession& session,
-                     const CommandStreams& streams) {
+ExitStatus RunRecode(const SetOptions& typed, NoteSession& session, const CommandStreams& streams) {
   SetOptions options = typed;
   options.name = SetNameOf(typed.name, session);
   const std::vector<NoteSetSummary> sets = session.NoteSets();
@@ -355,8 +354,7 @@ ExitStatus RunOpen(const SetOptions& typed, NoteSession& session, const CommandS
 }
 
 // Unlists a set; its file stays as it is.
-ExitStatus RunClose(const SetOptions& typed, NoteSession& session,
-                    const CommandStreams& streams) {
+ExitStatus RunClose(const SetOptions& typed, NoteSession& session, const CommandStreams& streams) {
   SetOptions options = typed;
   options.name = SetNameOf(typed.name, session);
   const std::vector<std::string>& listed = session.Configuration().noteSets;

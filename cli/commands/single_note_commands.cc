@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "commands/note_words.h"
-#include "commands/verse_text.h"
 #include "commands/text_editor.h"
 #include "commands/unsaved_note.h"
+#include "commands/verse_text.h"
 #include "config/environment.h"
 #include "host/note_address.h"
 #include "host/note_session.h"
@@ -19,8 +19,8 @@
 #include "passages/library_text.h"
 #include "passages/passage_lookup.h"
 #include "passages/people_text.h"
-#include "text/json_writer.h"
 #include "text/input_text.h"
+#include "text/json_writer.h"
 #include "text/quoted_text.h"
 #include "text/terminal_text.h"
 
@@ -32,9 +32,9 @@ struct NoteOptions {
   // GlobalOptions::moreWords. ReadNoteWords reads them all.
   std::optional<std::string> set;
   std::optional<std::string> ref;
-  std::optional<std::string> text;  // add: the TEXT argument
-  bool replace = false;             // add --replace
-  bool json = false;                // show --json
+  std::optional<std::string> text;    // add: the TEXT argument
+  bool replace = false;               // add --replace
+  bool json = false;                  // show --json
   std::optional<std::string> verses;  // show --text[=MODULE]
 };
 
@@ -72,8 +72,7 @@ ExitStatus ComplainUnlessFound(const char* command, const NoteRead& read,
       return ExitStatus::kSuccess;
     case NoteLookup::kNoNote:
       streams.err << "vellix " << command << ": there is no note on " << PeopleText(address.passage)
-                  << " in "
-                  << PrintableText(address.code) << '\n';
+                  << " in " << PrintableText(address.code) << '\n';
       return ExitStatus::kNothingFound;
     case NoteLookup::kNoSet:
       streams.err << "vellix " << command << ": " << UnknownCodeText(address.code) << '\n';
@@ -107,11 +106,11 @@ std::string KeepText(std::string_view text, const NoteSession& session, NoteEdit
 // The lines of the editor's file that say what is edited, which are not saved: the note's name
 // and, when the configuration names a Bible text, the verses of its passage.
 std::vector<std::string> EditContext(const NoteWords& words, const NoteSession& session) {
-  std::vector<std::string> lines = {
-      "The note on " + PeopleText(words.address.passage) + " in " +
-          PrintableText(words.address.code) + " (" + PrintableText(words.setName) + ").",
-      "Lines that begin with \"" + std::string(kContextPrefix) +
-          "\" are not saved; a note left empty saves nothing."};
+  std::vector<std::string> lines = {"The note on " + PeopleText(words.address.passage) + " in " +
+                                        PrintableText(words.address.code) + " (" +
+                                        PrintableText(words.setName) + ").",
+                                    "Lines that begin with \"" + std::string(kContextPrefix) +
+                                        "\" are not saved; a note left empty saves nothing."};
   if (session.Configuration().bibleText.empty()) return lines;
   std::string problem;
   const std::unique_ptr<BibleText> text =
@@ -269,8 +268,8 @@ ExitStatus RunShow(const NoteOptions& options, const NoteWords& words, const Not
   }
   if (verses) {
     const VerseNumbering numbering = VerseNumbering::FromLibrary();
-    if (const std::optional<Passage> passage = LookUpPassage(address.passage, kFullWidth,
-                                                             numbering)) {
+    if (const std::optional<Passage> passage =
+            LookUpPassage(address.passage, kFullWidth, numbering)) {
       for (const std::string& line :
            VerseLines(*verses, passage->first.index, passage->last.index, numbering)) {
         streams.out << "    " << line << '\n';
@@ -372,8 +371,7 @@ void AddNoteCommands(CLI::App& app, CommandChoice& choice, const GlobalOptions& 
       "there already, a message of the library).");
 
   const auto showOptions = std::make_shared<NoteOptions>();
-  CLI::App* show =
-      AddNoteCommand(app, choice, global, "show", "Show a note", showOptions, RunShow);
+  CLI::App* show = AddNoteCommand(app, choice, global, "show", "Show a note", showOptions, RunShow);
   show->add_flag("--json", showOptions->json,
                  "Write the note as a JSON object: code, set, ref, text (a line of the export)");
   AddTextOption(*show, showOptions->verses);

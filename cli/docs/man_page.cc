@@ -139,7 +139,8 @@ const std::vector<std::string_view> kExport = {
     "vellix export writes JSON Lines: one object a line, in UTF-8 that is plain ASCII, each "
     "note's text byte for byte (UTF-8 as \\uXXXX escapes, other bytes 0x80 to 0xff as \\udc80 "
     "to \\udcff):",
-    "  {\"code\":\"MYN\",\"set\":\"MyNotes\",\"ref\":\"Genesis 1:1-5\",\"text\":\"In the beginning\"}",
+    "  {\"code\":\"MYN\",\"set\":\"MyNotes\",\"ref\":\"Genesis 1:1-5\",\"text\":\"In the "
+    "beginning\"}",
     "code\tThe set's code; set, the set's name, which import --create-sets makes a set of.",
     "ref\tThe passage in the library's full form; import reads any spelling vellix reads.",
     "text\tThe note.",

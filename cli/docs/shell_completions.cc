@@ -106,7 +106,9 @@ std::string ZshOptionLines(const std::vector<OptionText>& options, std::string_v
       if (option.TakesValue()) described += name.compare(0, 2, "--") == 0 ? "=" : "+";
       described += "[" + ZshExplanation(option.description) + "]";
       if (option.TakesValue()) {
-        std::string action = option.TakesFile() ? "_files" : option.TakesSet() ? "_vellix_sets" : " ";
+        std::string action = option.TakesFile()  ? "_files"
+                             : option.TakesSet() ? "_vellix_sets"
+                                                 : " ";
         if (!option.choices.empty()) {
           action = "(";
           for (const std::string& choice : option.choices) {
@@ -129,9 +131,9 @@ std::string ZshArgumentLines(const CommandText& command, std::string_view indent
     const std::string where = argument.repeats ? "*" : std::to_string(++position);
     lines += std::string(indent) +
              ShellQuoted(where + ":" + ZshName(argument.name) + ":" +
-                         (argument.TakesFile()                                ? "_files"
+                         (argument.TakesFile()                              ? "_files"
                           : argument.TakesSet() && command.name != "create" ? "_vellix_sets"
-                                                                              : " ")) +
+                                                                            : " ")) +
              " \\\n";
   }
   return lines;
@@ -246,8 +248,9 @@ std::string BashCompletion(const CommandLineText& commandLine) {
       "      [[ ${COMP_WORDS[i]} != -* ]] && ((before++))\n"
       "    done\n"
       "    case $command in\n"
-      "      " + CasePattern(SetCommands(commandLine)) +
-          ") ((before == 0)) && mapfile -t COMPREPLY < <(_vellix_sets \"$cur\") ;;\n"
+      "      " +
+      CasePattern(SetCommands(commandLine)) +
+      ") ((before == 0)) && mapfile -t COMPREPLY < <(_vellix_sets \"$cur\") ;;\n"
       "    esac\n"
       "    [[ -n $files ]] && mapfile -t COMPREPLY < <(compgen -f -- \"$cur\")\n"
       "    return\n"

@@ -25,7 +25,8 @@ std::optional<std::string> CodeProblem(std::string_view code) {
   if (code.size() == kCodeLength && std::all_of(code.begin(), code.end(), IsCodeCharacter)) {
     return std::nullopt;
   }
-  return QuotedText(code) + " is no code: a code is three letters or digits, in any case (a "
+  return QuotedText(code) +
+         " is no code: a code is three letters or digits, in any case (a "
          "request names its set by its first three characters)";
 }
 

@@ -1,12 +1,11 @@
 #include "host/passage_notes.h"
 
-#include "host/note_order.h"
-
 #include <algorithm>
 #include <cstring>
 #include <set>
 #include <utility>
 
+#include "host/note_order.h"
 #include "passages/library_text.h"
 
 namespace vellix::cli {

@@ -32,8 +32,7 @@ std::optional<std::string> ClosedSetNamed(std::string_view typed, const NoteSess
   for (const std::string& name : unlisted) {
     const std::vector<NoteSetSummary> read = ReadNoteSetSummaries(
         {name}, [&](const std::string& each) { return session.IsLocked(each); });
-    if (!read.empty() && read.front().code &&
-        UpperCased(*read.front().code) == UpperCased(typed)) {
+    if (!read.empty() && read.front().code && UpperCased(*read.front().code) == UpperCased(typed)) {
       return name;
     }
   }

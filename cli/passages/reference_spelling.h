@@ -4,7 +4,8 @@
 //
 // The spellings rewritten: the typographic dashes (en, em, figure, minus) as "-"; "1Cor", "I Cor",
 // "II Kings" as "1 Cor", "2 Kings"; a period after a book ("Gen. 1:1"); "1.1" between chapter and
-// verse; blanks around the separator; a letter after a verse ("8:28a", read as the verse); a short name the library does not know after an ordinal
+// verse; blanks around the separator; a letter after a verse ("8:28a", read as the verse); a short
+// name the library does not know after an ordinal
 // ("1 Jn" as 1 John, named by the book "Jn" names; SoS, Qoh); chapter ranges ("Matt 5-7" as Matthew
 // 5:1-7:29) and book ranges; lists separated by ";", a later item taking the book of the one
 // before ("Gen 1:1; 2:3"). A chapter or verse that the book does not have is refused with its

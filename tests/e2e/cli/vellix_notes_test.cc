@@ -183,7 +183,8 @@ const CommandCase kReadingCases[] = {
      R"([{"input":"Gen 1:4","found":true,"text":"Genesis 1:4","notes":[)"
      R"({"code":"MYN","ref":"Genesis 1","first":1,"last":31,"preview":"A chapter note..."},)"
      R"({"code":"MYN","ref":"Genesis 1:1-5","first":1,"last":5,"preview":")" +
-         kGenesisNote + R"("}]},)"
+         kGenesisNote +
+         R"("}]},)"
          R"({"input":"Ps 119","found":true,"text":"Psalms 119","notes":[]}])"
          "\n",
      "no notes in Psalm 119"},
@@ -801,8 +802,9 @@ TEST_F(VellixNotesTest, ImportOfAnExportGivesTheSameNotes) {
                 .status,
             kSuccess);
   // An empty note, which add refuses to save but an import keeps.
-  ASSERT_EQ(home_.RunWithInput({"import", "-"}, R"({"code":"MYN","ref":"Jude","text":""})"
-                                                "\n")
+  ASSERT_EQ(home_
+                .RunWithInput({"import", "-"}, R"({"code":"MYN","ref":"Jude","text":""})"
+                                               "\n")
                 .status,
             kSuccess);
   ASSERT_EQ(home_.Run({"create", "Second"}).status, kSuccess);
