@@ -60,7 +60,7 @@ void AddDefaultCommand(CLI::App& app, CommandChoice& choice, const GlobalOptions
   command->footer(
       "Examples:\n"
       "  vellix default            MYN  MyNotes\n"
-      "  vellix default Sermons    vellix add 'Ps 23' TEXT now adds to Sermons\n"
+      "  vellix default MyNotes    vellix add 'Ps 23' TEXT adds to MyNotes\n"
       "A note command (add, show, edit, rm) whose first word is a reference and no set's code or\n"
       "name uses the default set: MyNotes, the set the first run made, until another is chosen.\n"
       "It is kept by name in the configuration ([vellix] DefaultSet=).\n"

@@ -59,7 +59,7 @@ bool ContinuesReference(const std::vector<std::string>& words, std::size_t at) {
 void ShowReading(const char* command, const TypedReference& reference, bool forNote,
                  std::ostream& err) {
   const ReferenceReading& reading = reference.reading;
-  if (!reading.rewritten && reference.words < 2 && !reading.comma) return;
+  if (!reading.rewritten && reference.words < 2 && !reading.comma && !reading.letter) return;
   err << "vellix " << command << ": " << RewrittenText(reference.typed, reading);
   if (reading.comma) {
     err << ", a range (a \",\" between verses reads as \"-\"); for the verses alone "

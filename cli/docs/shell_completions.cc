@@ -247,10 +247,11 @@ std::string BashCompletion(const CommandLineText& commandLine) {
       "    for ((i = i + 1; i < COMP_CWORD; i++)); do\n"
       "      [[ ${COMP_WORDS[i]} != -* ]] && ((before++))\n"
       "    done\n"
-      "    case $command in\n"
-      "      " +
-      CasePattern(SetCommands(commandLine)) +
-      ") ((before == 0)) && mapfile -t COMPREPLY < <(_vellix_sets \"$cur\") ;;\n"
+      "    case $command in\n" +
+      (SetCommands(commandLine).empty()
+           ? std::string()
+           : "      " + CasePattern(SetCommands(commandLine)) +
+                 ") ((before == 0)) && mapfile -t COMPREPLY < <(_vellix_sets \"$cur\") ;;\n") +
       "    esac\n"
       "    [[ -n $files ]] && mapfile -t COMPREPLY < <(compgen -f -- \"$cur\")\n"
       "    return\n"

@@ -559,7 +559,10 @@ TEST_F(VellixNotesTest, EditRunsTheEditorOnTheNote) {
   const CommandResult edited = home_.Run({"edit", "MYN", "Gen 1:1"}, options);
   EXPECT_RUN(edited, kSuccess);
   EXPECT_EQ(edited.out, "Saved the note on Genesis 1:1 in MYN.\n");
-  EXPECT_EQ(ReadFile(seen), "2\nold text\n");
+  // The note, then the lines that name it, which are not saved.
+  EXPECT_EQ(ReadFile(seen).rfind("2\nold text\n#| The note on Genesis 1:1 in MYN (MyNotes).\n", 0),
+            0u)
+      << ReadFile(seen);
   EXPECT_EQ(home_.Run({"show", "MYN", "Gen 1:1"}).out, "new text\n");
   for (const auto& entry : std::filesystem::directory_iterator(home_.Folder())) {
     EXPECT_NE(entry.path().filename().string().rfind("vellix-edit-", 0), 0u)
