@@ -364,6 +364,7 @@ void AddNoteCommands(CLI::App& app, CommandChoice& choice, const GlobalOptions& 
       "  echo 'My shepherd' | vellix add MYN 'Ps 23'      the note from standard input\n"
       "  vellix add MYN 'Jude 3'                          written in $EDITOR\n"
       "  vellix add --replace MYN 'Gen 1:1' 'New text'    replacing the note there\n"
+      "  vellix add Rom 8:28 'All things'                 unquoted, in the default set\n"
       "A text that is not saved (the editor failed, the library refused it) is kept in a file\n"
       "whose path the message gives.\n"
       "Exit status: 0 added (also when standard output cannot take the report, which then goes\n"
