@@ -380,9 +380,10 @@ TEST_F(VellixPeopleChangeTest, TheVerseTextBesideTheNote) {
   ASSERT_EQ(home_.Run({"add", "MYN", "Jn 11:35", "short"}).status, kSuccess);
   const CommandResult missing = home_.Run({"show", "--text=NoSuchText", "MYN", "Jn 11:35"});
   EXPECT_RUN(missing, kFailure);
-  EXPECT_NE(missing.err.find("no Bible text module \"NoSuchText\" is installed (Debian: "
-                             "sword-text-kjv gives engKJV2006eb)"),
-            std::string::npos)
+  // Said why, whether this vellix has the Bible-text module or was built without it.
+  EXPECT_TRUE(missing.err.find("no Bible text module \"NoSuchText\" is installed (Debian: "
+                               "sword-text-kjv gives engKJV2006eb)") != std::string::npos ||
+              missing.err.find("built without the Bible-text library") != std::string::npos)
       << missing.err;
   const std::string module = "engKJV2006eb";
   if (!TextInstalled(module)) GTEST_SKIP() << "the Bible text " << module << " is not installed";
