@@ -765,7 +765,8 @@ enum VxSetCreation {
    holds a file <name> that is no note set with a code; nothing was made or listed.", after its
    "DB Open error!" when it is no note file); one another program makes meanwhile ("Another program
    made a file <name> in the notes folder meanwhile; nothing was made or listed."); a lock that
-   cannot be had ("The list of note files could not be written to the configuration file: <why>").
+   cannot be had ("The note set <name> was not made: the configuration file's lock could not be
+   had: <why>").
    A list that cannot be written after the file was made gives "The note set <name> was made, but
    could not be listed in the configuration file: <why>" and VX_SET_NOT_MADE: the file stays, and
    the next call for the name lists it. Memory that runs out: "Memory Allocation Error in

@@ -201,7 +201,8 @@ std::uint16_t CreateNoteSet(std::string_view name, std::string_view code, char* 
   if (!ran) {
     ReportFailure(
         done.kind(),
-        "The list of note files could not be written to the configuration file: " + done.message(),
+        "The note set " + QuotedForMessage(name) +
+            " was not made: the configuration file's lock could not be had: " + done.message(),
         kErrorCaption);
     return 0;
   }
