@@ -5,9 +5,9 @@
 # PYTHONPATH, so the package finds the library beside itself.
 # Arguments: the build folder, CMAKE_INSTALL_LIBDIR (relative to the prefix), the source tree.
 set -euo pipefail
-build=$1
+build=$(cd "$1" && pwd)
 libdir=$2
-sourceTree=$3
+sourceTree=$(cd "$3" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
