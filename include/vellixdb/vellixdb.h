@@ -189,8 +189,9 @@ VX_EXPORT uint16_t GET_RANGE_VALUES(const char *ref, uint16_t *book, uint16_t *s
  * the files are opened. A note request is one text: the code (3 characters, compared exactly,
  * case included), one separator of any value, and a reference: "MIN Gen 1:1-5". A request has 4
  * to VX_REQUEST_MAX characters; any other is refused with a box. A request whose code no open
- * file has is answered with the failure result and no box. A note is stored under its passage:
- * "Gen 1:1-5" and "Genesis 1:1-5" name the same note. The reference "Summary" names the file's
+ * file has is answered with the failure result, with a box only for a save (SAVENOTE,
+ * VxSaveNoteIf), whose text would otherwise be lost without a word. A note is stored under its
+ * passage: "Gen 1:1-5" and "Genesis 1:1-5" name the same note. The reference "Summary" names the file's
  * summary record; any other text that names no passage names no note.
  *
  * The summary record is a short text: "^^~MIN~@@<0<>0>" is the lead "^^" (before the first "~"),
@@ -231,8 +232,8 @@ VX_EXPORT uint16_t GET_RANGE_VALUES(const char *ref, uint16_t *book, uint16_t *s
    replaced atomically). A name that is refused stays in the list for the user to mend. Then note
    files still open from an earlier OPENFILES are closed (MSG_RELEASE_FILE for each): call
    OPENFILES after it. Returns the number of names whose file exists; 0 with nothing written when
-   the list is empty or missing, the path too long, or the notes folder unusable (a box for the last
-   two). */
+   the list is empty or missing, the path too long or naming no file, or the notes folder unusable
+   (a box for the last three). */
 VX_EXPORT uint16_t INITDATABASE(const char *configPath, VxWindow host);
 /* Opens every note file of the list read by INITDATABASE, in list order: for each, the host gets
    MSG_REGISTER_FILE, then MSG_ACTIVATE_FILE, the database is opened (a listed file that does not
@@ -271,7 +272,7 @@ VX_EXPORT VxHandle GETNOTE(const char *request, uint16_t *zeroOut, uint16_t *fla
 /* Saves `text` (at most VX_NOTE_MAX_LENGTH characters) as the note the request names, replacing a
    note on the same passage, in one transaction with the range entries that make a new note on a
    span found from every verse it covers. VX_DONE when it was stored; VX_FAILED when the request is
-   refused, its code names no open file (no box), the reference names no passage (box), the text is
+   refused, its code names no open file (box), the reference names no passage (box), the text is
    too long (box) or anything of the write failed (box); the file is then left as it was. */
 VX_EXPORT uint16_t SAVENOTE(const char *request, const char *text);
 /* Deletes the note the request names with its range entries, in one transaction. VX_DONE when a
@@ -397,7 +398,8 @@ VX_EXPORT int16_t WEP(int16_t exitType);
  *     "...in DeleteNote", "...in GetSummary", "...in IsThereANote", "...in GetNoteList",
  *     "...in GetUserNoteSets", "...in FindText", "...in VxNotesOfPassage", "...in
  *     VxMarksOfChapter", "...in VxSearchNotes", "...in VxSearchNotesPage", "...in VxSaveNoteIf",
- *     "...in VxDeleteNoteIf", "...in VxSaveNotes"; CREATNOTEFILE and SAVESUMMARYINFO show
+ *     "...in VxDeleteNoteIf", "...in VxSaveNotes", "...in VxNoteSets", "...in VxCreateNoteSet";
+ *     CREATNOTEFILE and SAVESUMMARYINFO show
  *     "...in OpenFiles"): memory ran out; the call returns its failure result.
  *   "The passage <passage> names no verses."        VxNotesOfPassage of a text the parser does not
  *     read, or of more than VX_REQUEST_MAX characters
@@ -412,6 +414,9 @@ VX_EXPORT int16_t WEP(int16_t exitType);
  *     separator and a reference."                   GETNOTE, SAVENOTE, DELETENOTE
  *   "The request <request> is longer than 149 characters."   the same
  *   "The reference <reference> names no passage; the note was not saved."   SAVENOTE
+ *   "No open note file has the code <code> of the request <request>; the note was not saved."
+ *                                                   SAVENOTE, VxSaveNoteIf
+ *   "The configuration file <path> is not there; no note files were listed."   INITDATABASE
  *   "The path of the configuration file <path> is longer than 128 characters."   INITDATABASE,
  *     and after it the calls by file name, until INITDATABASE takes a path that fits
  *   "No notes folder is set: the configuration file needs the key "Notes" in its section
@@ -437,6 +442,8 @@ VX_EXPORT int16_t WEP(int16_t exitType);
  *                                                   SAVENOTE of a new note on a span
  *   "Delete Range Error: Delete Range Failed",
  *   "Delete Range Error: Delete WHOLE_CHAPTER_TABLE Failed"   DELETENOTE
+ *   "GlobalAlloc Error in VxNoteSets", "GlobalLock Error in VxNoteSets"   VxNoteSets
+ *   the refusals set out with VxCreateNoteSet ("Note sets" below)        VxCreateNoteSet
  * Caption the note file's path:
  *   "DB Open error!"          the database could be neither opened nor created; calls on it fail
  *   "State != ST_Open!", "status != O error!", "mclose error!"   CLOSE_FILE
@@ -699,7 +706,7 @@ enum VxNoteSetFlag {
                              read): no request reaches it */
   VX_SET_OWN = 8,         /* open with summaryFlag 0: a set of the user's own (GETUSERNOTESETS) */
   VX_SET_NOT_COUNTED = 16 /* VX_SETS_COUNT_NOTES was asked but the file could not be read (a box
-                             said why): noteCount is 0 */
+                             said why, unless the host's slot keeps it closed): noteCount is 0 */
 };
 /* VxNoteSets' options. */
 enum VxNoteSetsOption {
