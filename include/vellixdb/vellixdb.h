@@ -191,8 +191,8 @@ VX_EXPORT uint16_t GET_RANGE_VALUES(const char *ref, uint16_t *book, uint16_t *s
  * to VX_REQUEST_MAX characters; any other is refused with a box. A request whose code no open
  * file has is answered with the failure result, with a box only for a save (SAVENOTE,
  * VxSaveNoteIf), whose text would otherwise be lost without a word. A note is stored under its
- * passage: "Gen 1:1-5" and "Genesis 1:1-5" name the same note. The reference "Summary" names the file's
- * summary record; any other text that names no passage names no note.
+ * passage: "Gen 1:1-5" and "Genesis 1:1-5" name the same note. The reference "Summary" names
+ * the file's summary record; any other text that names no passage names no note.
  *
  * The summary record is a short text: "^^~MIN~@@<0<>0>" is the lead "^^" (before the first "~"),
  * the code "MIN" (between the first and second "~", at most 4 characters; a longer one is
@@ -730,10 +730,12 @@ typedef struct VxNoteSetRecord {
    stands for, in list order (VX_SET_NOT_OPENED, VX_SET_MISSING or VX_SET_REFUSED). A result block
    as the passage calls give (see "Passages": a VxResultHeader, header.count records of
    header.recordSize bytes, step by recordSize, since later releases may append fields, then the
-   texts), with VX_RESULT_CUT set should the records not fit VX_RESULT_BLOCK_MAX. Reads nothing
-   but the configuration file without VX_SETS_COUNT_NOTES; with it, each open set is activated
-   (MSG_ACTIVATE_FILE) and its notes counted in one read transaction. Before INITDATABASE and
-   OPENFILES there are no records. Returns the block, or 0 when it cannot be had ("GlobalAlloc
+   texts), with VX_RESULT_CUT set should the records not fit VX_RESULT_BLOCK_MAX. Without
+   VX_SETS_COUNT_NOTES it reads the configuration file and no note file (the states and
+   VX_SET_READ_ONLY come from the file system); with it, each open set is activated
+   (MSG_ACTIVATE_FILE) and its notes counted in one read transaction. Before INITDATABASE there are
+   no records; between INITDATABASE and OPENFILES every listed name is VX_SET_NOT_OPENED (or
+   missing or refused). Returns the block, or 0 when it cannot be had ("GlobalAlloc
    Error in VxNoteSets", "GlobalLock Error in VxNoteSets") or memory runs out ("Memory Allocation
    Error in VxNoteSets"). */
 VX_EXPORT VxHandle VxNoteSets(uint32_t options);
@@ -755,29 +757,28 @@ enum VxSetCreation {
    else its first two with a later one, its first with two later ones, its first two with a digit,
    else S01 to S99. A file of that name left empty (a create killed before the file's first
    commit) is taken for none and made anew; a file that holds a note set with a code is listed as
-   it is (VX_SET_LISTED). codeOut, when not NULL, receives VX_CODE_FIELD_SIZE bytes: the set's code,
-   zero-terminated, on success. The set is not opened: INITDATABASE and OPENFILES open it with the
-   others. The host receives the file's three messages within the call, and any box comes while
-   the lock is held (another writer waits for it at most 10 s). Needs INITDATABASE first.
-   Refused with a box (caption "Error"), VX_SET_NOT_MADE and nothing changed: a name the notes
-   folder refuses (the boxes of "Note files"); a name NotesToView cannot hold ("The note set name
-   <name> cannot be listed in NotesToView: it holds a comma, which separates the names." or "...it
-   holds a line end." or "...it starts or ends with a blank, which a read of the list drops.",
-   each followed by " Nothing was made."); a code of another form ("The note-file code <code> is
-   refused: a new note set's code is three letters or digits (A-Z, 0-9). Nothing was made.") or
-   an open set's ("The note-file code <code> is the code of an open note set already. Nothing was
-   made."); a configuration file that is gone ("The configuration file <path> is not there; nothing
-   was made."); a name listed already ("The note set <name> is listed in NotesToView already;
-   nothing was made."); a file of that name that is no note set with a code ("The notes folder
-   holds a file <name> that is no note set with a code; nothing was made or listed.", after its
-   "DB Open error!" when it is no note file); one another program makes meanwhile ("Another program
-   made a file <name> in the notes folder meanwhile; nothing was made or listed."); a lock that
-   cannot be had ("The note set <name> was not made: the configuration file's lock could not be
-   had: <why>").
-   A list that cannot be written after the file was made gives "The note set <name> was made, but
-   could not be listed in the configuration file: <why>" and VX_SET_NOT_MADE: the file stays, and
-   the next call for the name lists it. Memory that runs out: "Memory Allocation Error in
-   VxCreateNoteSet". */
+   it is (VX_SET_LISTED; code is not used then). codeOut, when not NULL, receives
+   VX_CODE_FIELD_SIZE bytes: the set's code, zero-terminated, on success. The set is not opened:
+   INITDATABASE and OPENFILES open it with the others. The host receives the file's three messages
+   within the call, and any box comes while the lock is held (another writer waits for it at most
+   10 s). Needs INITDATABASE first. Refused with a box (caption "Error"), VX_SET_NOT_MADE and nothing
+   changed: a name the notes folder refuses (the boxes of "Note files"); a name NotesToView cannot
+   hold ("The note set name <name> cannot be listed in NotesToView: it holds a comma, which
+   separates the names." or "...it holds a line end." or "...it starts or ends with a blank, which a
+   read of the list drops.", each followed by " Nothing was made."); a code of another form ("The
+   note-file code <code> is refused: a new note set's code is three letters or digits (A-Z, 0-9).
+   Nothing was made.") or an open set's ("The note-file code <code> is the code of an open note set
+   already. Nothing was made."); a configuration file that is gone ("The configuration file <path>
+   is not there; nothing was made."); a name listed already ("The note set <name> is listed in
+   NotesToView already; nothing was made."); a file of that name that is no note set with a code
+   ("The notes folder holds a file <name> that is no note set with a code; nothing was made or
+   listed.", after its "DB Open error!" when it is no note file); one another program makes
+   meanwhile ("Another program made a file <name> in the notes folder meanwhile; nothing was made or
+   listed."); a lock that cannot be had ("The note set <name> was not made: the configuration file's
+   lock could not be had: <why>"). A list that cannot be written after the file was made gives "The
+   note set <name> was made, but could not be listed in the configuration file: <why>" and
+   VX_SET_NOT_MADE: the file stays, and the next call for the name lists it. Memory that runs out:
+   "Memory Allocation Error in VxCreateNoteSet". */
 VX_EXPORT uint16_t VxCreateNoteSet(const char *name, const char *code, char *codeOut);
 
 #ifdef __cplusplus
