@@ -761,9 +761,9 @@ enum VxSetCreation {
    VX_CODE_FIELD_SIZE bytes: the set's code, zero-terminated, on success. The set is not opened:
    INITDATABASE and OPENFILES open it with the others. The host receives the file's three messages
    within the call, and any box comes while the lock is held (another writer waits for it at most
-   10 s). Needs INITDATABASE first. Refused with a box (caption "Error"), VX_SET_NOT_MADE and nothing
-   changed: a name the notes folder refuses (the boxes of "Note files"); a name NotesToView cannot
-   hold ("The note set name <name> cannot be listed in NotesToView: it holds a comma, which
+   10 s). Needs INITDATABASE first. Refused with a box (caption "Error"), VX_SET_NOT_MADE and
+   nothing changed: a name the notes folder refuses (the boxes of "Note files"); a name NotesToView
+   cannot hold ("The note set name <name> cannot be listed in NotesToView: it holds a comma, which
    separates the names." or "...it holds a line end." or "...it starts or ends with a blank, which a
    read of the list drops.", each followed by " Nothing was made."); a code of another form ("The
    note-file code <code> is refused: a new note set's code is three letters or digits (A-Z, 0-9).
