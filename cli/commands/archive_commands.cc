@@ -337,13 +337,10 @@ const char* ActionName(ImportAction action) {
 bool MakeNewSets(const std::vector<NewSet>& newSets, NoteSession& session,
                  const CommandStreams& streams) {
   for (const NewSet& set : newSets) {
-    std::string problem;
-    const std::optional<std::string> made = CreateNoteFile(set.name);
-    if (!made || (*made != set.code && !SetNoteSetCode(set.name, set.code)) ||
-        !AddNoteSetToList(session.ConfigPath(), set.name, &problem)) {
+    const NewNoteSet made = MakeNoteSet(set.name, set.code);
+    if (made.result == VX_SET_NOT_MADE || made.code != set.code) {
       streams.err << "vellix import: the set " << QuotedText(set.name) << " with the code "
-                  << set.code << " could not be made" << (problem.empty() ? "" : ": ") << problem
-                  << "; no note was imported\n";
+                  << set.code << " could not be made; no note was imported\n";
       return false;
     }
     ReportChange(

@@ -21,11 +21,6 @@ std::optional<std::string> CodeProblem(std::string_view code);
 // The letters of text upper-cased (ASCII only).
 std::string UpperCased(std::string_view text);
 
-// The code for a new set named name that no code of taken has (compared without case): the first
-// three letters or digits of the name, else its first two with a later one, else its first with
-// two later ones, else its first two (or "S") with a digit, else S01 to S99.
-std::string ProposedCode(std::string_view name, const std::vector<std::string>& taken);
-
 // The summary with its code (between its first two "~") replaced by code; a summary without
 // one becomes that of a set of the user's, ^^~CODE~@@<0<>0>.
 std::string SummaryWithCode(std::string_view summary, std::string_view code);

@@ -5,20 +5,11 @@
 #include <set>
 #include <utility>
 
+#include "host/library_block.h"
 #include "host/note_order.h"
 #include "passages/library_text.h"
 
 namespace vellix::cli {
-namespace {
-
-// The zero-terminated text at offset, within the used part of the block; empty when outside it.
-std::string TextAt(const char* block, std::uint32_t used, std::uint32_t offset) {
-  if (offset == 0 || offset >= used) return {};
-  return std::string(block + offset, strnlen(block + offset, used - offset));
-}
-
-}  // namespace
-
 std::optional<PassageNotes> TakePassageNotes(VxHandle handle) {
   if (handle == 0) return std::nullopt;
   std::optional<PassageNotes> result;
@@ -37,8 +28,8 @@ std::optional<PassageNotes> TakePassageNotes(VxHandle handle) {
       VxNoteRecord record;
       std::memcpy(&record, block + at, sizeof record);
       result->notes.push_back({std::string(record.code, strnlen(record.code, sizeof record.code)),
-                               TextAt(block, used, record.referenceOffset), record.firstVerse,
-                               record.lastVerse, TextAt(block, used, record.textOffset),
+                               TextInBlock(block, used, record.referenceOffset), record.firstVerse,
+                               record.lastVerse, TextInBlock(block, used, record.textOffset),
                                record.noteLength, record.matchOffset});
     }
     VxGlobalUnlock(handle);

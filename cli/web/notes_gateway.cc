@@ -1,13 +1,10 @@
 #include "web/notes_gateway.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <set>
 
 #include "config/vellix_configuration.h"
 #include "host/library_block.h"
-#include "host/library_lists.h"
 #include "host/note_address.h"
 #include "host/note_search.h"
 #include "host/note_set_codes.h"
@@ -232,44 +229,30 @@ ChangeOutcome NotesGateway::Delete(std::string_view code, std::string_view ref,
 
 std::vector<WebSet> NotesGateway::Sets() const {
   std::vector<WebSet> sets;
-  for (const NoteSetSummary& summary : session_.NoteSets()) {
-    sets.push_back({summary.name, summary.code.value_or(""), summary.reachable});
+  // The open sets: the page reads and writes only those.
+  for (const LibraryNoteSet& set : ListNoteSets(0).value_or(std::vector<LibraryNoteSet>{})) {
+    if (set.state != VX_SET_OPEN) continue;
+    const bool reachable = (set.flags & (VX_SET_NO_CODE | VX_SET_CODE_TAKEN)) == 0 &&
+                           set.code.size() == kCodeLength && !session_.IsLocked(set.name);
+    sets.push_back({set.name, set.code, reachable});
   }
   return sets;
 }
 
+// Made and listed as vellix create makes and lists a set, by the library under the
+// configuration's lock; then the files are opened again, the new set with them.
 bool NotesGateway::CreateSet(const std::string& name, std::string* problem) {
   if (const std::optional<std::string> nameProblem = NoteSetNameProblem(name)) {
     *problem = *nameProblem;
     return false;
   }
-  for (const WebSet& set : Sets()) {
-    if (set.name == name) {
-      *problem = "there is a note set of that name already";
-      return false;
-    }
-  }
-  struct stat status {};
-  if (::stat(session_.NoteSetPath(name).c_str(), &status) == 0) {
-    *problem = "the notes folder holds a file of that name (vellix open lists it)";
+  const std::size_t boxes = session_.BoxCount();
+  if (MakeNoteSet(name, std::nullopt).result == VX_SET_NOT_MADE) {
+    *problem = session_.BoxCount() != boxes ? session_.LastBoxText()
+                                            : "the library did not make the note set";
     return false;
   }
-  std::vector<std::string> taken;
-  for (const WebSet& set : Sets()) {
-    if (!set.code.empty()) taken.push_back(set.code);
-  }
-  const std::optional<std::string> made = CreateNoteFile(name);
-  if (!made) {
-    *problem = "the library did not make the note set";
-    return false;
-  }
-  // As vellix create does: a code that is no code vellix gives, or another set's, is replaced.
-  if ((CodeProblem(*made) || std::find(taken.begin(), taken.end(), *made) != taken.end()) &&
-      !SetNoteSetCode(name, ProposedCode(name, taken))) {
-    *problem = "the note set was made, but its code could not be set";
-    return false;
-  }
-  return AddNoteSetToList(session_.ConfigPath(), name, problem) && session_.Reopen(problem);
+  return session_.Reopen(problem);
 }
 
 std::optional<SearchPageEnd> NotesGateway::SearchPage(const std::string& text, SearchPlace after,

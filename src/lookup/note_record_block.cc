@@ -234,4 +234,14 @@ VxHandle VerseMarkBlock(const std::vector<VxVerseMark>& marks, std::uint32_t fla
   });
 }
 
+VxHandle FilledResultBlock(std::size_t bytes, std::string_view callName,
+                           const std::function<void(char* block)>& fill) {
+  return FilledBlock(bytes, callName, fill);
+}
+
+void PutResultHeader(char* block, std::uint32_t count, std::size_t bytesUsed, std::uint32_t flags,
+                     std::size_t recordSize) {
+  PutHeader(block, count, bytesUsed, flags, recordSize);
+}
+
 }  // namespace vellix

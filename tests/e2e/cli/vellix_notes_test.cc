@@ -75,8 +75,8 @@ const CommandCase kReadingCases[] = {
     {"SetsJson",
      {"sets", "--json"},
      kSuccess,
-     R"([{"name":"MyNotes","code":"MYN","own":true,"reachable":true},)"
-     R"({"name":"Study","code":"STU","own":false,"reachable":true}])"
+     R"([{"name":"MyNotes","code":"MYN","own":true,"reachable":true,"notes":3},)"
+     R"({"name":"Study","code":"STU","own":false,"reachable":true,"notes":2}])"
      "\n",
      ""},
 
@@ -660,7 +660,7 @@ TEST_F(VellixNotesTest, CreateAndRecodeGiveEachSetASoundCodeOfItsOwn) {
     int status;
     std::string err;
   } kRefused[] = {
-      {{"create", "Other", "--code", "MYN"}, kFailure, "has the code MYN already"},
+      {{"create", "Other", "--code", "MYN"}, kFailure, "is the code of an open note set already"},
       {{"create", "Other", "--code", "AB"}, kUsage, "three letters or digits"},
       {{"create", "Other", "--code", "A B"}, kUsage, "three letters or digits"},
       {{"recode", "Sermons", "myn"}, kFailure, "the set \"MyNotes\" has the code MYN already"},
@@ -761,7 +761,7 @@ TEST_F(VellixNotesTest, CreateRefusals) {
     int status;
     std::string err;
   } kRefusals[] = {
-      {"MyNotes", kFailure, "there is a note set \"MyNotes\" already"},
+      {"MyNotes", kFailure, "\"MyNotes\" is listed in NotesToView already"},
       {"a,b", kUsage, "comma"},
       {" lead", kUsage, "blank"},
       {"", kUsage, "needs a name"},

@@ -279,6 +279,16 @@ class PageTest(unittest.TestCase):
         codes = self.browser.execute_script(
             "return [...document.querySelectorAll('#add-set option')].map((o) => o.value)")
         self.assertEqual(codes, ["MYN", "FIL", "SER"])
+        # The page makes a set as vellix create does: an empty file a create killed before its
+        # first commit left behind is made anew, and a refusal says the library's reason.
+        left = os.path.join(self.home.path, ".local/share/vellix/notes/Leftover")
+        open(left, "w").close()
+        self.by_id("set-name").send_keys("Leftover", Keys.ENTER)
+        self.wait(lambda: self.browser.find_elements(
+            By.CSS_SELECTOR, '#set-list input[data-code="LEF"]'), "the set made over the empty file")
+        self.by_id("set-name").send_keys("Sermons", Keys.ENTER)
+        self.wait(lambda: "is listed in NotesToView already" in self.by_id("message").text,
+                  "the library's refusal of a name listed already")
 
     def test_navigation_by_address_keys_buttons_back_and_forward(self):
         self.go("Ps/119")
