@@ -15,6 +15,7 @@
 #include "host/note_session.h"
 #include "host/note_set_codes.h"
 #include "host/note_sets.h"
+#include "host/set_choice.h"
 #include "text/json_writer.h"
 #include "text/quoted_text.h"
 #include "text/terminal_text.h"
@@ -135,28 +136,28 @@ void PrintSetsJson(std::ostream& out, const std::vector<ListedSet>& sets) {
   out << '\n';
 }
 
-// The files of the notes folder the configuration does not list (a journal beside a set aside),
-// sorted: sets a create that was stopped left behind, or files put there by hand.
-std::vector<std::string> UnlistedFiles(const NoteSession& session) {
+// The name of the set typed names: a listed name as it is, else the name of the open set with that
+// code (or name in another case), else of a closed set of the notes folder with that name or code;
+// else typed itself, which the command then finds no set for.
+std::string SetNameOf(const std::string& typed, NoteSession& session) {
   const std::vector<std::string>& listed = session.Configuration().noteSets;
-  std::vector<std::string> unlisted;
-  std::error_code error;
-  for (const auto& entry :
-       std::filesystem::directory_iterator(session.Configuration().notesFolder, error)) {
-    const std::string name = entry.path().filename().string();
-    if (!entry.is_regular_file(error) || name.ends_with("-journal")) continue;
-    if (std::find(listed.begin(), listed.end(), name) == listed.end()) unlisted.push_back(name);
+  if (std::find(listed.begin(), listed.end(), typed) != listed.end()) return typed;
+  const std::vector<NoteSetSummary> sets = session.NoteSets();
+  std::string problem;
+  if (const std::optional<std::string> code = OpenSetCode(typed, sets, &problem)) {
+    for (const NoteSetSummary& set : sets) {
+      if (set.reachable && set.code == *code) return set.name;
+    }
   }
-  std::sort(unlisted.begin(), unlisted.end());
-  return unlisted;
+  return ClosedSetNamed(typed, session).value_or(typed);
 }
 
 ExitStatus RunSets(const SetOptions& options, NoteSession& session, const CommandStreams& streams) {
   const std::vector<ListedSet> sets = ListSets(session);
-  for (const std::string& name : UnlistedFiles(session)) {
+  for (const std::string& name : UnlistedNoteFiles(session)) {
     streams.err << "vellix sets: " << QuotedText(name)
-                << " is in the notes folder but not in the configuration; vellix create "
-                << PrintableText(name) << " lists it\n";
+                << " is in the notes folder but not open; vellix open " << PrintableText(name)
+                << " opens it\n";
   }
   if (options.json) {
     PrintSetsJson(streams.out, sets);
@@ -192,8 +193,9 @@ ExitStatus RunCreate(const SetOptions& options, NoteSession&, const CommandStrea
   return ExitStatus::kSuccess;
 }
 
-ExitStatus RunRecode(const SetOptions& options, NoteSession& session,
-                     const CommandStreams& streams) {
+ExitStatus RunRecode(const SetOptions& typed, NoteSession& session, const CommandStreams& streams) {
+  SetOptions options = typed;
+  options.name = SetNameOf(typed.name, session);
   const std::vector<NoteSetSummary> sets = session.NoteSets();
   const auto set = std::find_if(sets.begin(), sets.end(), [&](const NoteSetSummary& each) {
     return each.name == options.name;
@@ -222,8 +224,10 @@ ExitStatus RunRecode(const SetOptions& options, NoteSession& session,
   return ExitStatus::kSuccess;
 }
 
-ExitStatus RunSummary(const SetOptions& options, NoteSession& session,
+ExitStatus RunSummary(const SetOptions& typed, NoteSession& session,
                       const CommandStreams& streams) {
+  SetOptions options = typed;
+  options.name = SetNameOf(typed.name, session);
   // GETSUMMARY and SAVESUMMARYINFO would make a file that is not there.
   if (!FileExists(session.NoteSetPath(options.name))) {
     streams.err << "vellix summary: there is no note set " << QuotedText(options.name) << " in "
@@ -259,6 +263,11 @@ ExitStatus RunSummary(const SetOptions& options, NoteSession& session,
                   << " no code of 3 characters between its first two \"~\", so no request "
                      "reaches its notes\n";
     }
+    ReportChange(streams, "summary",
+                 "Saved the summary of " + PrintableText(options.name) +
+                     (code && code->size() == kCodeLength ? "; its code is " + PrintableText(*code)
+                                                          : std::string()) +
+                     ".\n");
     return ExitStatus::kSuccess;
   }
   const std::optional<std::string> summary = TakeBlockText(GETSUMMARY(options.name.c_str()));
@@ -274,7 +283,9 @@ ExitStatus RunSummary(const SetOptions& options, NoteSession& session,
 }
 
 // Lists a set whose file is in the notes folder, as create does but without making it.
-ExitStatus RunOpen(const SetOptions& options, NoteSession& session, const CommandStreams& streams) {
+ExitStatus RunOpen(const SetOptions& typed, NoteSession& session, const CommandStreams& streams) {
+  SetOptions options = typed;
+  options.name = SetNameOf(typed.name, session);
   const std::string path = session.NoteSetPath(options.name);
   if (!FileExists(path)) {
     streams.err << "vellix open: there is no note set " << QuotedText(options.name) << " in "
@@ -306,8 +317,9 @@ ExitStatus RunOpen(const SetOptions& options, NoteSession& session, const Comman
 }
 
 // Unlists a set; its file stays as it is.
-ExitStatus RunClose(const SetOptions& options, NoteSession& session,
-                    const CommandStreams& streams) {
+ExitStatus RunClose(const SetOptions& typed, NoteSession& session, const CommandStreams& streams) {
+  SetOptions options = typed;
+  options.name = SetNameOf(typed.name, session);
   const std::vector<std::string>& listed = session.Configuration().noteSets;
   if (std::find(listed.begin(), listed.end(), options.name) == listed.end()) {
     streams.err << "vellix close: the configuration lists no note set " << QuotedText(options.name)
@@ -394,7 +406,7 @@ void AddSetCommands(CLI::App& app, CommandChoice& choice, const GlobalOptions& g
       AddSetCommand(app, choice, global, "open",
                     "List a note set of the notes folder in the configuration, so it is opened",
                     openOptions, RunOpen);
-  open->add_option("NAME", openOptions->name, "The file name of the set")
+  open->add_option("NAME", openOptions->name, "The file name of the set, or its code")
       ->check(NoteSetName())
       ->required();
   open->footer(
@@ -406,7 +418,8 @@ void AddSetCommands(CLI::App& app, CommandChoice& choice, const GlobalOptions& g
   CLI::App* close = AddSetCommand(app, choice, global, "close",
                                   "Unlist a note set from the configuration; its file stays",
                                   closeOptions, RunClose);
-  close->add_option("NAME", closeOptions->name, "The name of the set as it is listed")->required();
+  close->add_option("NAME", closeOptions->name, "The name of the set as it is listed, or its code")
+      ->required();
   close->footer(
       "Examples:\n"
       "  vellix close Sermons    no longer opened; vellix open Sermons lists it again\n"
@@ -415,7 +428,8 @@ void AddSetCommands(CLI::App& app, CommandChoice& choice, const GlobalOptions& g
   const auto recodeOptions = std::make_shared<SetOptions>();
   CLI::App* recode = AddSetCommand(app, choice, global, "recode",
                                    "Give an open note set another code", recodeOptions, RunRecode);
-  recode->add_option("NAME", recodeOptions->name, "The file name of the set")->required();
+  recode->add_option("NAME", recodeOptions->name, "The file name of the set, or its code")
+      ->required();
   recode->add_option("CODE", recodeOptions->code, "Three letters or digits, upper-cased")
       ->check(SoundCode())
       ->required();
@@ -429,7 +443,8 @@ void AddSetCommands(CLI::App& app, CommandChoice& choice, const GlobalOptions& g
       AddSetCommand(app, choice, global, "summary",
                     "Show or set the summary record of a note set, which holds its code",
                     summaryOptions, RunSummary);
-  summary->add_option("NAME", summaryOptions->name, "The file name of the set")->required();
+  summary->add_option("NAME", summaryOptions->name, "The file name of the set, or its code")
+      ->required();
   summary->add_option("--set", summaryOptions->summary,
                       "Replace the summary with TEXT: ^^~CODE~@@<0<>0> for a set of yours");
   summary->footer(

@@ -20,7 +20,9 @@ std::optional<std::string> CodeProblem(std::string_view code) {
   if (code.size() == kCodeLength && std::all_of(code.begin(), code.end(), IsCodeCharacter)) {
     return std::nullopt;
   }
-  return "a code is three letters or digits (A-Z, 0-9)";
+  return QuotedText(code) +
+         " is no code: a code is three letters or digits, in any case (a "
+         "request names its set by its first three characters)";
 }
 
 std::string UpperCased(std::string_view text) {
@@ -52,6 +54,13 @@ std::optional<std::string> OpenSetCode(std::string_view typed,
     if (UpperCased(code) == UpperCased(typed)) alike.push_back(code);
   }
   if (alike.size() == 1) return alike.front();
+  // A set's name stands for its code, matched as it is, else without regard to case.
+  for (const bool anyCase : {false, true}) {
+    for (const NoteSetSummary& set : sets) {
+      const bool named = anyCase ? UpperCased(set.name) == UpperCased(typed) : set.name == typed;
+      if (named && set.reachable && set.code) return *set.code;
+    }
+  }
   *problem = UnknownCodeText(typed);
   if (const std::optional<std::string> nearest = NearestSpelling(typed, codes)) {
     *problem += "; did you mean " + *nearest + "?";

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "host/library_block.h"
+#include "host/note_order.h"
 #include "passages/library_text.h"
 
 namespace vellix::cli {
@@ -41,7 +42,10 @@ std::optional<PassageNotes> NotesOfPassage(std::string_view passage, std::string
                                            std::uint32_t textBytes) {
   const std::string passageText(passage);
   const std::string codeText(code);
-  return TakePassageNotes(VxNotesOfPassage(passageText.c_str(), codeText.c_str(), textBytes));
+  std::optional<PassageNotes> found =
+      TakePassageNotes(VxNotesOfPassage(passageText.c_str(), codeText.c_str(), textBytes));
+  if (found) PutInPassageOrder(found->notes);
+  return found;
 }
 
 std::optional<PassageNotes> NotesOfPassages(const std::vector<std::string>& passages,
@@ -58,6 +62,7 @@ std::optional<PassageNotes> NotesOfPassages(const std::vector<std::string>& pass
       if (taken.insert({note.code, note.ref}).second) all.notes.push_back(std::move(note));
     }
   }
+  PutInPassageOrder(all.notes);
   return all;
 }
 

@@ -153,16 +153,8 @@ std::optional<WebPassageNotes> NotesGateway::NotesOf(std::string_view ref) {
   const std::optional<PassageNotes> found =
       NotesOfPassage(answer.passage, "", std::uint32_t{VX_NOTE_MAX_LENGTH});
   if (!found) return std::nullopt;
-  // The notes inside the passage first, in Bible order; then those that reach beyond it, the
-  // narrowest first, so a verse's own notes stand above its chapter's and its book's.
-  std::vector<PassageNote> notes = found->notes;
-  const auto beyond = [&](const PassageNote& note) -> std::uint32_t {
-    if (note.first >= answer.first && note.last <= answer.last) return 0;
-    return 1u + note.last - note.first;
-  };
-  std::stable_sort(notes.begin(), notes.end(), [&](const PassageNote& a, const PassageNote& b) {
-    return beyond(a) < beyond(b);
-  });
+  // In vellix's one order of notes (host/note_order.h), as NotesOfPassage gives them.
+  const std::vector<PassageNote>& notes = found->notes;
   for (const PassageNote& note : notes) {
     answer.notes.push_back(NoteOf(note.code, note.ref, note.text));
   }

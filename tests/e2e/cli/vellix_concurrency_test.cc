@@ -151,9 +151,11 @@ TEST(VellixConcurrencyTest, NotesSavedAtOnceToOneSetAreAllThereInSaveOrder) {
   ASSERT_EQ(notes.status, kSuccess) << notes.err;
   const std::vector<std::string> lines = Lines(notes.out);
   EXPECT_EQ(lines.size(), static_cast<std::size_t>(kWriters * kCallsEach)) << notes.out;
-  // Each writer saved its notes one after the other, so they are listed in that order.
+  // Each writer saved its notes one after the other, each wider than the one before; the wider
+  // passage is listed first, so from the end of the list they come in that order.
   std::map<int, int> nextOf;
-  for (const std::string& line : lines) {
+  for (auto each = lines.rbegin(); each != lines.rend(); ++each) {
+    const std::string& line = *each;
     const int end = std::stoi(line.substr(line.rfind('-') + 1)) - 2;
     EXPECT_EQ(end % kCallsEach, nextOf[end / kCallsEach]++) << notes.out;
   }
@@ -228,8 +230,8 @@ TEST(VellixConcurrencyTest, ASetLeftByAKilledCreateIsListedByTheNextOne) {
   CommandResult result = home.Run({"sets"});
   EXPECT_EQ(result.status, kSuccess);
   EXPECT_EQ(result.err,
-            "vellix sets: \"Sermons\" is in the notes folder but not in the configuration; vellix "
-            "create Sermons lists it\n");
+            "vellix sets: \"Sermons\" is in the notes folder but not open; vellix open Sermons "
+            "opens it\n");
 
   result = home.Run({"create", "Sermons"});
   EXPECT_EQ(result.status, kSuccess) << result.err;
