@@ -161,6 +161,8 @@ int IndexFile::keepChange(const void* key, const void* data, std::uint32_t lengt
     keep.BindInteger(1, keyValue);
     keep.BindInteger(2, time);
     keep.BindInteger(3, static_cast<int>(kind));
+    keep.BindNull(4);
+    keep.BindNull(5);
     int code = existed ? keep.BindBlob(4, old.data(), old.size()) : SQLITE_OK;
     if (data != nullptr) keep.BindInteger(5, static_cast<std::int64_t>(TextFingerprint(now)));
     if (code == SQLITE_OK) code = keep.Step();

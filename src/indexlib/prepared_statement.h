@@ -78,6 +78,10 @@ class StatementUse {
   void BindInteger(int parameter, std::int64_t value) noexcept {
     if (stmt != nullptr) sqlite3_bind_int64(stmt, parameter, value);
   }
+  // NULL; bindings outlive a reset, so a parameter that is sometimes left NULL is bound so.
+  void BindNull(int parameter) noexcept {
+    if (stmt != nullptr) sqlite3_bind_null(stmt, parameter);
+  }
   // A blob of length bytes at data; an empty blob (never NULL) when length is 0. SQLITE_OK, or
   // SQLITE_TOOBIG for a blob longer than SQLite stores.
   int BindBlob(int parameter, const void* data, std::uint64_t length) noexcept {
