@@ -228,5 +228,39 @@ TEST_F(NoteHistoryTest, ForgettingTrimsOnlyWhatItIsAskedTo) {
   EXPECT_TRUE(boxes.boxes.empty());
 }
 
+// The passage calls carry each note's dates: made by its first save after its last delete, changed
+// by its latest change; 0 where the history does not tell.
+TEST_F(NoteHistoryTest, PassageRecordsCarryTheDatesOfTheHistory) {
+  const int64_t before = static_cast<int64_t>(std::time(nullptr));
+  ASSERT_EQ(SAVENOTE("ALP Gen 1:1", "one"), 1);
+  ASSERT_EQ(SAVENOTE("ALP Gen 1:1", "two"), 1);
+  ASSERT_EQ(SAVENOTE("ALP Gen 1:2", "shell"), 1);
+  ASSERT_EQ(CLOSEFILES(0), 1);
+  Shell("UPDATE note_records SET data = CAST('by hand' || char(0) AS BLOB) WHERE key = 131074;");
+  ASSERT_EQ(OPENFILES(host.Window()), 1);
+  struct Dates {
+    uint16_t first;
+    int64_t made, changed;
+  };
+  for (const uint32_t textBytes : {0u, 100u}) {
+    SCOPED_TRACE(textBytes);
+    const std::vector<Dates> dates = TakeRecords<VxNoteRecord, Dates>(
+        VxNotesOfPassage("Gen 1", "ALP", textBytes), [](const VxNoteRecord& r, auto&) {
+          return Dates{r.firstVerse, r.madeTime, r.changedTime};
+        });
+    ASSERT_EQ(dates.size(), 2u);
+    EXPECT_GE(dates[0].made, before);
+    EXPECT_GE(dates[0].changed, dates[0].made);
+    EXPECT_GE(dates[1].made, before) << "made by this library";
+    EXPECT_EQ(dates[1].changed, 0) << "changed since by another program";
+  }
+  const std::vector<int64_t> searched = TakeRecords<VxNoteRecord, int64_t>(
+      VxSearchNotes("two", nullptr, "ALP", 0, 0),
+      [](const VxNoteRecord& r, auto&) { return r.changedTime; });
+  ASSERT_EQ(searched.size(), 1u);
+  EXPECT_GE(searched[0], before);
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
 }  // namespace
 }  // namespace vellix
