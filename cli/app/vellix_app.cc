@@ -8,6 +8,7 @@
 
 #include "commands/archive_commands.h"
 #include "commands/book_commands.h"
+#include "commands/history_commands.h"
 #include "commands/passage_notes_command.h"
 #include "commands/ref_command.h"
 #include "commands/search_command.h"
@@ -21,8 +22,9 @@ namespace vellix::cli {
 namespace {
 
 constexpr CommandRegistrar kCommands[] = {
-    AddRefCommand,   AddBookCommands,  AddSetCommands,     AddNoteCommands,
-    AddNotesCommand, AddSearchCommand, AddArchiveCommands, AddServeCommand,
+    AddRefCommand,    AddBookCommands,    AddSetCommands,   AddNoteCommands, AddNotesCommand,
+    AddSearchCommand, AddArchiveCommands, AddServeCommand,  AddLogCommand,   AddRestoreCommand,
+    AddTrashCommand,  AddUndoCommand,     AddForgetCommand,
 };
 
 }  // namespace

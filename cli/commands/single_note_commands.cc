@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "commands/note_argument.h"
 #include "commands/reference_argument.h"
 #include "commands/text_editor.h"
 #include "commands/unsaved_note.h"
@@ -28,6 +29,7 @@ struct NoteOptions {
   std::string ref;
   std::optional<std::string> text;  // add: the TEXT argument
   bool replace = false;             // add --replace
+  bool yes = false;                 // rm --yes
 };
 
 void AddAddressArguments(CLI::App& command, NoteOptions& options) {
@@ -41,33 +43,10 @@ void AddAddressArguments(CLI::App& command, NoteOptions& options) {
       ->required();
 }
 
-// The note's address, the code matched to an open set's without regard to case; nullopt after
-// telling standard error that no open set has the code (*status kFailure) or that the reference
-// names no passage or more than one, a note being on one (*status kNothingFound).
 std::optional<NoteAddress> AddressOrComplain(const char* command, const NoteOptions& options,
                                              const NoteSession& session,
                                              const CommandStreams& streams, ExitStatus* status) {
-  std::string problem;
-  const std::optional<std::string> code = OpenSetCode(options.code, session.NoteSets(), &problem);
-  if (!code) {
-    streams.err << "vellix " << command << ": " << problem << '\n';
-    *status = ExitStatus::kFailure;
-    return std::nullopt;
-  }
-  *status = ExitStatus::kNothingFound;
-  const std::optional<std::vector<std::string>> passages =
-      ReadReferenceArgument(command, options.ref, streams.err);
-  if (!passages) return std::nullopt;
-  if (passages->size() != 1) {
-    streams.err << "vellix " << command << ": " << QuotedText(options.ref)
-                << " is a list; a note is on one passage\n";
-    return std::nullopt;
-  }
-  std::optional<NoteAddress> address = AddressOf(*code, passages->front());
-  if (!address) {
-    streams.err << "vellix " << command << ": " << QuotedText(options.ref) << " names no passage\n";
-  }
-  return address;
+  return NoteAddressOrComplain(command, options.code, options.ref, session, streams, status);
 }
 
 // An unquoted "John 3:17" reaches vellix as REF "John" and TEXT "3:17": a note on all of John
@@ -80,11 +59,6 @@ bool SplitReference(const NoteOptions& options, const CommandStreams& streams) {
               << " read as one reference that the shell split in two; quote it: vellix add "
               << options.code << " '" << options.ref << ' ' << *options.text << "' TEXT\n";
   return true;
-}
-
-// "the note on Genesis 1:1-5 in MYN"
-std::string NoteName(const NoteAddress& address) {
-  return "the note on " + address.passage + " in " + PrintableText(address.code);
 }
 
 // The status of a read that found no note to work on; kSuccess when it found one.
@@ -183,7 +157,14 @@ ExitStatus SaveOrComplain(const char* command, const NoteAddress& address, const
                  : SaveNoteIf(address, condition.expected, text);
   }
   if (change == NoteChange::kSaved) {
-    ReportChange(streams, command, std::string(done) + ' ' + NoteName(address) + ".\n");
+    // A save over a note keeps the old text in the note's history.
+    const bool over = std::string_view(done) != "Added";
+    ReportChange(streams, command,
+                 std::string(done) + ' ' + NoteName(address) +
+                     (over ? "; the old text is kept (" + NoteCommand("log", address) + ")" : "") +
+                     ".\n");
+    RecordForUndo(session, {address.code, address.passage, over ? "replaced" : "added", text},
+                  streams);
     return ExitStatus::kSuccess;
   }
   streams.err << "vellix " << command << ": ";
@@ -262,15 +243,25 @@ ExitStatus RunEdit(const NoteOptions&, const NoteAddress& address, const NoteSes
                         session, &edit, streams);
 }
 
-ExitStatus RunRm(const NoteOptions&, const NoteAddress& address, const NoteSession&,
+ExitStatus RunRm(const NoteOptions& options, const NoteAddress& address, const NoteSession& session,
                  const CommandStreams& streams) {
-  const ExitStatus found = ComplainUnlessFound("rm", ReadNote(address), address, streams);
+  const NoteRead note = ReadNote(address);
+  const ExitStatus found = ComplainUnlessFound("rm", note, address, streams);
   if (found != ExitStatus::kSuccess) return found;
-  if (!DeleteNote(address)) {
+  if (!Confirmed("Delete " + NoteName(address) + " (" + FirstLine(note.text) + ")?", options.yes,
+                 streams)) {
+    streams.err << "vellix rm: " << NoteName(address) << " was left as it is\n";
+    return ExitStatus::kNothingFound;
+  }
+  // Only the note as read: one another command saved meanwhile is not deleted unseen.
+  if (!DeleteNoteIf(address, note.text)) {
     streams.err << "vellix rm: " << NoteName(address) << " was not deleted\n";
     return ExitStatus::kFailure;
   }
-  ReportChange(streams, "rm", "Deleted " + NoteName(address) + ".\n");
+  std::string report = "Deleted " + NoteName(address) + ". It held:\n" + PrintableLines(note.text);
+  report += NoteCommand("restore", address) + " brings it back (vellix undo too).\n";
+  ReportChange(streams, "rm", report);
+  RecordForUndo(session, {address.code, address.passage, "deleted", ""}, streams);
   return ExitStatus::kSuccess;
 }
 
@@ -338,12 +329,18 @@ void AddNoteCommands(CLI::App& app, CommandChoice& choice, const GlobalOptions& 
       "unsaved/, else the editor's own file is left in place.\n"
       "Exit status: 0 saved or unchanged, 1 REF names no passage, 2 usage error, 3 failure.");
 
-  CLI::App* rm = AddNoteCommand(app, choice, global, "rm", "Delete a note",
-                                std::make_shared<NoteOptions>(), RunRm);
+  const auto rmOptions = std::make_shared<NoteOptions>();
+  CLI::App* rm = AddNoteCommand(app, choice, global, "rm", "Delete a note (it stays in the trash)",
+                                rmOptions, RunRm);
+  rm->add_flag("--yes,-y", rmOptions->yes, "Delete without asking on a terminal");
   rm->footer(
       "Examples:\n"
       "  vellix rm MYN 'Gen 1:1-5'\n"
-      "Exit status: 0 deleted, 1 no such note or REF names no passage, 2 usage error, 3 failure.");
+      "  vellix rm --yes MYN 'Gen 1:1'\n"
+      "rm shows the text it deleted; the note stays in the note set's trash (vellix trash), from\n"
+      "which vellix restore or vellix undo brings it back. On a terminal it asks first.\n"
+      "Exit status: 0 deleted, 1 no such note, REF names no passage or not confirmed, 2 usage\n"
+      "error, 3 failure.");
 }
 
 }  // namespace vellix::cli

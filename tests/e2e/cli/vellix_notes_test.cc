@@ -475,7 +475,9 @@ TEST_F(VellixNotesTest, AddRefusesToReplaceUnlessTold) {
 
   const CommandResult replaced = home_.Run({"add", "--replace", "MYN", "Gen 1:1", "second"});
   EXPECT_RUN(replaced, kSuccess);
-  EXPECT_EQ(replaced.out, "Replaced the note on Genesis 1:1 in MYN.\n");
+  EXPECT_EQ(replaced.out,
+            "Replaced the note on Genesis 1:1 in MYN; the old text is kept (vellix log MYN "
+            "'Genesis 1:1').\n");
   EXPECT_EQ(home_.Run({"show", "MYN", "Gen 1:1"}).out, "second\n");
 }
 
@@ -534,7 +536,9 @@ TEST_F(VellixNotesTest, RmDeletesOneNote) {
   ASSERT_EQ(home_.Run({"add", "MYN", "Gen 1:3", "verse"}).status, kSuccess);
   const CommandResult deleted = home_.Run({"rm", "MYN", "Genesis 1:1-5"});
   EXPECT_RUN(deleted, kSuccess);
-  EXPECT_EQ(deleted.out, "Deleted the note on Genesis 1:1-5 in MYN.\n");
+  EXPECT_EQ(deleted.out,
+            "Deleted the note on Genesis 1:1-5 in MYN. It held:\nspan\nvellix restore MYN "
+            "'Genesis 1:1-5' brings it back (vellix undo too).\n");
   EXPECT_EQ(home_.Run({"notes", "Gen 1:3"}).out, "MYN Genesis 1:3: verse\n")
       << "the span's range is gone";
 
@@ -556,7 +560,9 @@ TEST_F(VellixNotesTest, EditRunsTheEditorOnTheNote) {
   options.environment = {"EDITOR=" + editor + " \t --wait"};
   const CommandResult edited = home_.Run({"edit", "MYN", "Gen 1:1"}, options);
   EXPECT_RUN(edited, kSuccess);
-  EXPECT_EQ(edited.out, "Saved the note on Genesis 1:1 in MYN.\n");
+  EXPECT_EQ(edited.out,
+            "Saved the note on Genesis 1:1 in MYN; the old text is kept (vellix log MYN "
+            "'Genesis 1:1').\n");
   EXPECT_EQ(ReadFile(seen), "2\nold text\n");
   EXPECT_EQ(home_.Run({"show", "MYN", "Gen 1:1"}).out, "new text\n");
   for (const auto& entry : std::filesystem::directory_iterator(home_.Folder())) {
