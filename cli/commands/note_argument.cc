@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands/reference_argument.h"
+#include "host/note_history.h"
 #include "host/note_set_codes.h"
 #include "text/quoted_text.h"
 #include "text/terminal_text.h"
@@ -64,8 +65,15 @@ std::string FirstLine(const std::string& text) {
   return PrintableText(text.substr(0, text.find('\n')));
 }
 
-void RecordForUndo(const NoteSession& session, const JournalEntry& entry,
-                   const CommandStreams& streams) {
+void RecordForUndo(const NoteSession& session, JournalEntry entry, const CommandStreams& streams) {
+  // The entry the change just wrote holds what it replaced: the version after the note's text,
+  // or, after a delete, the first.
+  if (entry.change != "added" && entry.change != "undeleted") {
+    const std::optional<std::vector<NoteVersionRead>> versions =
+        NoteVersions({entry.code, entry.ref});
+    const std::size_t at = entry.change == "deleted" ? 0 : 1;
+    if (versions && versions->size() > at) entry.version = (*versions)[at].version;
+  }
   std::string problem;
   if (!AppendToJournal(session.ConfigPath(), entry, &problem)) {
     streams.err << "vellix: the change cannot be undone with vellix undo: " << problem << '\n';

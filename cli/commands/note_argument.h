@@ -32,8 +32,7 @@ std::string FirstLine(const std::string& text);
 
 // Adds the change to the undo journal; a journal that cannot be written is said on standard error
 // (the change stands).
-void RecordForUndo(const NoteSession& session, const JournalEntry& entry,
-                   const CommandStreams& streams);
+void RecordForUndo(const NoteSession& session, JournalEntry entry, const CommandStreams& streams);
 
 // On a terminal, asks question on standard error and reads the answer from standard input: true
 // for y or yes. Without a terminal, or with yes given (--yes), true at once.

@@ -42,12 +42,8 @@ ExitStatus Undo(const JournalEntry& entry, const CommandStreams& streams) {
     change = DeleteNoteIf(address, entry.text) ? NoteChange::kSaved : NoteChange::kFailed;
     said = "deleted it again (it stays in the trash)";
   } else {
-    const std::optional<std::vector<NoteVersionRead>> versions = NoteVersions(address);
-    if (!versions) return ExitStatus::kFailure;
-    // The text the change replaced (or the delete removed) is the version after the note's own.
-    const std::size_t at = deleted ? 0 : 1;
-    if (versions->size() <= at || (*versions)[at].version == 0) return changedSince();
-    change = RestoreNote(address, (*versions)[at].version,
+    if (entry.version == 0) return changedSince();
+    change = RestoreNote(address, entry.version,
                          deleted ? std::nullopt : std::optional<std::string>(entry.text));
     said = deleted ? "brought it back" : "it holds the text it held before again";
   }

@@ -1,5 +1,6 @@
 #include "host/undo_journal.h"
 
+#include <cstdlib>
 #include <vector>
 
 #include "platform/locked_file_update.h"
@@ -12,7 +13,8 @@ namespace {
 
 std::string LineOf(const JournalEntry& entry) {
   return "{\"code\":" + JsonString(entry.code) + ",\"ref\":" + JsonString(entry.ref) +
-         ",\"change\":" + JsonString(entry.change) + ",\"text\":" + JsonString(entry.text) + "}\n";
+         ",\"change\":" + JsonString(entry.change) + ",\"text\":" + JsonString(entry.text) +
+         ",\"version\":" + std::to_string(entry.version) + "}\n";
 }
 
 // The lines of the journal's text; a line that does not read as an entry is passed over.
@@ -28,6 +30,9 @@ std::vector<JournalEntry> EntriesOf(const std::string& text) {
       whole = whole && member != nullptr && member->kind == JsonValue::Kind::kString;
       if (whole) *field = member->text;
     }
+    const JsonValue* version = value->Member("version");
+    whole = whole && version != nullptr && version->kind == JsonValue::Kind::kNumber;
+    if (whole) entry.version = std::strtoll(version->text.c_str(), nullptr, 10);
     if (whole) entries.push_back(std::move(entry));
   }
   return entries;

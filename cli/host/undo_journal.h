@@ -8,6 +8,7 @@
 #define VELLIX_CLI_HOST_UNDO_JOURNAL_H
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -22,6 +23,9 @@ struct JournalEntry {
   // (a deleted note brought back)
   std::string change;
   std::string text;  // the text the change left; empty for a delete
+  // The version (VxNoteVersions) that holds the text the change replaced or removed, which undo
+  // restores; 0 for an add.
+  std::int64_t version = 0;
 };
 
 // The journal's path for the configuration at configPath.
