@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 #include <utility>
 
 #include "indexlib/index_file.h"
@@ -38,7 +39,14 @@ struct NoteFileContents {
   std::map<std::uint32_t, std::string> notes;
   RangeEntries rangeTable;
   RangeEntries wholeChapters;
-  bool operator==(const NoteFileContents&) const = default;
+  // The history entries in the order they were made, each "key kind text" (the time left out, so
+  // two runs of the same calls compare equal); empty for a file without the table. Not part of ==,
+  // which compares the notes: the tests that keep a history check it on its own.
+  std::vector<std::string> history;
+  bool operator==(const NoteFileContents& other) const {
+    return notes == other.notes && rangeTable == other.rangeTable &&
+           wholeChapters == other.wholeChapters;
+  }
 };
 
 // Reads the note file at path with a connection of its own; "" on success, else what failed.
@@ -82,6 +90,15 @@ inline std::string ReadContents(const std::string& path, NoteFileContents& conte
     each(sql, [&, entries = entries](sqlite3_stmt* s) {
       (*entries)[{static_cast<std::uint16_t>(sqlite3_column_int(s, 0)),
                   static_cast<std::uint32_t>(sqlite3_column_int64(s, 1))}] = blob(s, 2);
+    });
+  }
+  bool hasHistory = false;
+  each("SELECT 1 FROM sqlite_master WHERE name = 'note_history'",
+       [&](sqlite3_stmt*) { hasHistory = true; });
+  if (hasHistory) {
+    each("SELECT key, kind, data FROM note_history ORDER BY id", [&](sqlite3_stmt* s) {
+      contents.history.push_back(std::to_string(sqlite3_column_int64(s, 0)) + " " +
+                                 std::to_string(sqlite3_column_int(s, 1)) + " " + blob(s, 2));
     });
   }
   sqlite3_close(db);
