@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -412,8 +412,9 @@ TEST_F(AllocationFailureTest, EverySqliteAndHeapAllocationFailsInTurn) {
         if (sameAnswer && shownBoxes.empty()) {
           EXPECT_TRUE(after == cleanAfter)
               << "a call that succeeded wrote what it writes: " << Difference(after, cleanAfter);
-          EXPECT_EQ(static_cast<std::int64_t>(after.history.size() - before.history.size()),
-                    static_cast<std::int64_t>(cleanAfter.history.size() - cleanBefore.history.size()));
+          EXPECT_EQ(
+              static_cast<std::int64_t>(after.history.size() - before.history.size()),
+              static_cast<std::int64_t>(cleanAfter.history.size() - cleanBefore.history.size()));
         } else {
           EXPECT_TRUE(after == before || after == cleanAfter) << "half a call was kept";
           // The history changes with the call, by as many entries as the clean call's, or not at
