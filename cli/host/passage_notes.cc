@@ -38,7 +38,8 @@ std::optional<PassageNotes> TakePassageNotes(VxHandle handle) {
       result->notes.push_back({std::string(record.code, strnlen(record.code, sizeof record.code)),
                                TextAt(block, used, record.referenceOffset), record.firstVerse,
                                record.lastVerse, TextAt(block, used, record.textOffset),
-                               record.noteLength, record.matchOffset});
+                               record.noteLength, record.matchOffset, record.madeTime,
+                               record.changedTime});
     }
     VxGlobalUnlock(handle);
   }

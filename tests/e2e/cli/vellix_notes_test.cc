@@ -1,6 +1,7 @@
 // The note commands of vellix end to end, each run in a temporary HOME with its own XDG folders:
 // the first run, every command's main path and errors, export and import, a stopped search.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -52,6 +53,17 @@ class SeededHome {
     for (const std::vector<std::string>& step : steps) {
       const CommandResult result = home->Run(step);
       EXPECT_EQ(result.status, kSuccess) << step.front() << ": " << result.err;
+    }
+    // Every change of the notes was made at the same fixed time, so the dates the cases show are
+    // known (kSeedTime).
+    for (const auto& file : std::filesystem::directory_iterator(home->NotesFolder())) {
+      sqlite3* db = nullptr;
+      EXPECT_EQ(sqlite3_open(file.path().c_str(), &db), SQLITE_OK);
+      EXPECT_EQ(
+          sqlite3_exec(db, "UPDATE note_history SET time = 1767225600", nullptr, nullptr, nullptr),
+          SQLITE_OK)
+          << file.path();
+      sqlite3_close(db);
     }
     return home;
   }
@@ -181,7 +193,9 @@ const CommandCase kReadingCases[] = {
      R"([{"input":"Gen 1:4","found":true,"text":"Genesis 1:4","notes":[)"
      R"({"code":"MYN","ref":"Genesis 1:1-5","first":1,"last":5,"preview":")" +
          kGenesisNote +
-         R"("},{"code":"MYN","ref":"Genesis 1","first":1,"last":31,"preview":"A chapter note..."}]},)"
+         R"(","made":"2026-01-01T00:00:00Z","changed":"2026-01-01T00:00:00Z"},)"
+         R"({"code":"MYN","ref":"Genesis 1","first":1,"last":31,"preview":"A chapter note...",)"
+         R"("made":"2026-01-01T00:00:00Z","changed":"2026-01-01T00:00:00Z"}]},)"
          R"({"input":"Ps 119","found":true,"text":"Psalms 119","notes":[]}])"
          "\n",
      "no notes in Psalms 119"},
@@ -190,7 +204,8 @@ const CommandCase kReadingCases[] = {
      kSuccess,
      R"([{"input":"Gen 1:31","found":true,"text":"Genesis 1:31","notes":[)"
      R"({"code":"MYN","ref":"Genesis 1","first":1,"last":31,)"
-     R"("text":"A chapter note\nabout the creation"}]}])"
+     R"("text":"A chapter note\nabout the creation",)"
+     R"("made":"2026-01-01T00:00:00Z","changed":"2026-01-01T00:00:00Z"}]}])"
      "\n",
      ""},
 
