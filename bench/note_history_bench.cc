@@ -2,7 +2,8 @@
 // open), which keeps the text it replaces as a history entry, beside two floors in the same
 // iteration on a copy of the same file: the bare transaction of a save without history (read the
 // record, replace it) and the same with the history entry written (read the record, insert the
-// entry, replace the record). Each save alternates between two texts, so each changes the note.
+// entry, replace the record). Each save stores a text not stored before, so each changes the note
+// (SQLite writes nothing, and syncs nothing, for a row rewritten with its own bytes).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -21,9 +22,14 @@ namespace vellix::bench {
 namespace {
 
 constexpr int kFile = 5;
-const std::string kTexts[2] = {
-    "A note of the length notes often have: a thought on the verse, a line or two of text.",
-    "A note of the length notes often have: another thought on the verse, a line or two."};
+const std::string kText =
+    "A note of the length notes often have: a thought on the verse, a line or two of text, ";
+
+// A text no save has stored yet, of about the length of kText, so every save changes its note.
+std::string NextText() {
+  static long count = 0;
+  return kText + std::to_string(++count);
+}
 
 // A copy of the file, and the statements of both floors on it.
 struct HistoryFloor {
@@ -84,7 +90,7 @@ ReplaceTarget& Target(int notesPerFile) {
   // The history table comes with the first write; the copy is taken after it.
   sets.Open();
   const std::string request = sets.Codes()[kFile] + " " + target.notes[0].first;
-  if (SAVENOTE(request.c_str(), kTexts[1].c_str()) != 1) Fail("the first save");
+  if (SAVENOTE(request.c_str(), NextText().c_str()) != 1) Fail("the first save");
   const std::string copy = BenchFolder("history_floor" + std::to_string(notesPerFile)) + "/floor";
   std::filesystem::copy_file(sets.PathOf(kFile), copy);
   target.floor = std::make_unique<HistoryFloor>(copy);
@@ -96,29 +102,20 @@ void BM_ReplaceNoteInSets(benchmark::State& state) {
   ReplaceTarget& target = Target(static_cast<int>(state.range(0)));
   sets.Open();
   const std::string& code = sets.Codes()[kFile];
-  std::size_t round = 0;
   const auto next = [&](std::size_t& at) -> const std::pair<std::string, std::int64_t>& {
     return target.notes[at++ % target.notes.size()];
   };
   std::size_t libraryRound = 0, floorRound = 0, historyRound = 0;
-  RunInTurns(state, {{"library",
-                      [&] {
-                        const auto& [reference, key] = next(libraryRound);
-                        const std::string& text = kTexts[(libraryRound / target.notes.size()) % 2];
-                        return long{SAVENOTE((code + " " + reference).c_str(), text.c_str())};
-                      }},
-                     {"floor",
-                      [&] {
-                        const auto& [reference, key] = next(floorRound);
-                        return target.floor->Save(
-                            key, kTexts[(floorRound / target.notes.size()) % 2], false);
-                      }},
-                     {"floor_history", [&] {
-                        const auto& [reference, key] = next(historyRound);
-                        return target.floor->Save(
-                            key, kTexts[(historyRound / target.notes.size()) % 2], true);
-                      }}});
-  (void)round;
+  RunInTurns(
+      state,
+      {{"library",
+        [&] {
+          const std::string request = code + " " + next(libraryRound).first;
+          return long{SAVENOTE(request.c_str(), NextText().c_str())};
+        }},
+       {"floor", [&] { return target.floor->Save(next(floorRound).second, NextText(), false); }},
+       {"floor_history",
+        [&] { return target.floor->Save(next(historyRound).second, NextText(), true); }}});
 }
 BENCHMARK(BM_ReplaceNoteInSets)
     ->Apply([](Registration* b) { OnSets(b); })
