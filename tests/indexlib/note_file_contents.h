@@ -105,4 +105,34 @@ inline std::string ReadContents(const std::string& path, NoteFileContents& conte
   return failure;
 }
 
+// What breaks the history's agreement with the notes of a file only this library wrote: per note,
+// a made entry only first or after a delete, a replace or delete only of a note that was there,
+// and the last entry a delete exactly when the note is gone. A change kept without its entry, or
+// an entry without its change, shows here. Empty when they agree.
+inline std::vector<std::string> HistoryFaults(const NoteFileContents& contents) {
+  std::map<std::uint32_t, std::vector<int>> kindsOf;
+  for (const std::string& entry : contents.history) {
+    const std::size_t blank = entry.find(' ');
+    kindsOf[static_cast<std::uint32_t>(std::stoul(entry.substr(0, blank)))].push_back(
+        std::stoi(entry.substr(blank + 1)));
+  }
+  std::vector<std::string> faults;
+  for (const auto& [key, kinds] : kindsOf) {
+    bool there = false;
+    for (const int kind : kinds) {
+      const bool made = kind == 1 || (kind == 4 && !there);
+      if (made == there) {
+        faults.push_back("note " + std::to_string(key) + ": entry of kind " + std::to_string(kind) +
+                         (there ? " over a note that was there" : " of a note that was not there"));
+      }
+      there = kind != 3;
+    }
+    if (there != (contents.notes.count(key) != 0)) {
+      faults.push_back("note " + std::to_string(key) + (there ? " is gone" : " is there") +
+                       " against its history");
+    }
+  }
+  return faults;
+}
+
 }  // namespace vellix

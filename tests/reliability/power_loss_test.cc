@@ -156,6 +156,7 @@ TEST_F(PowerLossTest, EverySyncOfEveryWritingCallLeavesTheStateBeforeOrAfterIt) 
           EXPECT_TRUE(found == after) << "a call that returned is kept";
         }
         for (const std::string& fault : RangeTableFaults(found, plans)) ADD_FAILURE() << fault;
+        for (const std::string& fault : HistoryFaults(found)) ADD_FAILURE() << fault;
         if (!sound) ++damaged;
         foundBefore += sound && found == atStart;
         foundAfter += sound && found == after;

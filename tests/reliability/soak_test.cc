@@ -352,6 +352,7 @@ TEST(SoakTest, EightProcessesOnOneUsersNotesLoseNothing) {
     creates += static_cast<int>(log.created.size());
   }
   for (const std::string& fault : RangeTableFaults(contents, plans)) ADD_FAILURE() << fault;
+  for (const std::string& fault : HistoryFaults(contents)) ADD_FAILURE() << fault;
   // The history of each note: its versions in the order they were made, whichever process made
   // them: the save ("1 " and nothing replaced), then for a deleted note the delete of that text.
   std::map<std::uint32_t, std::vector<std::string>> historyOf;
