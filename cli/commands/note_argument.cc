@@ -9,6 +9,7 @@
 #include "commands/reference_argument.h"
 #include "host/note_history.h"
 #include "host/note_set_codes.h"
+#include "host/passage_notes.h"
 #include "text/quoted_text.h"
 #include "text/terminal_text.h"
 
@@ -78,6 +79,23 @@ void RecordForUndo(const NoteSession& session, JournalEntry entry, const Command
   if (!AppendToJournal(session.ConfigPath(), entry, &problem)) {
     streams.err << "vellix: the change cannot be undone with vellix undo: " << problem << '\n';
   }
+}
+
+std::string NoteDatesLine(const NoteAddress& address) {
+  std::int64_t made = 0, changed = 0;
+  if (const std::optional<PassageNotes> found = NotesOfPassage(address.passage, address.code, 0)) {
+    for (const PassageNote& note : found->notes) {
+      if (note.ref == address.passage && note.code == address.code) {
+        made = note.made;
+        changed = note.changed;
+      }
+    }
+  }
+  const auto time = [](std::int64_t t) {
+    return t == 0 ? std::string("unknown") : ChangeTimeText(t);
+  };
+  return address.passage + " in " + PrintableText(address.code) + ", made " + time(made) +
+         ", changed " + time(changed);
 }
 
 bool Confirmed(const std::string& question, bool yes, const CommandStreams& streams) {

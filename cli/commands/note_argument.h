@@ -34,6 +34,10 @@ std::string FirstLine(const std::string& text);
 // (the change stands).
 void RecordForUndo(const NoteSession& session, JournalEntry entry, const CommandStreams& streams);
 
+// "Genesis 1:1 in MYN, made 2026-12-31 19:50 UTC, changed 2026-12-31 20:01 UTC", each time
+// "unknown" where the note's history does not tell.
+std::string NoteDatesLine(const NoteAddress& address);
+
 // On a terminal, asks question on standard error and reads the answer from standard input: true
 // for y or yes. Without a terminal, or with yes given (--yes), true at once.
 bool Confirmed(const std::string& question, bool yes, const CommandStreams& streams);

@@ -30,6 +30,7 @@ struct NoteOptions {
   std::optional<std::string> text;  // add: the TEXT argument
   bool replace = false;             // add --replace
   bool yes = false;                 // rm --yes
+  bool long_ = false;               // show --long
 };
 
 void AddAddressArguments(CLI::App& command, NoteOptions& options) {
@@ -204,11 +205,12 @@ ExitStatus RunAdd(const NoteOptions& options, const NoteAddress& address,
                         {options.replace, std::nullopt}, session, edit.get(), streams);
 }
 
-ExitStatus RunShow(const NoteOptions&, const NoteAddress& address, const NoteSession&,
+ExitStatus RunShow(const NoteOptions& options, const NoteAddress& address, const NoteSession&,
                    const CommandStreams& streams) {
   const NoteRead note = ReadNote(address);
   const ExitStatus status = ComplainUnlessFound("show", note, address, streams);
   if (status != ExitStatus::kSuccess) return status;
+  if (options.long_) streams.out << NoteDatesLine(address) << '\n';
   streams.out << note.text;
   if (note.text.empty() || note.text.back() != '\n') streams.out << '\n';
   return ExitStatus::kSuccess;
@@ -307,11 +309,14 @@ void AddNoteCommands(CLI::App& app, CommandChoice& choice, const GlobalOptions& 
       "to standard error), 1 REF names no passage, 2 usage error, 3 failure (unknown CODE, a note\n"
       "there already, a message of the library).");
 
-  CLI::App* show = AddNoteCommand(app, choice, global, "show", "Show a note",
-                                  std::make_shared<NoteOptions>(), RunShow);
+  const auto showOptions = std::make_shared<NoteOptions>();
+  CLI::App* show = AddNoteCommand(app, choice, global, "show", "Show a note", showOptions, RunShow);
+  show->add_flag("--long,-l", showOptions->long_,
+                 "First a line with the note's passage, set and dates (made, changed; UTC)");
   show->footer(
       "Examples:\n"
       "  vellix show MYN 'Gen 1:1-5'\n"
+      "  vellix show --long MYN 'Gen 1:1'\n"
       "  vellix show MYN 'Genesis 1:1-5' > note.txt\n"
       "Exit status: 0 shown, 1 no such note or REF names no passage, 2 usage error, 3 failure.");
 

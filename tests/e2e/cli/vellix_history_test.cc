@@ -48,6 +48,9 @@ TEST_F(VellixHistoryTest, EveryChangeIsKeptAndCanBeBroughtBack) {
   ASSERT_EQ(edited.status, kSuccess) << edited.err;
   EXPECT_TRUE(Holds(edited.out, "the old text is kept (vellix log MYN 'Genesis 1:1')"));
   EXPECT_EQ(Log("Gen 1:1"), "replaced  three | replaced  two | made  one");
+  const CommandResult dated = home_.Run({"show", "--long", "MYN", "Gen 1:1"});
+  EXPECT_TRUE(Holds(dated.out, "Genesis 1:1 in MYN, made 20")) << dated.out;
+  EXPECT_TRUE(Holds(dated.out, " UTC\nthree\nmore\n")) << dated.out;
   const CommandResult full = home_.Run({"log", "--full", "MYN", "Gen 1:1"});
   EXPECT_TRUE(Holds(full.out, "replaced\nthree\nmore\n")) << full.out;
   const CommandResult json = home_.Run({"log", "--json", "MYN", "Gen 1:1"});
