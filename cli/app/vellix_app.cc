@@ -11,6 +11,7 @@
 #include "commands/archive_commands.h"
 #include "commands/book_commands.h"
 #include "commands/default_command.h"
+#include "commands/history_commands.h"
 #include "commands/passage_notes_command.h"
 #include "commands/ref_command.h"
 #include "commands/search_command.h"
@@ -30,6 +31,7 @@ constexpr std::string_view kPagedCommands[] = {"notes", "show", "export", "help"
 constexpr CommandRegistrar kCommands[] = {
     AddRefCommand,    AddBookCommands,    AddSetCommands,  AddNoteCommands,   AddNotesCommand,
     AddSearchCommand, AddArchiveCommands, AddServeCommand, AddDefaultCommand, AddHelpCommand,
+    AddLogCommand,    AddRestoreCommand,  AddTrashCommand, AddUndoCommand,    AddForgetCommand,
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "commands/reference_argument.h"
 #include "commands/verse_text.h"
+#include "host/note_history.h"
 #include "host/note_session.h"
 #include "host/passage_notes.h"
 #include "passages/library_text.h"
@@ -110,7 +111,8 @@ void PrintPlain(std::ostream& out, const std::vector<NotesAnswer>& answers, bool
 
 // [{"input":"Gen 1:3","found":true,"text":"Genesis 1:3","notes":[{"code":"MYN",
 //   "ref":"Genesis 1:1-5","first":1,"last":5,"preview":"In the beginning..."}]}]
-// With --full each note has "text" instead of "preview".
+// With --full each note has "text" instead of "preview". Each note ends with "made" and "changed",
+// ISO 8601 times in UTC ("2026-12-31T19:50:28Z"), null when the note's history does not tell.
 void PrintJson(std::ostream& out, const std::vector<NotesAnswer>& answers, bool full) {
   JsonWriter json(out);
   json.BeginArray();
@@ -133,8 +135,17 @@ void PrintJson(std::ostream& out, const std::vector<NotesAnswer>& answers, bool 
             .Key("last")
             .Number(note.last)
             .Key(full ? "text" : "preview")
-            .String(full ? note.text : PreviewOf(note, 0))
-            .EndObject();
+            .String(full ? note.text : PreviewOf(note, 0));
+        // The dates the note's history gives; null when it does not tell.
+        for (const auto& [key, time] : {std::pair{"made", note.made}, {"changed", note.changed}}) {
+          json.Key(key);
+          if (time == 0) {
+            json.Null();
+          } else {
+            json.String(IsoTimeText(time));
+          }
+        }
+        json.EndObject();
       }
       json.EndArray();
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "commands/note_argument.h"
 #include "commands/note_words.h"
 #include "commands/text_editor.h"
 #include "commands/unsaved_note.h"
@@ -36,6 +37,8 @@ struct NoteOptions {
   bool replace = false;               // add --replace
   bool json = false;                  // show --json
   std::optional<std::string> verses;  // show --text[=MODULE]
+  bool yes = false;                   // rm --yes
+  bool long_ = false;                 // show --long
 };
 
 void AddAddressArguments(CLI::App& command, NoteOptions& options) {
@@ -57,11 +60,6 @@ std::vector<std::string> TypedWords(const NoteOptions& options, const GlobalOpti
   }
   words.insert(words.end(), global.moreWords.begin(), global.moreWords.end());
   return words;
-}
-
-// "the note on Genesis 1:1-5 in MYN"
-std::string NoteName(const NoteAddress& address) {
-  return "the note on " + PeopleText(address.passage) + " in " + PrintableText(address.code);
 }
 
 // The status of a read that found no note to work on; kSuccess when it found one.
@@ -193,7 +191,14 @@ ExitStatus SaveOrComplain(const char* command, const NoteAddress& address, const
                  : SaveNoteIf(address, condition.expected, text);
   }
   if (change == NoteChange::kSaved) {
-    ReportChange(streams, command, std::string(done) + ' ' + NoteName(address) + ".\n");
+    // A save over a note keeps the old text in the note's history.
+    const bool over = std::string_view(done) != "Added";
+    ReportChange(streams, command,
+                 std::string(done) + ' ' + NoteName(address) +
+                     (over ? "; the old text is kept (" + NoteCommand("log", address) + ")" : "") +
+                     ".\n");
+    RecordForUndo(session, {address.code, address.passage, over ? "replaced" : "added", text},
+                  streams);
     return ExitStatus::kSuccess;
   }
   streams.err << "vellix " << command << ": ";
@@ -266,6 +271,7 @@ ExitStatus RunShow(const NoteOptions& options, const NoteWords& words, const Not
     streams.out << '\n';
     return ExitStatus::kSuccess;
   }
+  if (options.long_) streams.out << NoteDatesLine(address) << '\n';
   if (verses) {
     const VerseNumbering numbering = VerseNumbering::FromLibrary();
     if (const std::optional<Passage> passage =
@@ -316,16 +322,26 @@ ExitStatus RunEdit(const NoteOptions&, const NoteWords& words, const NoteSession
                         session, &edit, streams);
 }
 
-ExitStatus RunRm(const NoteOptions&, const NoteWords& words, const NoteSession&,
+ExitStatus RunRm(const NoteOptions& options, const NoteWords& words, const NoteSession& session,
                  const CommandStreams& streams) {
   const NoteAddress& address = words.address;
-  const ExitStatus found = ComplainUnlessFound("rm", ReadNote(address), address, streams);
+  const NoteRead note = ReadNote(address);
+  const ExitStatus found = ComplainUnlessFound("rm", note, address, streams);
   if (found != ExitStatus::kSuccess) return found;
-  if (!DeleteNote(address)) {
+  if (!Confirmed("Delete " + NoteName(address) + " (" + FirstLine(note.text) + ")?", options.yes,
+                 streams)) {
+    streams.err << "vellix rm: " << NoteName(address) << " was left as it is\n";
+    return ExitStatus::kNothingFound;
+  }
+  // Only the note as read: one another command saved meanwhile is not deleted unseen.
+  if (!DeleteNoteIf(address, note.text)) {
     streams.err << "vellix rm: " << NoteName(address) << " was not deleted\n";
     return ExitStatus::kFailure;
   }
-  ReportChange(streams, "rm", "Deleted " + NoteName(address) + ".\n");
+  std::string report = "Deleted " + NoteName(address) + ". It held:\n" + PrintableLines(note.text);
+  report += NoteCommand("restore", address) + " brings it back (vellix undo too).\n";
+  ReportChange(streams, "rm", report);
+  RecordForUndo(session, {address.code, address.passage, "deleted", ""}, streams);
   return ExitStatus::kSuccess;
 }
 
@@ -375,11 +391,14 @@ void AddNoteCommands(CLI::App& app, CommandChoice& choice, const GlobalOptions& 
   CLI::App* show = AddNoteCommand(app, choice, global, "show", "Show a note", showOptions, RunShow);
   show->add_flag("--json", showOptions->json,
                  "Write the note as a JSON object: code, set, ref, text (a line of the export)");
+  show->add_flag("--long,-l", showOptions->long_,
+                 "First a line with the note's passage, set and dates (made, changed; UTC)");
   AddTextOption(*show, showOptions->verses);
   show->footer(
       "Examples:\n"
       "  vellix show MYN 'Gen 1:1-5'\n"
       "  vellix show MYN 'Genesis 1:1-5' > note.txt\n"
+      "  vellix show --long MYN 'Gen 1:1'\n"
       "Exit status: 0 shown, 1 no such note or REF names no passage, 2 usage error, 3 failure.");
 
   CLI::App* edit =
@@ -396,12 +415,18 @@ void AddNoteCommands(CLI::App& app, CommandChoice& choice, const GlobalOptions& 
       "unsaved/, else the editor's own file is left in place.\n"
       "Exit status: 0 saved or unchanged, 1 REF names no passage, 2 usage error, 3 failure.");
 
-  CLI::App* rm = AddNoteCommand(app, choice, global, "rm", "Delete a note",
-                                std::make_shared<NoteOptions>(), RunRm);
+  const auto rmOptions = std::make_shared<NoteOptions>();
+  CLI::App* rm = AddNoteCommand(app, choice, global, "rm", "Delete a note (it stays in the trash)",
+                                rmOptions, RunRm);
+  rm->add_flag("--yes,-y", rmOptions->yes, "Delete without asking on a terminal");
   rm->footer(
       "Examples:\n"
       "  vellix rm MYN 'Gen 1:1-5'\n"
-      "Exit status: 0 deleted, 1 no such note or REF names no passage, 2 usage error, 3 failure.");
+      "  vellix rm --yes MYN 'Gen 1:1'\n"
+      "rm shows the text it deleted; the note stays in the note set's trash (vellix trash), from\n"
+      "which vellix restore or vellix undo brings it back. On a terminal it asks first.\n"
+      "Exit status: 0 deleted, 1 no such note, REF names no passage or not confirmed, 2 usage\n"
+      "error, 3 failure.");
 }
 
 }  // namespace vellix::cli

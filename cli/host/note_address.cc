@@ -43,6 +43,10 @@ bool SaveNote(const NoteAddress& address, const std::string& text) {
 
 bool DeleteNote(const NoteAddress& address) { return DELETENOTE(address.Request().c_str()) == 1; }
 
+bool DeleteNoteIf(const NoteAddress& address, const std::string& expected) {
+  return VxDeleteNoteIf(address.Request().c_str(), expected.c_str()) == VX_CHANGE_DELETED;
+}
+
 NoteChange SaveNoteIf(const NoteAddress& address, const std::optional<std::string>& expected,
                       const std::string& text) {
   switch (VxSaveNoteIf(address.Request().c_str(), expected ? expected->c_str() : nullptr,

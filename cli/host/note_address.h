@@ -48,6 +48,8 @@ NoteRead ReadNote(const NoteAddress& address);
 bool SaveNote(const NoteAddress& address, const std::string& text);
 // DELETENOTE: true when a note was deleted.
 bool DeleteNote(const NoteAddress& address);
+// VxDeleteNoteIf: true when the note, still expected, was deleted.
+bool DeleteNoteIf(const NoteAddress& address, const std::string& expected);
 
 enum class NoteChange {
   kFailed,            // nothing was written; the library has shown why in a message box

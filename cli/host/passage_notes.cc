@@ -30,7 +30,8 @@ std::optional<PassageNotes> TakePassageNotes(VxHandle handle) {
       result->notes.push_back({std::string(record.code, strnlen(record.code, sizeof record.code)),
                                TextInBlock(block, used, record.referenceOffset), record.firstVerse,
                                record.lastVerse, TextInBlock(block, used, record.textOffset),
-                               record.noteLength, record.matchOffset});
+                               record.noteLength, record.matchOffset, record.madeTime,
+                               record.changedTime});
     }
     VxGlobalUnlock(handle);
   }

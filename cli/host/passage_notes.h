@@ -21,6 +21,9 @@ struct PassageNote {
   std::string text;          // the bytes of the text asked for; empty when none were
   std::uint32_t length = 0;  // the whole text's length when text was asked for
   std::int32_t match = -1;   // a search hit: the byte offset of its first match
+  // When the note was made and last changed, seconds since 1970 UTC; 0 when its history does not
+  // tell.
+  std::int64_t made = 0, changed = 0;
 };
 
 struct PassageNotes {

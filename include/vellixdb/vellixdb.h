@@ -521,6 +521,8 @@ typedef struct VxNoteRecord {
   uint32_t textLength;           /* the bytes of text at textOffset, its zero not counted */
   uint32_t noteLength;           /* the length of the whole note text; 0 when no text was asked */
   int32_t matchOffset;           /* a search hit: the byte offset of the first match; else -1 */
+  int64_t madeTime;    /* when the note was made, UTC seconds since 1970; 0: not known (below) */
+  int64_t changedTime; /* when its text was last changed, likewise; 0: not known */
 } VxNoteRecord;
 
 /* One verse of a chapter: how many notes cover it. */
@@ -683,8 +685,7 @@ typedef uint16_t (*VxQuitHandler)(void *user, const char *progress);
    see "Threads and re-entrancy" for what it may call. */
 VX_EXPORT void VxSetQuitHandler(VxQuitHandler handler, void *user);
 
-/* ==== Note sets ==================================================================================
- * The note sets as the library holds them, and a new set made and listed in one step. A host that
+/* ==== Note sets =========================================================================== * The note sets as the library holds them, and a new set made and listed in one step. A host that
  * shares its configuration file with other programs (vellix, another host of the same notes) edits
  * NotesToView only under the configuration's lock: an advisory flock() on the file <config>.lock
  * beside it (beside the file a symbolic link leads to), which every writer of ours takes to read
@@ -780,6 +781,90 @@ enum VxSetCreation {
    VX_SET_NOT_MADE: the file stays, and the next call for the name lists it. Memory that runs out:
    "Memory Allocation Error in VxCreateNoteSet". */
 VX_EXPORT uint16_t VxCreateNoteSet(const char *name, const char *code, char *codeOut);
+=======
+
+/* ==== Note history ===============================================================================
+ * Every change of a note's text through this library (SAVENOTE, DELETENOTE, VxSaveNoteIf,
+ * VxDeleteNoteIf, VxSaveNotes, VxRestoreNote) keeps the text it replaces or removes in the note
+ * file, with the time of the change (UTC) and its kind, in the same transaction as the change: a
+ * crash or a power loss leaves both or neither. A save of the text the note holds changes nothing
+ * and keeps nothing. Nothing is ever forgotten unless VxForgetHistory is called. The summary
+ * record keeps no history.
+ *
+ * Times are seconds since 1970-01-01 00:00 UTC. A time of 0 is one the history does not tell: the
+ * text was written by a program that keeps no history (an earlier release, the sqlite3 shell), or
+ * before the file kept any. Such a write leaves no entry, so the text it replaced is not among the
+ * versions; every other version still is. VxNoteRecord.madeTime is the time of the change that
+ * made the note after its last delete, and changedTime that of its latest change; each is 0 when
+ * that change is not in the history (changedTime also when another program wrote the note
+ * since). A note file made by an earlier release keeps history from its first write here on. */
+
+/* The kinds of change. */
+enum VxChangeKind {
+  VX_KIND_UNKNOWN = 0,  /* the history does not tell (time 0) */
+  VX_KIND_MADE = 1,     /* a note saved where there was none */
+  VX_KIND_REPLACED = 2, /* a text saved over the note's */
+  VX_KIND_DELETED = 3,  /* the note deleted */
+  VX_KIND_RESTORED = 4  /* a version saved again by VxRestoreNote */
+};
+
+/* One version of a note in a VxNoteVersions block. */
+typedef struct VxNoteVersion {
+  int64_t version;     /* what VxRestoreNote takes for this text; 0: the text the note holds now */
+  int64_t time;        /* when the change that made this text was made; 0: not known */
+  uint32_t kind;       /* that change's VxChangeKind; VX_KIND_UNKNOWN when time is 0 */
+  uint32_t textOffset; /* the text (from the block's start), zero-terminated */
+  uint32_t textLength; /* its bytes, the zero not counted */
+  uint32_t reserved;   /* 0 */
+} VxNoteVersion;
+
+/* The versions of the note the request names (as GETNOTE takes it), newest first, in a result
+   block (VxResultHeader, then count records of recordSize bytes, then the texts) that is the
+   caller's to free. The first is the text the note holds now (version 0), when it has one. A
+   delete is a version of kind VX_KIND_DELETED whose text is the one it removed (its version
+   restores it); the version before it holds that text too. A text whose change the history lacks
+   has time 0 and kind VX_KIND_UNKNOWN. Reads the entries of that note only: the cost is what its
+   history holds, not what the file holds. A note without a history and without a text gives a
+   block with no records; so does a code that names no open file, or a reference that names no
+   passage. 0 on a failure (a box, as for VxNotesOfPassage: the request cannot be split, the file
+   fails a read, memory runs out). */
+VX_EXPORT VxHandle VxNoteVersions(const char *request);
+
+/* One deleted note in a VxDeletedNotes block. */
+typedef struct VxDeletedNote {
+  char code[VX_CODE_FIELD_SIZE]; /* the set's code, zero-terminated */
+  uint16_t firstVerse;           /* the note's first verse (VerseIndex) */
+  uint16_t lastVerse;            /* its last verse */
+  uint32_t referenceOffset;      /* its full reference, zero-terminated */
+  int64_t version;               /* what VxRestoreNote takes to bring the note back */
+  int64_t time;                  /* when it was deleted */
+  uint32_t textOffset;           /* the text it held, zero-terminated */
+  uint32_t textLength;           /* its bytes, the zero not counted */
+} VxDeletedNote;
+
+/* The trash: the notes of every open file (code NULL or "") or of the open set with that code
+   that were deleted through this library and have not been saved again, newest delete first, in
+   a result block as above. A code that names no open set gives no records. 0 on a failure, as
+   above. */
+VX_EXPORT VxHandle VxDeletedNotes(const char *code);
+
+/* Saves again the text that version (from VxNoteVersions or VxDeletedNotes) holds as the note the
+   request names, but only if the note is still `expected` (as VxSaveNoteIf takes it: NULL when
+   the caller found no note, as for a deleted one), tested and written in one write transaction
+   with the change's own history entry (kind VX_KIND_RESTORED). VX_CHANGE_SAVED when stored (also
+   when the note held that text already: nothing is written), VX_CHANGE_CHANGED_MEANWHILE when
+   the note is not what the caller read (nothing is written), VX_CHANGE_FAILED with a box when
+   the version is not one of this note's that holds a text ("The version <n> of <reference> is
+   not in its history."), or as for VxSaveNoteIf. */
+VX_EXPORT uint16_t VxRestoreNote(const char *request, int64_t version, const char *expected);
+
+/* Forgets history of every open file (code NULL or "") or of the open set with that code, in one
+   write transaction per file: the entries older than `before` (a time as above; 0: none for that
+   reason), and each note's entries beyond its newest `keep` (0: none for that reason). The notes
+   themselves are never touched; a deleted note whose delete is forgotten leaves the trash for
+   good. Returns the number of entries forgotten, or -1 when a file failed (a box; that file is
+   left as it was, the files before it keep what they forgot). */
+VX_EXPORT int64_t VxForgetHistory(const char *code, int64_t before, uint32_t keep);
 
 #ifdef __cplusplus
 }

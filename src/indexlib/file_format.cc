@@ -9,6 +9,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "indexlib/note_history.h"
 #include "indexlib/prepared_statement.h"
 #include "indexlib/sqlite_connection.h"
 
@@ -157,6 +158,7 @@ Status WriteNoteFileSchema(SqliteConnection& connection, const FirstNoteRecord* 
   if (status.ok()) status = connection.Exec(kSchema, "create");
   if (status.ok()) status = connection.Exec(kSchemaAdditions, "create");
   if (status.ok()) status = connection.Exec(kFirstStamp, "create");
+  if (status.ok()) status = AddHistoryTable(connection);
   if (status.ok() && first != nullptr) status = StoreFirstRecord(connection, *first);
   if (status.ok()) status = connection.Exec("COMMIT", "create");
   if (!status.ok() && !connection.AutoCommit()) connection.Exec("ROLLBACK", "create");

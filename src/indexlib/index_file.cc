@@ -9,6 +9,7 @@
 #include "indexlib/index_file_state.h"
 #include "indexlib/index_key.h"
 #include "indexlib/new_note_file.h"
+#include "indexlib/note_history.h"
 
 namespace vellix {
 namespace {
@@ -39,6 +40,7 @@ Status ReadOpenState(OpenNoteFile& file) {
   std::int64_t schemaVersion = 0;
   status = connection.QueryInteger("PRAGMA user_version", "read", schemaVersion);
   if (status.ok()) status = CheckNoteFileSchema(connection, file.hasSchemaAdditions);
+  file.hasHistory = status.ok() && HasHistoryTable(connection);
   if (status.ok() && file.hasSchemaAdditions) {
     status = file.statements.PrepareStamp(connection);
     bool holds = false;
@@ -61,6 +63,7 @@ Status OpenChecked(const std::string& path, int busyTimeoutMillis, OpenNoteFile&
   if (status.ok()) status = ReadOpenState(file);
   if (status.ok()) status = file.connection.ApplySettings();
   if (status.ok()) status = file.statements.Prepare(file.connection);
+  if (status.ok()) status = file.history.Prepare(file.connection);
   return status;
 }
 

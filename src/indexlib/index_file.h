@@ -13,6 +13,8 @@
 
 namespace vellix {
 
+struct HistoryRow;
+
 // The indexes of a note file.
 inline constexpr std::uint8_t kNoteIndex = 1;          // note records, 4-byte NoteKey keys
 inline constexpr std::uint8_t kRangeTableIndex = 2;    // RANGE_TABLE, 2-byte verse keys
@@ -142,6 +144,34 @@ class IndexFile {
   // becomes the current entry. kIndexEntryExists, storing nothing, when that entry exists.
   int add(int index, const void* key, std::uint32_t ref, const void* data,
           std::uint32_t length) noexcept;
+
+  // The history of the notes (note_history.h; docs/file-format.md, "History").
+  // Index 1, right before the record under *key changes, inside the caller's write transaction:
+  // reads the record (existed tells whether there is one) and, when the change would alter it,
+  // sets changed and keeps in note_history what the change replaces or removes, with time and its
+  // kind (kRestored when restoring). data (length bytes, as csave stores them) is the record to
+  // be saved, or null for a delete. changed is false, and nothing is kept, when the record holds
+  // data already or a delete finds none. A file without the table keeps nothing.
+  int keepChange(const void* key, const void* data, std::uint32_t length, bool restoring,
+                 std::int64_t time, bool& existed, bool& changed) noexcept;
+  // visit(row) for each entry of the note key, newest first, all read by one statement, until it
+  // returns false. kIndexNotFound when the file keeps no history yet.
+  using HistoryVisit = std::function<bool(const HistoryRow& row)>;
+  int history(std::uint32_t key, const HistoryVisit& visit) noexcept;
+  // visit(row) for the entry of that id; kIndexNotFound when there is none.
+  int historyEntry(std::int64_t id, const HistoryVisit& visit) noexcept;
+  // visit(row) for each delete that is its note's latest entry while the note has no record,
+  // newest first: the notes deleted and not saved again.
+  int deletedNotes(const HistoryVisit& visit) noexcept;
+  // The note's made time (of the first entry after its last delete, when that change replaced
+  // nothing) and changed time (of its latest entry, when that change left the record the note
+  // holds); 0 for a time the history does not tell.
+  int noteDates(std::uint32_t key, std::int64_t& made, std::int64_t& changed) noexcept;
+  // Removes the entries older than before (when before > 0) and each note's entries beyond its
+  // newest keep (when keep > 0); forgotten counts them.
+  int forgetHistory(std::int64_t before, std::uint32_t keep, std::int64_t& forgotten) noexcept;
+  // Whether the open file holds note_history.
+  bool keepsHistory() const noexcept;
 
   // How long an operation waits for another process's lock on the file before it fails; taken by
   // the open file at once and by every later open. kDefaultBusyTimeoutMillis until set. A commit

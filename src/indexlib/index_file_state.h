@@ -11,6 +11,7 @@
 #include "common/status.h"
 #include "indexlib/index_file.h"
 #include "indexlib/index_statements.h"
+#include "indexlib/note_history_statements.h"
 #include "indexlib/sqlite_connection.h"
 
 namespace vellix {
@@ -20,6 +21,7 @@ namespace vellix {
 struct OpenNoteFile {
   SqliteConnection connection;
   IndexStatements statements;
+  NoteHistoryStatements history;
   // The largest record reference in either range table as last read from the file, or given to
   // a later add; prepadd hands out the next one. It never goes down, also when a transaction is
   // rolled back, so a reference is never handed out twice while the file is open.
@@ -38,6 +40,9 @@ struct OpenNoteFile {
   // to the counter means every write to the file was made or examined by this library.
   // writtenElsewhere is what the last reading found (at open, then at each write's begin);
   // stampHolds and changeCounterAtBegin belong to the open write transaction.
+  // Whether the file holds note_history (note_history.h); added like the schema additions.
+  bool hasHistory = false;
+  bool addedHistoryInTransaction = false;
   bool writtenElsewhere = true;
   bool stampHolds = false;
   std::uint32_t changeCounterAtBegin = 0;
@@ -51,6 +56,11 @@ Status ReadStamp(OpenNoteFile& file, bool& holds, std::uint32_t& counter);
 // notes the data version it was read at. Inside a write transaction what it reads cannot change
 // until the commit, so the reference prepadd hands out from it is new in the file.
 Status ReadLargestRef(OpenNoteFile& file);
+
+// Inside a write transaction: gives a file without note_history the table; after a rollback, the
+// table the transaction added is known to be gone with it.
+Status AddHistoryInTransaction(OpenNoteFile& file);
+void ForgetHistoryOfTransaction(OpenNoteFile& file) noexcept;
 
 struct IndexFile::Database {
   enum class Transaction { kNone, kWrite, kRead };

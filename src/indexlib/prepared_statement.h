@@ -78,6 +78,10 @@ class StatementUse {
   void BindInteger(int parameter, std::int64_t value) noexcept {
     if (stmt != nullptr) sqlite3_bind_int64(stmt, parameter, value);
   }
+  // NULL; bindings outlive a reset, so a parameter that is sometimes left NULL is bound so.
+  void BindNull(int parameter) noexcept {
+    if (stmt != nullptr) sqlite3_bind_null(stmt, parameter);
+  }
   // A blob of length bytes at data; an empty blob (never NULL) when length is 0. SQLITE_OK, or
   // SQLITE_TOOBIG for a blob longer than SQLite stores.
   int BindBlob(int parameter, const void* data, std::uint64_t length) noexcept {
@@ -89,6 +93,8 @@ class StatementUse {
   int Step() noexcept { return stmt == nullptr ? prepared : sqlite3_step(stmt); }
 
   std::int64_t Integer(int column) const noexcept { return sqlite3_column_int64(stmt, column); }
+  // SQLITE_NULL, SQLITE_INTEGER, SQLITE_BLOB, ...: the type of the column of the row reached.
+  int Type(int column) const noexcept { return sqlite3_column_type(stmt, column); }
   // Copies the first min(size, stored length) bytes of a blob column into buffer, which may be
   // null only when size is 0.
   void CopyBlob(int column, void* buffer, std::uint32_t size) const noexcept;

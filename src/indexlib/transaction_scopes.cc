@@ -54,6 +54,7 @@ Status PrepareStamp(Database& d) noexcept {
           file.hasSchemaAdditions = true;
           file.addedSchemaInTransaction = true;
         }
+        if (Status history = AddHistoryInTransaction(file); !history.ok()) return history;
         Status read = ReadStamp(file, file.stampHolds, file.changeCounterAtBegin);
         // Another connection may have stamped the file since it was opened here, or written it.
         if (read.ok()) file.writtenElsewhere = !file.stampHolds;
@@ -64,6 +65,7 @@ Status PrepareStamp(Database& d) noexcept {
 
 // After a rollback: the schema additions the transaction made are gone with it.
 void ForgetSchemaOfTransaction(OpenNoteFile& file) noexcept {
+  ForgetHistoryOfTransaction(file);
   if (!file.addedSchemaInTransaction) return;
   file.addedSchemaInTransaction = false;
   file.hasSchemaAdditions = false;
@@ -155,6 +157,7 @@ Status IndexFile::CommitWrite() noexcept {
   CountPagesRead(file.connection.get());
   if (code == SQLITE_DONE) {
     file.addedSchemaInTransaction = false;
+    file.addedHistoryInTransaction = false;
     if (file.stampHolds) file.writtenElsewhere = false;
     return Status::Ok();
   }

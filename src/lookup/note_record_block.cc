@@ -217,6 +217,8 @@ VxHandle NoteRecordBlock(const FoundNotes& found, std::uint32_t flags, std::stri
         record.noteLength = found.LengthOf(index);
       }
       record.matchOffset = found.MatchOffsetOf(index);
+      record.madeTime = found.MadeTimeOf(index);
+      record.changedTime = found.ChangedTimeOf(index);
       std::memcpy(block + sizeof(VxResultHeader) + i * sizeof(VxNoteRecord), &record,
                   sizeof record);
     }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "notefile/note_file.h"
 #include "notefile/note_file_code.h"
 #include "notefile/passage_notes.h"
 #include "scripture/inline_string.h"
@@ -25,7 +26,9 @@ namespace vellix {
 // for, and the offsets of first matches only for search hits.
 class FoundNotes {
  public:
-  explicit FoundNotes(bool withTexts) noexcept : withTexts(withTexts) {}
+  // withDates false: ReadDates reads nothing (the marks of a chapter need no dates).
+  explicit FoundNotes(bool withTexts, bool withDates = true) noexcept
+      : withTexts(withTexts), withDates(withDates) {}
 
   void Append(StoredNote note);
   // Notes without texts, by their keys alone.
@@ -36,6 +39,16 @@ class FoundNotes {
   void AppendHit(StoredNote note, std::int32_t matchOffset);
   // The notes appended since the last EndFile are the file's of code.
   void EndFile(const NoteFileCode& code);
+  // Right before EndFile: reads the made and changed times of the notes appended since the last
+  // EndFile from file's history (note_history_dates.cc). false, reported, when a read failed.
+  bool ReadDates(NoteFile& file);
+  // The times of the note at index; 0 for one not known or not read.
+  std::int64_t MadeTimeOf(std::size_t index) const noexcept {
+    return index < dates.size() ? dates[index].first : 0;
+  }
+  std::int64_t ChangedTimeOf(std::size_t index) const noexcept {
+    return index < dates.size() ? dates[index].second : 0;
+  }
 
   bool WithTexts() const noexcept { return withTexts; }
   const std::vector<NoteKey>& Keys() const noexcept { return keys; }
@@ -58,12 +71,14 @@ class FoundNotes {
 
  private:
   bool withTexts;
+  bool withDates;
   std::vector<NoteKey> keys;
   std::vector<std::string> texts;          // with texts: one per note
   std::vector<std::uint32_t> lengths;      // with texts: one per note
   std::vector<std::int32_t> matchOffsets;  // empty, or one per note up to the last hit
   std::vector<std::size_t> fileEnds;       // per file: the index past its last note
   std::vector<NoteFileCode> fileCodes;
+  std::vector<std::pair<std::int64_t, std::int64_t>> dates;  // made, changed; up to the last read
 };
 
 // The whole reference of the passage a note key names ("Genesis 1:29-3:2"), never cut; the

@@ -35,6 +35,7 @@ Status CollectNotesOverlapping(VerseIndex first, VerseIndex last, std::string_vi
       failure = AppendNotesOverlapping(file, first, last, textBytes, notes);
       for (StoredNote& note : notes) out.Append(std::move(note));
     }
+    if (failure.ok() && !out.ReadDates(file)) failure = Status::Error(StatusCode::kFileFailed, "");
     out.EndFile(file.Code());
     return !failure.ok();
   });
@@ -73,7 +74,7 @@ VxHandle MarksOfChapter(std::uint16_t bookField, std::uint16_t chapterField,
   const VerseIndex first = v.VerseIndexOf(book, chapter, 1);
   if (first == kNoVerse) return 0;
   const VerseIndex last = v.LastVerseOfChapter(book, chapter);
-  FoundNotes found(false);
+  FoundNotes found(false, false);
   if (!CollectNotesOverlapping(first, last, code, 0, found).ok()) return 0;
 
   // Each note adds one to the verses it covers: +1 where it begins, -1 after where it ends.

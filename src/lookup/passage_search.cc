@@ -223,6 +223,8 @@ class PassageSearch {
   }
 
   bool Stopped() const noexcept { return stopped; }
+  // A read failed (reported), the dates of the hits' notes included.
+  bool Failed() const noexcept { return failed; }
   // The page reached the end of the search: nothing follows its last hit.
   bool ReachedEnd() const noexcept { return reachedEnd; }
 
@@ -231,6 +233,7 @@ class PassageSearch {
     FoundNotes found(bounds.textBytes != 0);
     for (FileReading& reading : files) {
       for (Hit& hit : reading.hits) found.AppendHit(std::move(hit.note), hit.matchOffset);
+      if (!found.ReadDates(*reading.listed.file)) failed = true;
       found.EndFile(reading.code);
     }
     return found;
@@ -244,6 +247,7 @@ class PassageSearch {
         Hit& hit = files[file].hits[index];
         found.AppendHit(std::move(hit.note), hit.matchOffset);
       }
+      if (!found.ReadDates(*files[file].listed.file)) failed = true;
       found.EndFile(files[file].code);
       places.push_back(files[file].listed.place);
     }
@@ -531,7 +535,9 @@ VxHandle SearchNotes(std::string_view text, std::string_view passage, std::strin
   }
   PassageSearch search(text, flags, BoundsOf(first, last, textBytes), code);
   if (!search.ReadWhole()) return 0;
-  return NoteRecordBlock(search.AllHits(), search.Stopped() ? VX_RESULT_STOPPED : 0, kSearchNotes);
+  const FoundNotes found = search.AllHits();
+  if (search.Failed()) return 0;
+  return NoteRecordBlock(found, search.Stopped() ? VX_RESULT_STOPPED : 0, kSearchNotes);
 }
 
 VxHandle SearchNotesPage(std::string_view text, std::string_view passage, std::string_view code,
@@ -558,6 +564,7 @@ VxHandle SearchNotesPage(std::string_view text, std::string_view passage, std::s
   if (search.Stopped() && !search.ReachedEnd()) resultFlags |= VX_RESULT_MORE;
   std::vector<std::uint32_t> places;
   const FoundNotes found = search.PageHits(places);
+  if (search.Failed()) return 0;
   PlacedRecords placed;
   const VxHandle block =
       NoteRecordBlock(found, resultFlags, kSearchNotesPage, {records, true}, &placed);

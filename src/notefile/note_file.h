@@ -79,7 +79,10 @@ class NoteFile {
   // there was none. Refused before anything is written when the text is longer than 29999
   // characters; "Save Note Error: csave Failed" when the write fails. Both boxes have the reference
   // text as caption, and the error is returned.
-  Status PutNote(const Reference& reference, std::string_view text, bool& isNew);
+  // Every change keeps its history entry first (note_history.h), marked a restore when restoring;
+  // a text the note holds already is not written again.
+  Status PutNote(const Reference& reference, std::string_view text, bool& isNew,
+                 bool restoring = false);
   // Deletes the note under the reference's key; removed tells whether there was one. A failure of
   // the file (not a missing note) is reported with the reference text as caption and returned.
   Status RemoveNote(const Reference& reference, bool& removed);

@@ -5,6 +5,7 @@
 #include "indexlib/index_key.h"
 #include "notefile/failure_report.h"
 #include "notefile/note_file.h"
+#include "notefile/note_history.h"
 #include "notefile/summary_text.h"
 #include "platform/global_block.h"
 
@@ -47,7 +48,8 @@ VxHandle NoteFile::GetTheNote(const Reference& reference, std::uint16_t* out) {
   return GetTheNote(reference.Key());
 }
 
-Status NoteFile::PutNote(const Reference& reference, std::string_view text, bool& isNew) {
+Status NoteFile::PutNote(const Reference& reference, std::string_view text, bool& isNew,
+                         bool restoring) {
   isNew = false;
   if (text.size() > kMaxNoteLength) {
     return ReportFailure(
@@ -56,9 +58,15 @@ Status NoteFile::PutNote(const Reference& reference, std::string_view text, bool
         reference.Text());
   }
   const NoteKey key = reference.Key();
-  isNew = !NoteExists(key);
   const auto keyBytes = KeyBytes(key);
   const std::string stored(text);  // the index library stores the terminating zero too
+  bool existed = false;
+  bool changed = false;
+  if (Status kept = KeepNoteChange(*this, key, &stored, restoring, existed, changed); !kept.ok()) {
+    return ReportFailure(kept.kind(), "Save Note Error: csave Failed", reference.Text());
+  }
+  isNew = !existed;
+  if (!changed) return Status::Ok();
   if (fileBlock.csave(kNoteIndex, keyBytes.data(), 0, stored.c_str(),
                       static_cast<std::uint32_t>(stored.size() + 1)) != kIndexOk) {
     return ReportFailure(fileBlock.lastError().kind(), "Save Note Error: csave Failed",
@@ -69,7 +77,12 @@ Status NoteFile::PutNote(const Reference& reference, std::string_view text, bool
 
 Status NoteFile::RemoveNote(const Reference& reference, bool& removed) {
   const auto keyBytes = KeyBytes(reference.Key());
-  const int result = fileBlock.remove(kNoteIndex, keyBytes.data(), 0);
+  bool existed = false;
+  bool changed = false;
+  const Status kept = KeepNoteChange(*this, reference.Key(), nullptr, false, existed, changed);
+  const int result = kept.ok() ? fileBlock.remove(kNoteIndex, keyBytes.data(), 0)
+                     : kept.code() == kIndexNotOpen ? kIndexNotOpen
+                                                    : kIndexFailed;
   removed = result == kIndexOk;
   // A missing note, or a file that could not be opened (already reported), is no failure here.
   if (removed || result == kIndexNotFound || result == kIndexNotOpen) return Status::Ok();

@@ -9,9 +9,7 @@
 #include "reftext/reference.h"
 
 namespace vellix {
-namespace {
 
-// The open file the request's code names, or nullptr; a request that cannot be split is reported.
 NoteFile* FileOfRequest(std::string_view request, NoteRequest& split) {
   if (Status splitted = SplitNoteRequest(request, split); !splitted.ok()) {
     ReportFailure(splitted, kErrorCaption);
@@ -20,10 +18,6 @@ NoteFile* FileOfRequest(std::string_view request, NoteRequest& split) {
   return TheNoteFileList().FindByCode(split.code);
 }
 
-// Whether the note under the reference is what the caller read: expected's text exactly, every
-// byte of it, against the note's text as GETNOTE gives it; or no note when expected is nullopt.
-// Read inside the caller's write transaction, so nothing can change it between this test and the
-// write.
 Status IsAsRead(NoteFile& file, const Reference& reference, const ExpectedNote& expected,
                 bool& asRead) {
   std::string text;
@@ -34,6 +28,8 @@ Status IsAsRead(NoteFile& file, const Reference& reference, const ExpectedNote& 
   asRead = expected ? found && text == *expected : !found;
   return Status::Ok();
 }
+
+namespace {
 
 // SAVENOTE's body; with a condition, the note is saved only when IsAsRead holds, and changed tells
 // when it did not.

@@ -6,9 +6,14 @@
 #include <optional>
 #include <string_view>
 
+#include "common/status.h"
 #include "vellixdb/vellixdb.h"
 
 namespace vellix {
+
+class NoteFile;
+class Reference;
+struct NoteRequest;
 
 // Each of them first splits the request (a request of fewer than 4 or more than 149 characters is
 // refused with a message, caption "Error", and gives 0) and finds the open file whose code equals
@@ -43,6 +48,15 @@ enum class ChangeResult : std::uint16_t {
 // first zero byte, at most kMaxNoteLength bytes), so a text holding a zero byte, which no note
 // reads as, is never the note.
 using ExpectedNote = std::optional<std::string_view>;
+
+// The open file the request's code names, or nullptr; a request that cannot be split is reported.
+NoteFile* FileOfRequest(std::string_view request, NoteRequest& split);
+// Whether the note under the reference is what the caller read: expected's text exactly, every
+// byte of it, against the note's text as GETNOTE gives it; or no note when expected is nullopt.
+// Read inside the caller's write transaction, so nothing can change it between this test and the
+// write.
+Status IsAsRead(NoteFile& file, const Reference& reference, const ExpectedNote& expected,
+                bool& asRead);
 
 // SAVENOTE and DELETENOTE that write only when the note on the passage is still what the caller
 // read, tested and written in one write transaction: kChangedMeanwhile, writing nothing, when it

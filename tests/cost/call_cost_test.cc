@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -262,6 +263,28 @@ std::vector<CostCase> Cases(const FakeHost& host, const std::string& configPath)
          FreeBlock(VxSearchNotesPage("probe", nullptr, nullptr, 0, 40, 4, &position));
          FreeBlock(VxSearchNotesPage("probe", nullptr, nullptr, 0, 40, 3, &position));
        }},
+      // The history: a note's versions and a restore read that note's entries only, the trash
+      // the deletes only (the same in both files); forgetting reads every entry.
+      {"VxRestoreNote Rev 22:20-21 after two saves", 1,
+       [] {
+         EXPECT_EQ(SAVENOTE("COS Rev 22:20-21", "second"), 1);
+         EXPECT_EQ(SAVENOTE("COS Rev 22:20-21", "third"), 1);
+         // The oldest version: the text the file was made with.
+         const VxHandle versions = VxNoteVersions("COS Rev 22:20-21");
+         const char* block = static_cast<const char*>(VxGlobalLock(versions));
+         VxResultHeader header;
+         std::memcpy(&header, block, sizeof header);
+         VxNoteVersion oldest;
+         std::memcpy(&oldest, block + sizeof header + (header.count - 1) * header.recordSize,
+                     sizeof oldest);
+         VxGlobalUnlock(versions);
+         FreeBlock(versions);
+         EXPECT_EQ(VxRestoreNote("COS Rev 22:20-21", oldest.version, "third"), VX_CHANGE_SAVED);
+       }},
+      {"VxNoteVersions Rev 22:20-21", 1, [] { FreeBlock(VxNoteVersions("COS Rev 22:20-21")); }},
+      {"VxDeletedNotes", 1, [] { FreeBlock(VxDeletedNotes(nullptr)); }},
+      {"VxForgetHistory beyond 100 entries a note", kGrowth,
+       [] { EXPECT_EQ(VxForgetHistory(nullptr, 0, 100), 0); }},
   };
 }
 

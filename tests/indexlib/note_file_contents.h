@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "indexlib/index_file.h"
 
@@ -38,7 +39,14 @@ struct NoteFileContents {
   std::map<std::uint32_t, std::string> notes;
   RangeEntries rangeTable;
   RangeEntries wholeChapters;
-  bool operator==(const NoteFileContents&) const = default;
+  // The history entries in the order they were made, each "key kind text" (the time left out, so
+  // two runs of the same calls compare equal); empty for a file without the table. Not part of ==,
+  // which compares the notes: the tests that keep a history check it on its own.
+  std::vector<std::string> history;
+  bool operator==(const NoteFileContents& other) const {
+    return notes == other.notes && rangeTable == other.rangeTable &&
+           wholeChapters == other.wholeChapters;
+  }
 };
 
 // Reads the note file at path with a connection of its own; "" on success, else what failed.
@@ -84,8 +92,47 @@ inline std::string ReadContents(const std::string& path, NoteFileContents& conte
                   static_cast<std::uint32_t>(sqlite3_column_int64(s, 1))}] = blob(s, 2);
     });
   }
+  bool hasHistory = false;
+  each("SELECT 1 FROM sqlite_master WHERE name = 'note_history'",
+       [&](sqlite3_stmt*) { hasHistory = true; });
+  if (hasHistory) {
+    each("SELECT key, kind, data FROM note_history ORDER BY id", [&](sqlite3_stmt* s) {
+      contents.history.push_back(std::to_string(sqlite3_column_int64(s, 0)) + " " +
+                                 std::to_string(sqlite3_column_int(s, 1)) + " " + blob(s, 2));
+    });
+  }
   sqlite3_close(db);
   return failure;
+}
+
+// What breaks the history's agreement with the notes of a file only this library wrote: per note,
+// a made entry only first or after a delete, a replace or delete only of a note that was there,
+// and the last entry a delete exactly when the note is gone. A change kept without its entry, or
+// an entry without its change, shows here. Empty when they agree.
+inline std::vector<std::string> HistoryFaults(const NoteFileContents& contents) {
+  std::map<std::uint32_t, std::vector<int>> kindsOf;
+  for (const std::string& entry : contents.history) {
+    const std::size_t blank = entry.find(' ');
+    kindsOf[static_cast<std::uint32_t>(std::stoul(entry.substr(0, blank)))].push_back(
+        std::stoi(entry.substr(blank + 1)));
+  }
+  std::vector<std::string> faults;
+  for (const auto& [key, kinds] : kindsOf) {
+    bool there = false;
+    for (const int kind : kinds) {
+      const bool made = kind == 1 || (kind == 4 && !there);
+      if (made == there) {
+        faults.push_back("note " + std::to_string(key) + ": entry of kind " + std::to_string(kind) +
+                         (there ? " over a note that was there" : " of a note that was not there"));
+      }
+      there = kind != 3;
+    }
+    if (there != (contents.notes.count(key) != 0)) {
+      faults.push_back("note " + std::to_string(key) + (there ? " is gone" : " is there") +
+                       " against its history");
+    }
+  }
+  return faults;
 }
 
 }  // namespace vellix

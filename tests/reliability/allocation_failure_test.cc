@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -260,6 +261,48 @@ TEST_F(AllocationFailureTest, EverySqliteAndHeapAllocationFailsInTurn) {
        [] {
          return Outcome{DELETENOTE("ABC Gen 3:1-5:2"), ""};
        }},
+      {"VxSaveNoteIf", [] { SAVENOTE("ABC Gen 1:1", "alpha verse"); },
+       [] {
+         return Outcome{VxSaveNoteIf("ABC Gen 1:1", "alpha verse", "changed"), ""};
+       }},
+      {"VxSaveNotes",
+       [] {
+         DELETENOTE("ABC Gen 2:1-3");
+         SAVENOTE("ABC Gen 1:1", "alpha verse");
+       },
+       [] {
+         const VxNoteToSave notes[] = {{"ABC Gen 2:1-3", "span"}, {"ABC Gen 1:1", "batch"}};
+         return Outcome{VxSaveNotes(notes, 2), ""};
+       }},
+      {"VxRestoreNote",
+       [] {
+         SAVENOTE("ABC Gen 1:1", "alpha verse");
+         SAVENOTE("ABC Gen 1:1", "replaced");
+       },
+       [] {
+         const std::int64_t version = [] {
+           const Paused paused;
+           const VxHandle block = VxNoteVersions("ABC Gen 1:1");
+           VxNoteVersion second{};
+           const char* bytes = static_cast<const char*>(VxGlobalLock(block));
+           std::memcpy(&second, bytes + sizeof(VxResultHeader) + sizeof(VxNoteVersion),
+                       sizeof second);
+           VxGlobalUnlock(block);
+           VxGlobalFree(block);
+           return second.version;
+         }();
+         return Outcome{VxRestoreNote("ABC Gen 1:1", version, "replaced"), ""};
+       }},
+      {"VxForgetHistory",
+       [] {
+         // Each run forgets the same: the two entries made here.
+         VxForgetHistory(nullptr, 0, 1);
+         SAVENOTE("ABC Gen 1:1", "other");
+         SAVENOTE("ABC Gen 1:1", "alpha verse");
+       },
+       [] {
+         return Outcome{VxForgetHistory(nullptr, 0, 1) > 0 ? 1 : 0, ""};
+       }},
       {"SAVESUMMARYINFO", [] { SaveSummary("abc", "^^~ABC~@@<0<>0>"); },
        [] {
          const VxHandle block = [] {
@@ -369,8 +412,19 @@ TEST_F(AllocationFailureTest, EverySqliteAndHeapAllocationFailsInTurn) {
         if (sameAnswer && shownBoxes.empty()) {
           EXPECT_TRUE(after == cleanAfter)
               << "a call that succeeded wrote what it writes: " << Difference(after, cleanAfter);
+          EXPECT_EQ(
+              static_cast<std::int64_t>(after.history.size() - before.history.size()),
+              static_cast<std::int64_t>(cleanAfter.history.size() - cleanBefore.history.size()));
         } else {
           EXPECT_TRUE(after == before || after == cleanAfter) << "half a call was kept";
+          // The history changes with the call, by as many entries as the clean call's, or not at
+          // all; a change of the notes kept comes with its entries.
+          const auto grew = static_cast<std::int64_t>(after.history.size() - before.history.size());
+          const auto cleanGrew =
+              static_cast<std::int64_t>(cleanAfter.history.size() - cleanBefore.history.size());
+          EXPECT_TRUE(grew == cleanGrew || (grew == 0 && after == before))
+              << "a change kept without its history entry, or an entry without its change: " << grew
+              << " entries, " << cleanGrew << " in the clean call";
           if (!shownBoxes.empty() && cleanAfter != cleanBefore && c.nothingFound.empty()) {
             EXPECT_TRUE(after == before || sameAnswer) << "a failed write left the file as it was";
           }

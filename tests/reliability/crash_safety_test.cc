@@ -225,6 +225,7 @@ TEST_F(NoteCrashSafetyTest, AKilledHostLosesNoFinishedCallAndNoHalfOfOne) {
       return;
     }
     for (const std::string& fault : RangeTableFaults(contents, Plans())) ADD_FAILURE() << fault;
+    for (const std::string& fault : HistoryFaults(contents)) ADD_FAILURE() << fault;
     for (const auto& [key, text] : model) {
       EXPECT_EQ(NoteText("ALP " + ReferenceOf(key)) + '\0', text) << ReferenceOf(key);
     }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -163,6 +164,9 @@ TEST_F(FailureInjectionTest, EveryAllocationAndLockFailsInTurnWithTheMessageItsR
   const NoteQueryRecord genesis1v30 = Query(1, 1, 30);
   const std::string newName = "fresh";
   VxHandle summary = 0;  // the host's block for SAVESUMMARYINFO, made before the faults are armed
+  std::int64_t restoring = 0;  // the version VxRestoreNote takes, read before the faults are armed
+  // Each run of a history read starts from the same history: none.
+  const auto forgetAll = [] { VxForgetHistory(nullptr, std::int64_t{1} << 40, 0); };
 
   const std::vector<InjectionCase> cases = {
       {"INITDATABASE",
@@ -282,6 +286,40 @@ TEST_F(FailureInjectionTest, EveryAllocationAndLockFailsInTurnWithTheMessageItsR
        [] { return Find("word", "", 6); },
        {kAllocFind, kLockFind},
        [](const Outcome& got, const Outcome&) { return GenuineHit(got, "word"); }},
+      {"VxNoteVersions",
+       [&] {
+         DELETENOTE("ABC Gen 4:1");
+         forgetAll();
+         SAVENOTE("ABC Gen 4:1", "older"), SAVENOTE("ABC Gen 4:1", "newer");
+       },
+       [] { return BlockOutcome(VxNoteVersions("ABC Gen 4:1")); },
+       {"GlobalAlloc Error in VxNoteVersions", "GlobalLock Error in VxNoteVersions"},
+       [&](const Outcome& got, const Outcome& clean) { return Either(got, clean, {kNoBlock}); }},
+      {"VxDeletedNotes",
+       [&] {
+         forgetAll();
+         SAVENOTE("ABC Gen 4:2", "gone"), DELETENOTE("ABC Gen 4:2");
+       },
+       [] { return BlockOutcome(VxDeletedNotes(nullptr)); },
+       {"GlobalAlloc Error in VxDeletedNotes", "GlobalLock Error in VxDeletedNotes"},
+       [&](const Outcome& got, const Outcome& clean) { return Either(got, clean, {kNoBlock}); }},
+      {"VxRestoreNote",
+       [&] {
+         SAVENOTE("ABC Gen 4:3", "first");
+         SAVENOTE("ABC Gen 4:3", "second");
+         const VxHandle block = VxNoteVersions("ABC Gen 4:3");
+         VxNoteVersion older{};
+         std::memcpy(&older,
+                     static_cast<const char*>(VxGlobalLock(block)) + sizeof(VxResultHeader) +
+                         sizeof(VxNoteVersion),
+                     sizeof older);
+         VxGlobalUnlock(block);
+         VxGlobalFree(block);
+         restoring = older.version;
+       },
+       [&] { return NumberOutcome(VxRestoreNote("ABC Gen 4:3", restoring, "second")); },
+       {},
+       nullptr},
       {"CLOSEFILES",
        [&] { OPENFILES(host.Window()); },
        [] { return NumberOutcome(CLOSEFILES(0)); },

@@ -113,6 +113,11 @@ TEST_F(PowerLossTest, EverySyncOfEveryWritingCallLeavesTheStateBeforeOrAfterIt) 
        [] { SAVENOTE(("ALP " + ThePassages().verse.reference).c_str(), "replaced"); }},
       {"delete a note with range entries",
        [] { DELETENOTE(("ALP " + ThePassages().across.reference).c_str()); }},
+      {"a conditional save over a note",
+       [] {
+         VxSaveNoteIf(("ALP " + ThePassages().verse.reference).c_str(), "the first verse",
+                      "changed");
+       }},
       {"save the summary",
        [] { SaveSummary("alp", "^^~ALP~" + std::string(3000, 's') + "@@<0<>0>"); }},
   };
@@ -145,10 +150,13 @@ TEST_F(PowerLossTest, EverySyncOfEveryWritingCallLeavesTheStateBeforeOrAfterIt) 
                            RangeTableFaults(found, plans).empty();
         EXPECT_EQ(integrity, "ok");
         EXPECT_TRUE(found == atStart || found == after) << "neither the state before nor after";
+        // The history entry of the change is kept with it, or neither is.
+        EXPECT_EQ(found.history, found == after ? after.history : atStart.history);
         if (n > syncs) {
           EXPECT_TRUE(found == after) << "a call that returned is kept";
         }
         for (const std::string& fault : RangeTableFaults(found, plans)) ADD_FAILURE() << fault;
+        for (const std::string& fault : HistoryFaults(found)) ADD_FAILURE() << fault;
         if (!sound) ++damaged;
         foundBefore += sound && found == atStart;
         foundAfter += sound && found == after;

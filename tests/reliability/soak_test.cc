@@ -352,6 +352,24 @@ TEST(SoakTest, EightProcessesOnOneUsersNotesLoseNothing) {
     creates += static_cast<int>(log.created.size());
   }
   for (const std::string& fault : RangeTableFaults(contents, plans)) ADD_FAILURE() << fault;
+  for (const std::string& fault : HistoryFaults(contents)) ADD_FAILURE() << fault;
+  // The history of each note: its versions in the order they were made, whichever process made
+  // them: the save ("1 " and nothing replaced), then for a deleted note the delete of that text.
+  std::map<std::uint32_t, std::vector<std::string>> historyOf;
+  for (const std::string& entry : contents.history) {
+    const std::size_t blank = entry.find(' ');
+    historyOf[static_cast<std::uint32_t>(std::stoul(entry.substr(0, blank)))].push_back(
+        entry.substr(blank + 1));
+  }
+  for (int w = 0; w < kWriters; ++w) {
+    for (const int note : logs[w].saved) {
+      const std::string text = "w" + std::to_string(w) + " note " + std::to_string(note);
+      std::vector<std::string> expected = {"1 "};
+      if (logs[w].deleted.count(note) != 0) expected.push_back("3 " + text + '\0');
+      EXPECT_EQ(historyOf[KeyOf(PassageOf(w, note))], expected)
+          << "writer " << w << ", note " << note;
+    }
+  }
   std::map<int, int> lastOf;
   for (const auto& [entry, data] : contents.rangeTable) {
     if (entry.first != 1 || data.size() != 4) continue;

@@ -1,6 +1,7 @@
 // The note commands of vellix end to end, each run in a temporary HOME with its own XDG folders:
 // the first run, every command's main path and errors, export and import, a stopped search.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -52,6 +53,17 @@ class SeededHome {
     for (const std::vector<std::string>& step : steps) {
       const CommandResult result = home->Run(step);
       EXPECT_EQ(result.status, kSuccess) << step.front() << ": " << result.err;
+    }
+    // Every change of the notes was made at the same fixed time, so the dates the cases show are
+    // known (kSeedTime).
+    for (const auto& file : std::filesystem::directory_iterator(home->NotesFolder())) {
+      sqlite3* db = nullptr;
+      EXPECT_EQ(sqlite3_open(file.path().c_str(), &db), SQLITE_OK);
+      EXPECT_EQ(
+          sqlite3_exec(db, "UPDATE note_history SET time = 1767225600", nullptr, nullptr, nullptr),
+          SQLITE_OK)
+          << file.path();
+      sqlite3_close(db);
     }
     return home;
   }
@@ -181,10 +193,11 @@ const CommandCase kReadingCases[] = {
      {"notes", "--json", "Gen 1:4", "Ps 119"},
      kNothingFound,
      R"([{"input":"Gen 1:4","found":true,"text":"Genesis 1:4","notes":[)"
-     R"({"code":"MYN","ref":"Genesis 1","first":1,"last":31,"preview":"A chapter note..."},)"
+     R"({"code":"MYN","ref":"Genesis 1","first":1,"last":31,"preview":"A chapter note...",)"
+     R"("made":"2026-01-01T00:00:00Z","changed":"2026-01-01T00:00:00Z"},)"
      R"({"code":"MYN","ref":"Genesis 1:1-5","first":1,"last":5,"preview":")" +
          kGenesisNote +
-         R"("}]},)"
+         R"(","made":"2026-01-01T00:00:00Z","changed":"2026-01-01T00:00:00Z"}]},)"
          R"({"input":"Ps 119","found":true,"text":"Psalms 119","notes":[]}])"
          "\n",
      "no notes in Psalm 119"},
@@ -193,7 +206,8 @@ const CommandCase kReadingCases[] = {
      kSuccess,
      R"([{"input":"Gen 1:31","found":true,"text":"Genesis 1:31","notes":[)"
      R"({"code":"MYN","ref":"Genesis 1","first":1,"last":31,)"
-     R"("text":"A chapter note\nabout the creation"}]}])"
+     R"("text":"A chapter note\nabout the creation",)"
+     R"("made":"2026-01-01T00:00:00Z","changed":"2026-01-01T00:00:00Z"}]}])"
      "\n",
      ""},
 
@@ -477,7 +491,9 @@ TEST_F(VellixNotesTest, AddRefusesToReplaceUnlessTold) {
 
   const CommandResult replaced = home_.Run({"add", "--replace", "MYN", "Gen 1:1", "second"});
   EXPECT_RUN(replaced, kSuccess);
-  EXPECT_EQ(replaced.out, "Replaced the note on Genesis 1:1 in MYN.\n");
+  EXPECT_EQ(replaced.out,
+            "Replaced the note on Genesis 1:1 in MYN; the old text is kept (vellix log MYN "
+            "'Genesis 1:1').\n");
   EXPECT_EQ(home_.Run({"show", "MYN", "Gen 1:1"}).out, "second\n");
 }
 
@@ -536,7 +552,9 @@ TEST_F(VellixNotesTest, RmDeletesOneNote) {
   ASSERT_EQ(home_.Run({"add", "MYN", "Gen 1:3", "verse"}).status, kSuccess);
   const CommandResult deleted = home_.Run({"rm", "MYN", "Genesis 1:1-5"});
   EXPECT_RUN(deleted, kSuccess);
-  EXPECT_EQ(deleted.out, "Deleted the note on Genesis 1:1-5 in MYN.\n");
+  EXPECT_EQ(deleted.out,
+            "Deleted the note on Genesis 1:1-5 in MYN. It held:\nspan\nvellix restore MYN "
+            "'Genesis 1:1-5' brings it back (vellix undo too).\n");
   EXPECT_EQ(home_.Run({"notes", "Gen 1:3"}).out, "MYN Genesis 1:3: verse\n")
       << "the span's range is gone";
 
@@ -558,7 +576,9 @@ TEST_F(VellixNotesTest, EditRunsTheEditorOnTheNote) {
   options.environment = {"EDITOR=" + editor + " \t --wait"};
   const CommandResult edited = home_.Run({"edit", "MYN", "Gen 1:1"}, options);
   EXPECT_RUN(edited, kSuccess);
-  EXPECT_EQ(edited.out, "Saved the note on Genesis 1:1 in MYN.\n");
+  EXPECT_EQ(edited.out,
+            "Saved the note on Genesis 1:1 in MYN; the old text is kept (vellix log MYN "
+            "'Genesis 1:1').\n");
   // The note, then the lines that name it, which are not saved.
   EXPECT_EQ(ReadFile(seen).rfind("2\nold text\n#| The note on Genesis 1:1 in MYN (MyNotes).\n", 0),
             0u)

@@ -17,7 +17,11 @@ VX_CHECK(slotStateIsOneByte, sizeof(((VxHostSlot *)0)->state) == 1);
 VX_CHECK(findResultHoldsCodeAndReference, VX_FIND_RESULT_SIZE == 3 + 1 + VX_REF_TEXT_MAX + 1);
 /* The result blocks: fixed records without padding a C89 compiler could place otherwise. */
 VX_CHECK(resultHeaderIsFourWords, sizeof(VxResultHeader) == 16);
-VX_CHECK(noteRecordIsFixed, sizeof(VxNoteRecord) == 32);
+VX_CHECK(noteRecordIsFixed, sizeof(VxNoteRecord) == 48);
+VX_CHECK(noteRecordDatesAfterMatch, offsetof(VxNoteRecord, madeTime) == 32);
+VX_CHECK(noteVersionIsFixed, sizeof(VxNoteVersion) == 32);
+VX_CHECK(deletedNoteIsFixed, sizeof(VxDeletedNote) == 40);
+VX_CHECK(deletedNoteVersionAfterReference, offsetof(VxDeletedNote, version) == 16);
 VX_CHECK(noteRecordVersesAfterCode, offsetof(VxNoteRecord, firstVerse) == VX_CODE_FIELD_SIZE);
 VX_CHECK(noteRecordMatchLast, offsetof(VxNoteRecord, matchOffset) == 28);
 VX_CHECK(verseMarkIsTwoFields, sizeof(VxVerseMark) == 4);
@@ -139,9 +143,27 @@ int HeaderCheckAll(void) {
   modes[5] = VX_FIND_NEXT_IN_ALL_FILES;
   used = exports[41] != 0 && exports[42] != 0 && sizeof position == 12 && position.file == 0 &&
          VX_RESULT_MORE == 16 && VX_SEARCH_MATCH_CASE == 1 && VX_SEARCH_ALL_WORDS == 2 &&
-         VX_SEARCH_TEXT_MAX == 255 && VX_RESULT_STOPPED == 8 && VX_SAVE_NOTES_MAX == 1048576L && VX_CHANGE_FAILED == 0 && VX_CHANGE_SAVED == 1 &&
-         VX_CHANGE_DELETED == 2 && VX_CHANGE_CHANGED_MEANWHILE == 3 && modes[5] == 6 && VX_FIND_NONE == -1 && VX_FIND_STOPPED == -2 &&
-         VX_DONE == 1 && VX_FAILED == 0 && VX_FILE_CLOSED == 0 && VX_EXACT_NOTES == 0 &&
-         VX_WITH_CHAPTER_AND_BOOK == 1 && VX_VERSION[0] != '\0';
+         VX_SEARCH_TEXT_MAX == 255 && VX_RESULT_STOPPED == 8 && VX_SAVE_NOTES_MAX == 1048576L &&
+         VX_CHANGE_FAILED == 0 && VX_CHANGE_SAVED == 1 && VX_CHANGE_DELETED == 2 &&
+         VX_CHANGE_CHANGED_MEANWHILE == 3 && modes[5] == 6 && VX_FIND_NONE == -1 &&
+         VX_FIND_STOPPED == -2 && VX_DONE == 1 && VX_FAILED == 0 && VX_FILE_CLOSED == 0 &&
+         VX_EXACT_NOTES == 0 && VX_WITH_CHAPTER_AND_BOOK == 1 && VX_VERSION[0] != '\0';
   return used;
+}
+
+/* The note history's calls, and its kinds. */
+static VxHandle (*const noteVersions)(const char *) = VxNoteVersions;
+static VxHandle (*const deletedNotes)(const char *) = VxDeletedNotes;
+static uint16_t (*const restoreNote)(const char *, int64_t, const char *) = VxRestoreNote;
+static int64_t (*const forgetHistory)(const char *, int64_t, uint32_t) = VxForgetHistory;
+VX_CHECK(changeKindsAsStored, VX_KIND_UNKNOWN == 0 && VX_KIND_MADE == 1 && VX_KIND_REPLACED == 2 &&
+                                  VX_KIND_DELETED == 3 && VX_KIND_RESTORED == 4);
+int HeaderCheckHistory(void);
+int HeaderCheckHistory(void) {
+  const void *exports[4];
+  exports[0] = (const void *)&noteVersions;
+  exports[1] = (const void *)&deletedNotes;
+  exports[2] = (const void *)&restoreNote;
+  exports[3] = (const void *)&forgetHistory;
+  return exports[0] != exports[3] && exports[1] != exports[2];
 }

@@ -1,0 +1,47 @@
+// The CODE REF arguments of the commands on one note (add, show, edit, rm, log, restore), read
+// into the note's address.
+#ifndef VELLIX_CLI_COMMANDS_NOTE_ARGUMENT_H
+#define VELLIX_CLI_COMMANDS_NOTE_ARGUMENT_H
+
+#include <optional>
+#include <string>
+
+#include "app/command_choice.h"
+#include "host/note_address.h"
+#include "host/note_session.h"
+#include "host/undo_journal.h"
+
+namespace vellix::cli {
+
+// The note's address, the code matched to an open set's without regard to case; nullopt after
+// telling standard error that no open set has the code (*status kFailure) or that the reference
+// names no passage or more than one, a note being on one (*status kNothingFound).
+std::optional<NoteAddress> NoteAddressOrComplain(const char* command, const std::string& code,
+                                                 const std::string& ref, const NoteSession& session,
+                                                 const CommandStreams& streams, ExitStatus* status);
+
+// "the note on Genesis 1:1-5 in MYN"
+std::string NoteName(const NoteAddress& address);
+// The command that names the note again, with the reference quoted for a shell:
+// "vellix log MYN 'Genesis 1:1-5'".
+std::string NoteCommand(const char* command, const NoteAddress& address);
+// The text with each line made printable (PrintableText) and a line end at its end.
+std::string PrintableLines(const std::string& text);
+// The first line of a text, for a list.
+std::string FirstLine(const std::string& text);
+
+// Adds the change to the undo journal; a journal that cannot be written is said on standard error
+// (the change stands).
+void RecordForUndo(const NoteSession& session, JournalEntry entry, const CommandStreams& streams);
+
+// "Genesis 1:1 in MYN, made 2026-12-31 19:50 UTC, changed 2026-12-31 20:01 UTC", each time
+// "unknown" where the note's history does not tell.
+std::string NoteDatesLine(const NoteAddress& address);
+
+// On a terminal, asks question on standard error and reads the answer from standard input: true
+// for y or yes. Without a terminal, or with yes given (--yes), true at once.
+bool Confirmed(const std::string& question, bool yes, const CommandStreams& streams);
+
+}  // namespace vellix::cli
+
+#endif  // VELLIX_CLI_COMMANDS_NOTE_ARGUMENT_H

@@ -1,0 +1,93 @@
+// vellix restore CODE REF [VERSION]: a version of a note's history saved again, a deleted note
+// brought back.
+#include <CLI/CLI.hpp>
+#include <memory>
+#include <string>
+
+#include "commands/history_commands.h"
+#include "commands/note_argument.h"
+#include "host/note_history.h"
+
+namespace vellix::cli {
+namespace {
+
+struct RestoreOptions {
+  std::string code;
+  std::string ref;
+  std::size_t version = 0;  // 0: the one before the note's text, or the deleted text
+};
+
+ExitStatus RunRestore(const RestoreOptions& options, NoteSession& session,
+                      const CommandStreams& streams) {
+  ExitStatus refused = ExitStatus::kNothingFound;
+  const std::optional<NoteAddress> address =
+      NoteAddressOrComplain("restore", options.code, options.ref, session, streams, &refused);
+  if (!address) return refused;
+  const NoteRead current = ReadNote(*address);
+  if (current.lookup != NoteLookup::kFound && current.lookup != NoteLookup::kNoNote) {
+    streams.err << "vellix restore: " << NoteName(*address) << " cannot be read\n";
+    return ExitStatus::kFailure;
+  }
+  const std::optional<std::vector<NoteVersionRead>> versions = NoteVersions(*address);
+  if (!versions) return ExitStatus::kFailure;
+  const bool found = current.lookup == NoteLookup::kFound;
+  // Without a number: the text before the note's own, or the text a delete removed.
+  const std::size_t number = options.version != 0 ? options.version : found ? 2 : 1;
+  if (number > versions->size() || (*versions)[number - 1].version == 0) {
+    streams.err << "vellix restore: " << NoteName(*address)
+                << (number > versions->size()
+                        ? " has no version " + std::to_string(number)
+                        : std::string(" holds version ") + std::to_string(number) + " now")
+                << "; " << NoteCommand("log", *address) << " lists its versions\n";
+    return ExitStatus::kNothingFound;
+  }
+  const NoteVersionRead& chosen = (*versions)[number - 1];
+  const NoteChange change = RestoreNote(
+      *address, chosen.version, found ? std::optional<std::string>(current.text) : std::nullopt);
+  if (change == NoteChange::kChangedMeanwhile) {
+    streams.err << "vellix restore: another command changed " << NoteName(*address)
+                << " meanwhile; it was left as it is\n";
+    return ExitStatus::kFailure;
+  }
+  if (change != NoteChange::kSaved) {
+    streams.err << "vellix restore: " << NoteName(*address) << " was not restored\n";
+    return ExitStatus::kFailure;
+  }
+  ReportChange(streams, "restore",
+               "Restored " + NoteName(*address) + " to version " + std::to_string(number) + " (" +
+                   ChangeTimeText(chosen.time) + ")" +
+                   (found ? "; the text it replaced is kept" : "") + ".\n");
+  RecordForUndo(session,
+                {address->code, address->passage, found ? "restored" : "undeleted", chosen.text},
+                streams);
+  return ExitStatus::kSuccess;
+}
+
+}  // namespace
+
+void AddRestoreCommand(CLI::App& app, CommandChoice& choice, const GlobalOptions& global) {
+  const auto options = std::make_shared<RestoreOptions>();
+  CLI::App* restore = AddNoteSessionCommand(
+      app, choice, global, "restore",
+      "Save a version of a note's history again, or bring a deleted note back",
+      [options](NoteSession& session, const CommandStreams& streams) {
+        return RunRestore(*options, session, streams);
+      });
+  restore->add_option("CODE", options->code, "The code of the note set")->required();
+  restore->add_option("REF", options->ref, "The passage of the note")->required();
+  restore
+      ->add_option("VERSION", options->version,
+                   "The version's number as vellix log shows it (default: the one before the "
+                   "note's text; for a deleted note, the text it held)")
+      ->check(CLI::PositiveNumber);
+  restore->footer(
+      "Examples:\n"
+      "  vellix restore MYN 'Gen 1:1' 2\n"
+      "  vellix restore MYN 'Ps 23'\n"
+      "The note is saved only if no other command changed it since vellix read it, and the text\n"
+      "it replaces stays in its history.\n"
+      "Exit status: 0 restored, 1 no such version or REF names no passage, 2 usage error,\n"
+      "3 failure.");
+}
+
+}  // namespace vellix::cli

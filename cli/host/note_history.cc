@@ -1,0 +1,138 @@
+#include "host/note_history.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "vellixdb/vellixdb.h"
+
+namespace vellix::cli {
+namespace {
+
+std::string TextAt(const char* block, std::uint32_t used, std::uint32_t offset) {
+  if (offset == 0 || offset >= used) return {};
+  return std::string(block + offset, strnlen(block + offset, used - offset));
+}
+
+// Reads the records of a result block of the history calls and frees it; nullopt for handle 0.
+template <typename Record, typename Entry, typename Read>
+std::optional<std::vector<Entry>> TakeRecords(VxHandle handle, Read read) {
+  if (handle == 0) return std::nullopt;
+  std::optional<std::vector<Entry>> entries;
+  const char* block = static_cast<const char*>(VxGlobalLock(handle));
+  if (block != nullptr) {
+    entries.emplace();
+    VxResultHeader header;
+    std::memcpy(&header, block, sizeof header);
+    const std::uint32_t used = std::min(header.bytesUsed, VxGlobalSize(handle));
+    for (std::uint32_t i = 0; i < header.count; ++i) {
+      const std::size_t at = sizeof header + std::size_t{i} * header.recordSize;
+      if (header.recordSize < sizeof(Record) || at + sizeof(Record) > used) break;
+      Record record;
+      std::memcpy(&record, block + at, sizeof record);
+      entries->push_back(
+          read(record, [&](std::uint32_t offset) { return TextAt(block, used, offset); }));
+    }
+    VxGlobalUnlock(handle);
+  }
+  VxGlobalFree(handle);
+  return entries;
+}
+
+}  // namespace
+
+std::optional<std::vector<NoteVersionRead>> NoteVersions(const NoteAddress& address) {
+  return TakeRecords<VxNoteVersion, NoteVersionRead>(
+      VxNoteVersions(address.Request().c_str()), [](const VxNoteVersion& r, auto textAt) {
+        return NoteVersionRead{r.version, r.time, r.kind, textAt(r.textOffset)};
+      });
+}
+
+std::optional<std::vector<TrashedNote>> DeletedNotes(std::string_view code) {
+  const std::string codeText(code);
+  return TakeRecords<VxDeletedNote, TrashedNote>(
+      VxDeletedNotes(codeText.c_str()), [](const VxDeletedNote& r, auto textAt) {
+        return TrashedNote{std::string(r.code, strnlen(r.code, sizeof r.code)),
+                           textAt(r.referenceOffset), r.version, r.time, textAt(r.textOffset)};
+      });
+}
+
+NoteChange RestoreNote(const NoteAddress& address, std::int64_t version,
+                       const std::optional<std::string>& expected) {
+  switch (
+      VxRestoreNote(address.Request().c_str(), version, expected ? expected->c_str() : nullptr)) {
+    case VX_CHANGE_SAVED:
+      return NoteChange::kSaved;
+    case VX_CHANGE_CHANGED_MEANWHILE:
+      return NoteChange::kChangedMeanwhile;
+    default:
+      return NoteChange::kFailed;
+  }
+}
+
+std::string_view ChangeKindName(std::uint32_t kind) {
+  switch (kind) {
+    case VX_KIND_MADE:
+      return "made";
+    case VX_KIND_REPLACED:
+      return "replaced";
+    case VX_KIND_DELETED:
+      return "deleted";
+    case VX_KIND_RESTORED:
+      return "restored";
+    default:
+      return "unknown";
+  }
+}
+
+namespace {
+
+std::string FormatTime(std::int64_t time, const char* format) {
+  if (time == 0) return {};
+  const std::time_t seconds = static_cast<std::time_t>(time);
+  std::tm utc{};
+  if (gmtime_r(&seconds, &utc) == nullptr) return {};
+  char text[64];
+  const std::size_t length = std::strftime(text, sizeof text, format, &utc);
+  return std::string(text, length);
+}
+
+}  // namespace
+
+std::string ChangeTimeText(std::int64_t time) {
+  const std::string text = FormatTime(time, "%Y-%m-%d %H:%M UTC");
+  return text.empty() ? "time unknown" : text;
+}
+
+std::string IsoTimeText(std::int64_t time) { return FormatTime(time, "%Y-%m-%dT%H:%M:%SZ"); }
+
+std::optional<std::int64_t> ReadIsoTime(std::string_view text) {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  char end = 0;
+  const std::string copy(text);
+  int read = 0;
+  if (copy.size() == 10) {
+    read = std::sscanf(copy.c_str(), "%4d-%2d-%2d%c", &year, &month, &day, &end);
+    if (read != 3) return std::nullopt;
+  } else {
+    read = std::sscanf(copy.c_str(), "%4d-%2d-%2dT%2d:%2d:%2dZ%c", &year, &month, &day, &hour,
+                       &minute, &second, &end);
+    if (read != 6 || copy.size() != 20) return std::nullopt;
+  }
+  if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60) {
+    return std::nullopt;
+  }
+  std::tm utc{};
+  utc.tm_year = year - 1900;
+  utc.tm_mon = month - 1;
+  utc.tm_mday = day;
+  utc.tm_hour = hour;
+  utc.tm_min = minute;
+  utc.tm_sec = second;
+  const std::time_t seconds = timegm(&utc);
+  if (seconds <= 0) return std::nullopt;
+  return static_cast<std::int64_t>(seconds);
+}
+
+}  // namespace vellix::cli

@@ -1,0 +1,26 @@
+// The statements of the note history, kept with the other statements of an open note file.
+#pragma once
+
+#include "common/status.h"
+#include "indexlib/prepared_statement.h"
+
+namespace vellix {
+
+class SqliteConnection;
+
+struct NoteHistoryStatements {
+  Statement record;   // the note record under ?1: its data
+  Statement keep;     // stores (?1 key, ?2 time, ?3 kind, ?4 data or NULL, ?5 fingerprint or NULL)
+  Statement ofKey;    // the entries of key ?1, newest first
+  Statement byId;     // the entry ?1
+  Statement deleted;  // the deletes that are their note's latest entry, the note still gone
+  Statement latest;   // the latest entry of ?1 with the note's record data beside it
+  Statement made;     // the first entry of ?1 after its last delete: time, replaced nothing
+  Statement forgetOlder;   // removes the entries older than ?1
+  Statement forgetBeyond;  // removes each note's entries beyond its newest ?1
+
+  // Defines them, each prepared at its first use; used only while the file holds the table.
+  Status Prepare(const SqliteConnection& connection);
+};
+
+}  // namespace vellix
