@@ -1,10 +1,11 @@
-// vellix log CODE REF: every version of a note, newest first.
+// vellix log [SET] REF: every version of a note, newest first.
 #include <CLI/CLI.hpp>
 #include <memory>
 #include <string>
 
 #include "commands/history_commands.h"
 #include "commands/note_argument.h"
+#include "commands/note_words.h"
 #include "host/note_history.h"
 #include "text/json_writer.h"
 #include "text/terminal_text.h"
@@ -13,8 +14,8 @@ namespace vellix::cli {
 namespace {
 
 struct LogOptions {
-  std::string code;
-  std::string ref;
+  std::optional<std::string> set;  // SET and REF as CLI11 filled them; ReadNoteWords reads them
+  std::optional<std::string> ref;  // with the words after them, in the order typed
   bool full = false;
   bool json = false;
 };
@@ -38,11 +39,13 @@ void PrintJson(std::ostream& out, const NoteAddress& address,
   out << '\n';
 }
 
-ExitStatus RunLog(const LogOptions& options, NoteSession& session, const CommandStreams& streams) {
+ExitStatus RunLog(const LogOptions& options, const GlobalOptions& global, NoteSession& session,
+                  const CommandStreams& streams) {
   ExitStatus refused = ExitStatus::kNothingFound;
-  const std::optional<NoteAddress> address =
-      NoteAddressOrComplain("log", options.code, options.ref, session, streams, &refused);
-  if (!address) return refused;
+  const std::optional<NoteWords> words = ReadNoteWords(
+      "log", TypedNoteWords({options.set, options.ref}, global), false, session, streams, &refused);
+  if (!words) return refused;
+  const NoteAddress* address = &words->address;
   const std::optional<std::vector<NoteVersionRead>> versions = NoteVersions(*address);
   if (!versions) return ExitStatus::kFailure;
   if (options.json) {
@@ -71,11 +74,10 @@ void AddLogCommand(CLI::App& app, CommandChoice& choice, const GlobalOptions& gl
   const auto options = std::make_shared<LogOptions>();
   CLI::App* log = AddNoteSessionCommand(
       app, choice, global, "log", "Show every version of a note, newest first",
-      [options](NoteSession& session, const CommandStreams& streams) {
-        return RunLog(*options, session, streams);
+      [options, &global](NoteSession& session, const CommandStreams& streams) {
+        return RunLog(*options, global, session, streams);
       });
-  log->add_option("CODE", options->code, "The code of the note set")->required();
-  log->add_option("REF", options->ref, "The passage of the note")->required();
+  AddNoteWordArguments(*log, options->set, options->ref);
   log->add_flag("--full", options->full, "Show each version's whole text");
   log->add_flag("--json", options->json, "Write the versions as JSON");
   log->footer(

@@ -6,41 +6,14 @@
 #include <iostream>
 #include <vector>
 
-#include "commands/reference_argument.h"
 #include "host/note_history.h"
 #include "host/note_set_codes.h"
 #include "host/passage_notes.h"
+#include "passages/people_text.h"
 #include "text/quoted_text.h"
 #include "text/terminal_text.h"
 
 namespace vellix::cli {
-
-std::optional<NoteAddress> NoteAddressOrComplain(const char* command, const std::string& code,
-                                                 const std::string& ref, const NoteSession& session,
-                                                 const CommandStreams& streams,
-                                                 ExitStatus* status) {
-  std::string problem;
-  const std::optional<std::string> openCode = OpenSetCode(code, session.NoteSets(), &problem);
-  if (!openCode) {
-    streams.err << "vellix " << command << ": " << problem << '\n';
-    *status = ExitStatus::kFailure;
-    return std::nullopt;
-  }
-  *status = ExitStatus::kNothingFound;
-  const std::optional<std::vector<std::string>> passages =
-      ReadReferenceArgument(command, ref, streams.err);
-  if (!passages) return std::nullopt;
-  if (passages->size() != 1) {
-    streams.err << "vellix " << command << ": " << QuotedText(ref)
-                << " is a list; a note is on one passage\n";
-    return std::nullopt;
-  }
-  std::optional<NoteAddress> address = AddressOf(*openCode, passages->front());
-  if (!address) {
-    streams.err << "vellix " << command << ": " << QuotedText(ref) << " names no passage\n";
-  }
-  return address;
-}
 
 std::string NoteName(const NoteAddress& address) {
   return "the note on " + PeopleText(address.passage) + " in " + PrintableText(address.code);

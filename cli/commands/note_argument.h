@@ -1,5 +1,5 @@
-// The CODE REF arguments of the commands on one note (add, show, edit, rm, log, restore), read
-// into the note's address.
+// What the commands on one note (add, show, edit, rm, log, restore) share: the note's name in
+// messages, the commands that name it again, its dates, the undo journal and the question rm asks.
 #ifndef VELLIX_CLI_COMMANDS_NOTE_ARGUMENT_H
 #define VELLIX_CLI_COMMANDS_NOTE_ARGUMENT_H
 
@@ -12,13 +12,6 @@
 #include "host/undo_journal.h"
 
 namespace vellix::cli {
-
-// The note's address, the code matched to an open set's without regard to case; nullopt after
-// telling standard error that no open set has the code (*status kFailure) or that the reference
-// names no passage or more than one, a note being on one (*status kNothingFound).
-std::optional<NoteAddress> NoteAddressOrComplain(const char* command, const std::string& code,
-                                                 const std::string& ref, const NoteSession& session,
-                                                 const CommandStreams& streams, ExitStatus* status);
 
 // "the note on Genesis 1:1-5 in MYN"
 std::string NoteName(const NoteAddress& address);

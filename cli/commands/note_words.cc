@@ -131,4 +131,26 @@ std::optional<NoteWords> ReadNoteWords(const char* command, const std::vector<st
   return read;
 }
 
+void AddNoteWordArguments(CLI::App& command, std::optional<std::string>& set,
+                          std::optional<std::string>& ref) {
+  command.add_option("SET", set,
+                     "The note set: its code or its name (vellix sets lists them); left out, the "
+                     "default set (vellix default)");
+  command.add_option("REF", ref,
+                     "The passage, quoted or not: a verse (Gen 1:1), a span (Gen 1:1-5), a chapter "
+                     "(Ps 119) or a book (Jude)");
+  // The words after the named ones are read with them.
+  command.allow_extras();
+}
+
+std::vector<std::string> TypedNoteWords(const std::vector<std::optional<std::string>>& named,
+                                        const GlobalOptions& global) {
+  std::vector<std::string> words;
+  for (const std::optional<std::string>& each : named) {
+    if (each) words.push_back(*each);
+  }
+  words.insert(words.end(), global.moreWords.begin(), global.moreWords.end());
+  return words;
+}
+
 }  // namespace vellix::cli

@@ -5,6 +5,7 @@
 #ifndef VELLIX_CLI_COMMANDS_NOTE_WORDS_H
 #define VELLIX_CLI_COMMANDS_NOTE_WORDS_H
 
+#include <CLI/CLI.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,15 @@ struct NoteWords {
   std::string setName;              // the name of the set address.code reaches
   std::optional<std::string> text;  // the TEXT word, for a command that takes one
 };
+
+// Adds the SET and REF arguments of a command on one note, and lets the words after them through
+// (GlobalOptions::moreWords), so that an unquoted reference reaches TypedNoteWords whole.
+void AddNoteWordArguments(CLI::App& command, std::optional<std::string>& set,
+                          std::optional<std::string>& ref);
+
+// The words CLI11 filled into the named arguments, then the ones after them, in the order typed.
+std::vector<std::string> TypedNoteWords(const std::vector<std::optional<std::string>>& named,
+                                        const GlobalOptions& global);
 
 // Reads words as [SET] REF [TEXT] (TEXT only when takesText), showing on standard error how the
 // reference was read; nullopt after telling standard error why not, *status then kUsage (no

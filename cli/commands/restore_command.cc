@@ -1,4 +1,4 @@
-// vellix restore CODE REF [VERSION]: a version of a note's history saved again, a deleted note
+// vellix restore [SET] REF [VERSION]: a version of a note's history saved again, a deleted note
 // brought back.
 #include <CLI/CLI.hpp>
 #include <memory>
@@ -6,23 +6,40 @@
 
 #include "commands/history_commands.h"
 #include "commands/note_argument.h"
+#include "commands/note_words.h"
 #include "host/note_history.h"
+#include "text/decimal_number.h"
+#include "text/quoted_text.h"
 
 namespace vellix::cli {
 namespace {
 
 struct RestoreOptions {
-  std::string code;
-  std::string ref;
-  std::size_t version = 0;  // 0: the one before the note's text, or the deleted text
+  std::optional<std::string> set;  // SET, REF and VERSION as CLI11 filled them; ReadNoteWords
+  std::optional<std::string> ref;  // reads them with the words after them, in the order typed
+  std::optional<std::string> version;
 };
 
-ExitStatus RunRestore(const RestoreOptions& options, NoteSession& session,
-                      const CommandStreams& streams) {
+ExitStatus RunRestore(const RestoreOptions& options, const GlobalOptions& global,
+                      NoteSession& session, const CommandStreams& streams) {
   ExitStatus refused = ExitStatus::kNothingFound;
-  const std::optional<NoteAddress> address =
-      NoteAddressOrComplain("restore", options.code, options.ref, session, streams, &refused);
-  if (!address) return refused;
+  const std::optional<NoteWords> words =
+      ReadNoteWords("restore", TypedNoteWords({options.set, options.ref, options.version}, global),
+                    true, session, streams, &refused);
+  if (!words) return refused;
+  const NoteAddress* address = &words->address;
+  // VERSION: the version's number as vellix log shows it; none, the one before the note's text.
+  std::size_t version = 0;
+  if (words->text) {
+    const std::optional<std::uint64_t> number = ParseDecimal(*words->text);
+    if (!number || *number == 0) {
+      streams.err << "vellix restore: VERSION " << QuotedText(*words->text)
+                  << " is no version number; " << NoteCommand("log", *address)
+                  << " lists the versions\n";
+      return ExitStatus::kUsage;
+    }
+    version = *number;
+  }
   const NoteRead current = ReadNote(*address);
   if (current.lookup != NoteLookup::kFound && current.lookup != NoteLookup::kNoNote) {
     streams.err << "vellix restore: " << NoteName(*address) << " cannot be read\n";
@@ -32,7 +49,7 @@ ExitStatus RunRestore(const RestoreOptions& options, NoteSession& session,
   if (!versions) return ExitStatus::kFailure;
   const bool found = current.lookup == NoteLookup::kFound;
   // Without a number: the text before the note's own, or the text a delete removed.
-  const std::size_t number = options.version != 0 ? options.version : found ? 2 : 1;
+  const std::size_t number = version != 0 ? version : found ? 2 : 1;
   if (number > versions->size() || (*versions)[number - 1].version == 0) {
     streams.err << "vellix restore: " << NoteName(*address)
                 << (number > versions->size()
@@ -70,16 +87,13 @@ void AddRestoreCommand(CLI::App& app, CommandChoice& choice, const GlobalOptions
   CLI::App* restore = AddNoteSessionCommand(
       app, choice, global, "restore",
       "Save a version of a note's history again, or bring a deleted note back",
-      [options](NoteSession& session, const CommandStreams& streams) {
-        return RunRestore(*options, session, streams);
+      [options, &global](NoteSession& session, const CommandStreams& streams) {
+        return RunRestore(*options, global, session, streams);
       });
-  restore->add_option("CODE", options->code, "The code of the note set")->required();
-  restore->add_option("REF", options->ref, "The passage of the note")->required();
-  restore
-      ->add_option("VERSION", options->version,
-                   "The version's number as vellix log shows it (default: the one before the "
-                   "note's text; for a deleted note, the text it held)")
-      ->check(CLI::PositiveNumber);
+  AddNoteWordArguments(*restore, options->set, options->ref);
+  restore->add_option("VERSION", options->version,
+                      "The version's number as vellix log shows it (default: the one before the "
+                      "note's text; for a deleted note, the text it held)");
   restore->footer(
       "Examples:\n"
       "  vellix restore MYN 'Gen 1:1' 2\n"

@@ -41,27 +41,6 @@ struct NoteOptions {
   bool long_ = false;                 // show --long
 };
 
-void AddAddressArguments(CLI::App& command, NoteOptions& options) {
-  command.add_option("SET", options.set,
-                     "The note set: its code or its name (vellix sets lists them); left out, the "
-                     "default set (vellix default)");
-  command.add_option("REF", options.ref,
-                     "The passage, quoted or not: a verse (Gen 1:1), a span (Gen 1:1-5), a chapter "
-                     "(Ps 119) or a book (Jude)");
-  // The words after the named ones are read with them.
-  command.allow_extras();
-}
-
-// Every word of the command line in the order typed.
-std::vector<std::string> TypedWords(const NoteOptions& options, const GlobalOptions& global) {
-  std::vector<std::string> words;
-  for (const std::optional<std::string>* each : {&options.set, &options.ref, &options.text}) {
-    if (*each) words.push_back(**each);
-  }
-  words.insert(words.end(), global.moreWords.begin(), global.moreWords.end());
-  return words;
-}
-
 // The status of a read that found no note to work on; kSuccess when it found one.
 ExitStatus ComplainUnlessFound(const char* command, const NoteRead& read,
                                const NoteAddress& address, const CommandStreams& streams) {
@@ -355,12 +334,13 @@ CLI::App* AddNoteCommand(CLI::App& app, CommandChoice& choice, const GlobalOptio
       app, choice, global, name, description,
       [options, run, name, &global](NoteSession& session, const CommandStreams& streams) {
         ExitStatus refused = ExitStatus::kNothingFound;
-        const std::optional<NoteWords> words = ReadNoteWords(
-            name, TypedWords(*options, global), run == RunAdd, session, streams, &refused);
+        const std::optional<NoteWords> words =
+            ReadNoteWords(name, TypedNoteWords({options->set, options->ref, options->text}, global),
+                          run == RunAdd, session, streams, &refused);
         if (!words) return refused;
         return run(*options, *words, session, streams);
       });
-  AddAddressArguments(*command, *options);
+  AddNoteWordArguments(*command, options->set, options->ref);
   return command;
 }
 

@@ -685,7 +685,8 @@ typedef uint16_t (*VxQuitHandler)(void *user, const char *progress);
    see "Threads and re-entrancy" for what it may call. */
 VX_EXPORT void VxSetQuitHandler(VxQuitHandler handler, void *user);
 
-/* ==== Note sets =========================================================================== * The note sets as the library holds them, and a new set made and listed in one step. A host that
+/* ==== Note sets ==================================================================================
+ * The note sets as the library holds them, and a new set made and listed in one step. A host that
  * shares its configuration file with other programs (vellix, another host of the same notes) edits
  * NotesToView only under the configuration's lock: an advisory flock() on the file <config>.lock
  * beside it (beside the file a symbolic link leads to), which every writer of ours takes to read
@@ -781,7 +782,7 @@ enum VxSetCreation {
    VX_SET_NOT_MADE: the file stays, and the next call for the name lists it. Memory that runs out:
    "Memory Allocation Error in VxCreateNoteSet". */
 VX_EXPORT uint16_t VxCreateNoteSet(const char *name, const char *code, char *codeOut);
-=======
+
 
 /* ==== Note history ===============================================================================
  * Every change of a note's text through this library (SAVENOTE, DELETENOTE, VxSaveNoteIf,

@@ -79,9 +79,9 @@ TEST_F(VellixHistoryTest, EveryChangeIsKeptAndCanBeBroughtBack) {
 
   // undo walks back: the restore, the restore from the trash, the rm, the add, the edit.
   const char* const undone[] = {"Undid the restore of the note on Genesis 1:1 in MYN",
-                                "Undid the restore of the note on Psalms 23:1-3 in MYN",
-                                "Undid the delete of the note on Psalms 23:1-3 in MYN",
-                                "Undid the add of the note on Psalms 23:1-3 in MYN",
+                                "Undid the restore of the note on Psalm 23:1-3 in MYN",
+                                "Undid the delete of the note on Psalm 23:1-3 in MYN",
+                                "Undid the add of the note on Psalm 23:1-3 in MYN",
                                 "Undid the replacement of the note on Genesis 1:1 in MYN"};
   for (const char* said : undone) {
     const CommandResult undo = home_.Run({"undo"});
