@@ -176,20 +176,20 @@ ExitStatus SaveOrComplain(const char* command, const NoteAddress& address, const
                           const NoteSession& session, NoteEdit* edit,
                           const CommandStreams& streams) {
   const bool zeroByte = text.find('\0') != std::string::npos;
-  NoteChange change = NoteChange::kFailed;
+  VxNoteChange change = VX_CHANGE_FAILED;
   if (!zeroByte) {
     change = condition.unconditional
-                 ? (SaveNote(address, text) ? NoteChange::kSaved : NoteChange::kFailed)
+                 ? (SaveNote(address, text) ? VX_CHANGE_SAVED : VX_CHANGE_FAILED)
                  : SaveNoteIf(address, condition.expected, text);
   }
-  if (change == NoteChange::kSaved) {
+  if (change == VX_CHANGE_SAVED) {
     ReportChange(streams, command, std::string(done) + ' ' + NoteName(address) + ".\n");
     return ExitStatus::kSuccess;
   }
   streams.err << "vellix " << command << ": ";
   if (zeroByte) {
     streams.err << "the text holds a zero byte, which a note cannot hold; nothing was saved";
-  } else if (change == NoteChange::kChangedMeanwhile) {
+  } else if (change == VX_CHANGE_CHANGED_MEANWHILE) {
     streams.err << "another command " << (condition.expected ? "changed " : "added ")
                 << NoteName(address) << " meanwhile; it was left as it is, nothing was saved";
   } else {

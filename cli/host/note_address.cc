@@ -43,17 +43,30 @@ bool SaveNote(const NoteAddress& address, const std::string& text) {
 
 bool DeleteNote(const NoteAddress& address) { return DELETENOTE(address.Request().c_str()) == 1; }
 
-NoteChange SaveNoteIf(const NoteAddress& address, const std::optional<std::string>& expected,
-                      const std::string& text) {
-  switch (VxSaveNoteIf(address.Request().c_str(), expected ? expected->c_str() : nullptr,
-                       text.c_str())) {
+namespace {
+
+// The library's outcome of a conditional change; any other value is no outcome it gives.
+VxNoteChange ChangeOf(std::uint16_t result) {
+  switch (result) {
     case VX_CHANGE_SAVED:
-      return NoteChange::kSaved;
+    case VX_CHANGE_DELETED:
     case VX_CHANGE_CHANGED_MEANWHILE:
-      return NoteChange::kChangedMeanwhile;
+      return static_cast<VxNoteChange>(result);
     default:
-      return NoteChange::kFailed;
+      return VX_CHANGE_FAILED;
   }
+}
+
+}  // namespace
+
+VxNoteChange SaveNoteIf(const NoteAddress& address, const std::optional<std::string>& expected,
+                        const std::string& text) {
+  return ChangeOf(VxSaveNoteIf(address.Request().c_str(), expected ? expected->c_str() : nullptr,
+                               text.c_str()));
+}
+
+VxNoteChange DeleteNoteIf(const NoteAddress& address, const std::string& expected) {
+  return ChangeOf(VxDeleteNoteIf(address.Request().c_str(), expected.c_str()));
 }
 
 std::string UnknownCodeText(std::string_view code) {

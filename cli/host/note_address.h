@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "vellixdb/vellixdb.h"
+
 namespace CLI {
 class Validator;
 }
@@ -49,17 +51,14 @@ bool SaveNote(const NoteAddress& address, const std::string& text);
 // DELETENOTE: true when a note was deleted.
 bool DeleteNote(const NoteAddress& address);
 
-enum class NoteChange {
-  kFailed,            // nothing was written; the library has shown why in a message box
-  kSaved,             // the note was stored
-  kChangedMeanwhile,  // the note was no longer what the caller read; nothing was written
-};
-
 // VxSaveNoteIf: saves text only if the note is still expected (nullopt: the passage still has no
 // note), tested and written in one write transaction, so another process's save in between is
-// never overwritten.
-NoteChange SaveNoteIf(const NoteAddress& address, const std::optional<std::string>& expected,
-                      const std::string& text);
+// never overwritten. The library's outcome (VX_CHANGE_FAILED: it has shown why in a message box,
+// unless no open set has the code).
+VxNoteChange SaveNoteIf(const NoteAddress& address, const std::optional<std::string>& expected,
+                        const std::string& text);
+// VxDeleteNoteIf: deletes the note only if it is still expected, likewise.
+VxNoteChange DeleteNoteIf(const NoteAddress& address, const std::string& expected);
 
 // "no open note set has the code \"XYZ\" (vellix sets lists the codes)", for a message.
 std::string UnknownCodeText(std::string_view code);

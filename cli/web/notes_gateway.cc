@@ -87,11 +87,21 @@ WebNote NotesGateway::NoteOf(const std::string& code, const std::string& passage
   return note;
 }
 
-std::optional<ChapterView> NotesGateway::Chapter(std::string_view ref) {
+namespace {
+
+WebProblem NamesNoPassage(std::string_view ref, const char* what) {
+  return {WebFailure::kUnread, "\"" + std::string(ref) + "\" names no " + what};
+}
+
+const WebProblem kNotesUnread{WebFailure::kLibraryFailed, "the library could not read the notes"};
+
+}  // namespace
+
+WebAnswer<ChapterView> NotesGateway::Chapter(std::string_view ref) {
   const ReferenceReading reading = ReadReference(ref);
-  if (!reading.problem.empty() || reading.passages.empty()) return std::nullopt;
+  if (!reading.problem.empty() || reading.passages.empty()) return NamesNoPassage(ref, "passage");
   const RangeValues range = RangeOf(reading.passages.front());
-  if (range.book == 0) return std::nullopt;
+  if (range.book == 0) return NamesNoPassage(ref, "passage");
   ChapterView view;
   view.book = BookOf(range.book);
   view.chapter = range.startChapter == 0 ? 1 : range.startChapter;
@@ -112,7 +122,7 @@ std::optional<ChapterView> NotesGateway::Chapter(std::string_view ref) {
   // transaction per note file. Its own notes are shown apart; the rest mark the verses they cover.
   const std::optional<PassageNotes> found =
       NotesOfPassage(chapterPassage, "", std::uint32_t{VX_NOTE_MAX_LENGTH});
-  if (!found) return std::nullopt;
+  if (!found) return kNotesUnread;
   const VerseIndex chapterStart = numbering_.IndexOf(range.book, view.chapter, 1);
   std::vector<const PassageNote*> covering;
   for (const PassageNote& note : found->notes) {
@@ -144,18 +154,20 @@ std::optional<ChapterView> NotesGateway::Chapter(std::string_view ref) {
   return view;
 }
 
-std::optional<WebPassageNotes> NotesGateway::NotesOf(std::string_view ref) {
+WebAnswer<WebPassageNotes> NotesGateway::NotesOf(std::string_view ref) {
   const ReferenceReading reading = ReadReference(ref);
-  if (!reading.problem.empty() || reading.passages.size() != 1) return std::nullopt;
+  if (!reading.problem.empty() || reading.passages.size() != 1) {
+    return NamesNoPassage(ref, "verse or run of verses");
+  }
   WebPassageNotes answer;
   answer.passage = RangeAbbreviation(reading.passages.front(), kFullWidth);
   const WebNote whole = NoteOf("", answer.passage, "");
   answer.first = whole.first;
   answer.last = whole.last != 0 ? whole.last : whole.first;
-  if (answer.first == 0) return std::nullopt;
+  if (answer.first == 0) return NamesNoPassage(ref, "verse or run of verses");
   const std::optional<PassageNotes> found =
       NotesOfPassage(answer.passage, "", std::uint32_t{VX_NOTE_MAX_LENGTH});
-  if (!found) return std::nullopt;
+  if (!found) return kNotesUnread;
   // The notes inside the passage first, in Bible order; then those that reach beyond it, the
   // narrowest first, so a verse's own notes stand above its chapter's and its book's.
   std::vector<PassageNote> notes = found->notes;
@@ -180,18 +192,16 @@ std::optional<std::string> CurrentText(const NoteAddress& address) {
   return now.lookup == NoteLookup::kFound ? std::optional<std::string>(now.text) : std::nullopt;
 }
 
-// The outcome of VxSaveNoteIf or VxDeleteNoteIf; failed names what the library did not do.
-ChangeOutcome OutcomeOf(std::uint16_t change, const NoteAddress& address, const char* failed) {
-  switch (change) {
-    case VX_CHANGE_SAVED:
-      return {ChangeResult::kSaved, std::nullopt, ""};
-    case VX_CHANGE_DELETED:
-      return {ChangeResult::kDeleted, std::nullopt, ""};
-    case VX_CHANGE_CHANGED_MEANWHILE:
-      return {ChangeResult::kChanged, CurrentText(address), ""};
-    default:
-      return {ChangeResult::kFailed, std::nullopt, failed};
-  }
+// The outcome of VxSaveNoteIf or VxDeleteNoteIf that did not fail: the note's text now when it
+// had changed meanwhile.
+ChangeOutcome OutcomeOf(VxNoteChange change, const NoteAddress& address) {
+  ChangeOutcome outcome{change, std::nullopt, {}};
+  if (change == VX_CHANGE_CHANGED_MEANWHILE) outcome.current = CurrentText(address);
+  return outcome;
+}
+
+ChangeOutcome Refused(WebFailure failure, std::string message) {
+  return {VX_CHANGE_FAILED, std::nullopt, {failure, std::move(message)}};
 }
 
 // Whether an expected text holds a zero byte. The library reads it as a C text, up to that byte,
@@ -203,39 +213,54 @@ bool HoldsZeroByte(std::string_view expected) {
 
 }  // namespace
 
+ChangeOutcome NotesGateway::FailedChange(std::string_view code, std::size_t boxesBefore,
+                                         const char* failed) const {
+  // Every failure of a conditional change shows a box but one: a code that no open set has. A set
+  // that another program keeps locked is left out of the open sets, so its code is among those.
+  if (session_.BoxCount() != boxesBefore) return Refused(WebFailure::kLibraryFailed, failed);
+  if (!session_.LockedSets().empty()) {
+    std::string locked;
+    for (const std::string& name : session_.LockedSets()) {
+      locked += (locked.empty() ? "" : ", ") + name;
+    }
+    return Refused(WebFailure::kLocked, UnknownCodeText(code) + "; another program keeps " +
+                                            locked + " locked, which may have it");
+  }
+  return Refused(WebFailure::kNoSuchSet, UnknownCodeText(code));
+}
+
 // The library tests the note and writes it in one write transaction, so no other process can
 // change it in between.
 ChangeOutcome NotesGateway::Save(std::string_view code, std::string_view ref,
                                  const std::optional<std::string>& expected,
                                  const std::string& text) {
   const std::optional<NoteAddress> address = AddressOf(code, ref);
-  if (!address) return {ChangeResult::kFailed, std::nullopt, "the reference names no passage"};
+  if (!address) return Refused(WebFailure::kUnread, "the reference names no passage");
   if (text.size() > VX_NOTE_MAX_LENGTH) {
-    return {ChangeResult::kFailed, std::nullopt, "a note holds at most 29999 characters"};
-  }
-  if (ReadNote(*address).lookup == NoteLookup::kNoSet) {
-    return {ChangeResult::kFailed, std::nullopt, UnknownCodeText(code)};
+    return Refused(WebFailure::kUnread, "a note holds at most 29999 characters");
   }
   if (expected && HoldsZeroByte(*expected)) {
-    return {ChangeResult::kChanged, CurrentText(*address), ""};
+    return OutcomeOf(VX_CHANGE_CHANGED_MEANWHILE, *address);
   }
-  const std::string request = address->Request();
-  return OutcomeOf(
-      VxSaveNoteIf(request.c_str(), expected ? expected->c_str() : nullptr, text.c_str()), *address,
-      "the library did not store the note");
+  const std::size_t boxes = session_.BoxCount();
+  const VxNoteChange change = SaveNoteIf(*address, expected, text);
+  if (change == VX_CHANGE_FAILED) {
+    return FailedChange(code, boxes, "the library did not store the note");
+  }
+  return OutcomeOf(change, *address);
 }
 
 ChangeOutcome NotesGateway::Delete(std::string_view code, std::string_view ref,
                                    const std::string& expected) {
   const std::optional<NoteAddress> address = AddressOf(code, ref);
-  if (!address) return {ChangeResult::kFailed, std::nullopt, "the reference names no passage"};
-  if (ReadNote(*address).lookup == NoteLookup::kNoSet) {
-    return {ChangeResult::kFailed, std::nullopt, UnknownCodeText(code)};
+  if (!address) return Refused(WebFailure::kUnread, "the reference names no passage");
+  if (HoldsZeroByte(expected)) return OutcomeOf(VX_CHANGE_CHANGED_MEANWHILE, *address);
+  const std::size_t boxes = session_.BoxCount();
+  const VxNoteChange change = DeleteNoteIf(*address, expected);
+  if (change == VX_CHANGE_FAILED) {
+    return FailedChange(code, boxes, "the library did not delete the note");
   }
-  if (HoldsZeroByte(expected)) return {ChangeResult::kChanged, CurrentText(*address), ""};
-  const std::string request = address->Request();
-  return OutcomeOf(VxDeleteNoteIf(request.c_str(), expected.c_str()), *address,
-                   "the library did not delete the note");
+  return OutcomeOf(change, *address);
 }
 
 std::vector<WebSet> NotesGateway::Sets() const {
@@ -246,42 +271,41 @@ std::vector<WebSet> NotesGateway::Sets() const {
   return sets;
 }
 
-bool NotesGateway::CreateSet(const std::string& name, std::string* problem) {
+std::optional<WebProblem> NotesGateway::CreateSet(const std::string& name) {
   if (const std::optional<std::string> nameProblem = NoteSetNameProblem(name)) {
-    *problem = *nameProblem;
-    return false;
+    return WebProblem{WebFailure::kUnread, *nameProblem};
   }
   for (const WebSet& set : Sets()) {
     if (set.name == name) {
-      *problem = "there is a note set of that name already";
-      return false;
+      return WebProblem{WebFailure::kTaken, "there is a note set of that name already"};
     }
   }
   struct stat status {};
   if (::stat(session_.NoteSetPath(name).c_str(), &status) == 0) {
-    *problem = "the notes folder holds a file of that name (vellix open lists it)";
-    return false;
+    return WebProblem{WebFailure::kTaken,
+                      "the notes folder holds a file of that name (vellix open lists it)"};
   }
   std::vector<std::string> taken;
   for (const WebSet& set : Sets()) {
     if (!set.code.empty()) taken.push_back(set.code);
   }
   const std::optional<std::string> made = CreateNoteFile(name);
-  if (!made) {
-    *problem = "the library did not make the note set";
-    return false;
-  }
+  if (!made) return WebProblem{WebFailure::kLibraryFailed, "the library did not make the note set"};
   // As vellix create does: a code that is no code vellix gives, or another set's, is replaced.
   if ((CodeProblem(*made) || std::find(taken.begin(), taken.end(), *made) != taken.end()) &&
       !SetNoteSetCode(name, ProposedCode(name, taken))) {
-    *problem = "the note set was made, but its code could not be set";
-    return false;
+    return WebProblem{WebFailure::kLibraryFailed,
+                      "the note set was made, but its code could not be set"};
   }
-  return AddNoteSetToList(session_.ConfigPath(), name, problem) && session_.Reopen(problem);
+  std::string problem;
+  if (!AddNoteSetToList(session_.ConfigPath(), name, &problem) || !session_.Reopen(&problem)) {
+    return WebProblem{WebFailure::kLibraryFailed, problem};
+  }
+  return std::nullopt;
 }
 
-std::optional<SearchPageEnd> NotesGateway::SearchPage(const std::string& text, SearchPlace after,
-                                                      const SearchListener& listener) {
+WebAnswer<SearchPageEnd> NotesGateway::SearchPage(const std::string& text, SearchPlace after,
+                                                  const SearchListener& listener) {
   struct Poll {
     const SearchListener& listener;
     static std::uint16_t Answer(void* user, const char* progress) {
@@ -295,7 +319,8 @@ std::optional<SearchPageEnd> NotesGateway::SearchPage(const std::string& text, S
   VxSetQuitHandler(&Poll::Answer, &poll);
   const std::optional<PassageNotes> page = search.NextPage();
   VxSetQuitHandler(nullptr, nullptr);
-  if (!page) return std::nullopt;
+  if (!page)
+    return WebProblem{WebFailure::kLibraryFailed, "the library could not search the notes"};
   SearchPageEnd end{page->stopped, page->more, search.Place(), 0};
   for (const PassageNote& note : page->notes) {
     if (note.match < 0) continue;
