@@ -53,6 +53,34 @@ std::optional<PassageNotes> NotesOfPassage(std::string_view passage, std::string
   return TakePassageNotes(VxNotesOfPassage(passageText.c_str(), codeText.c_str(), textBytes));
 }
 
+std::optional<ChapterMarks> MarksOfChapterBySet(std::uint16_t book, std::uint16_t chapter,
+                                                std::string_view code) {
+  const std::string codeText(code);
+  const VxHandle handle = VxMarksOfChapterBySet(book, chapter, codeText.c_str());
+  if (handle == 0) return std::nullopt;
+  std::optional<ChapterMarks> result;
+  const char* block = static_cast<const char*>(VxGlobalLock(handle));
+  if (block != nullptr) {
+    VxResultHeader header;
+    std::memcpy(&header, block, sizeof header);
+    const std::uint32_t used = std::min(header.bytesUsed, VxGlobalSize(handle));
+    result.emplace();
+    result->chapterNote = (header.flags & VX_RESULT_CHAPTER_NOTE) != 0;
+    result->bookNote = (header.flags & VX_RESULT_BOOK_NOTE) != 0;
+    for (std::uint32_t i = 0; i < header.count; ++i) {
+      const std::size_t at = sizeof header + std::size_t{i} * header.recordSize;
+      if (header.recordSize < sizeof(VxSetVerseMark) || at + sizeof(VxSetVerseMark) > used) break;
+      VxSetVerseMark mark;
+      std::memcpy(&mark, block + at, sizeof mark);
+      result->marks.push_back({std::string(mark.code, strnlen(mark.code, sizeof mark.code)),
+                               mark.file, mark.verse, mark.notes});
+    }
+    VxGlobalUnlock(handle);
+  }
+  VxGlobalFree(handle);
+  return result;
+}
+
 std::optional<PassageNotes> NotesOfPassages(const std::vector<std::string>& passages,
                                             std::string_view code, std::uint32_t textBytes) {
   PassageNotes all;

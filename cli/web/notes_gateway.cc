@@ -89,6 +89,18 @@ WebNote NotesGateway::NoteOf(const std::string& code, const std::string& passage
 
 namespace {
 
+// Adds notes to the count of code in counts, a new entry at the end for a code not there yet.
+void AddCount(std::vector<std::pair<std::string, std::int64_t>>& counts, const std::string& code,
+              std::int64_t notes) {
+  const auto set = std::find_if(counts.begin(), counts.end(),
+                                [&](const auto& counted) { return counted.first == code; });
+  if (set == counts.end()) {
+    counts.emplace_back(code, notes);
+  } else {
+    set->second += notes;
+  }
+}
+
 WebProblem NamesNoPassage(std::string_view ref, const char* what) {
   return {WebFailure::kUnread, "\"" + std::string(ref) + "\" names no " + what};
 }
@@ -118,37 +130,33 @@ WebAnswer<ChapterView> NotesGateway::Chapter(std::string_view ref) {
     view.firstVerse = range.startVerse;
     view.lastVerse = range.endChapter == range.startChapter ? range.endVerse : view.verses;
   }
-  // One answer for the whole view: every note overlapping the chapter, with its text, read in one
-  // transaction per note file. Its own notes are shown apart; the rest mark the verses they cover.
-  const std::optional<PassageNotes> found =
-      NotesOfPassage(chapterPassage, "", std::uint32_t{VX_NOTE_MAX_LENGTH});
-  if (!found) return kNotesUnread;
-  const VerseIndex chapterStart = numbering_.IndexOf(range.book, view.chapter, 1);
-  std::vector<const PassageNote*> covering;
-  for (const PassageNote& note : found->notes) {
-    if (note.ref == chapterPassage) {
-      view.chapterNotes.push_back(NoteOf(note.code, note.ref, note.text));
-    } else if (note.ref == bookPassage) {
-      view.bookNotes.push_back(NoteOf(note.code, note.ref, note.text));
-    } else {
-      covering.push_back(&note);
+  // The marks of every set, from which the chapter's and the book's own notes are taken, since
+  // they are shown apart: only when there is one are the notes of the chapter read, with texts.
+  const std::optional<ChapterMarks> marks = MarksOfChapterBySet(range.book, view.chapter, "");
+  if (!marks) return kNotesUnread;
+  std::vector<std::pair<std::string, std::int64_t>> ownNotesPerSet;
+  if (marks->chapterNote || marks->bookNote) {
+    const std::optional<PassageNotes> found =
+        NotesOfPassage(chapterPassage, "", std::uint32_t{VX_NOTE_MAX_LENGTH});
+    if (!found) return kNotesUnread;
+    for (const PassageNote& note : found->notes) {
+      if (note.ref != chapterPassage && note.ref != bookPassage) continue;
+      (note.ref == chapterPassage ? view.chapterNotes : view.bookNotes)
+          .push_back(NoteOf(note.code, note.ref, note.text));
+      AddCount(ownNotesPerSet, note.code, 1);
     }
   }
+  // The sets' marks of each verse, by code, without the own notes, which cover every verse.
+  std::vector<VerseMark> byVerse(view.verses);
+  for (const SetVerseMark& mark : marks->marks) {
+    if (mark.verse == 0 || mark.verse > view.verses) continue;
+    AddCount(byVerse[mark.verse - 1].notesPerSet, mark.code, mark.notes);
+  }
   for (std::uint16_t verse = 1; verse <= view.verses; ++verse) {
-    const VerseIndex index = static_cast<VerseIndex>(chapterStart + verse - 1);
-    VerseMark mark{verse, {}};
-    for (const PassageNote* note : covering) {
-      if (note->first > index || index > note->last) continue;
-      auto& perSet = mark.notesPerSet;
-      const auto set = std::find_if(perSet.begin(), perSet.end(), [&](const auto& counted) {
-        return counted.first == note->code;
-      });
-      if (set == perSet.end()) {
-        perSet.emplace_back(note->code, 1);
-      } else {
-        ++set->second;
-      }
-    }
+    VerseMark& mark = byVerse[verse - 1];
+    mark.verse = verse;
+    for (const auto& [code, own] : ownNotesPerSet) AddCount(mark.notesPerSet, code, -own);
+    std::erase_if(mark.notesPerSet, [](const auto& counted) { return counted.second <= 0; });
     if (!mark.notesPerSet.empty()) view.marks.push_back(std::move(mark));
   }
   return view;

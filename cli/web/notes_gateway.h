@@ -41,7 +41,7 @@ struct VerseMark {
   std::uint16_t verse = 0;
   // How many notes of each set cover the verse, by code: the page counts the sets it shows, and
   // reads the notes themselves only for the verse the pointer rests on.
-  std::vector<std::pair<std::string, std::uint32_t>> notesPerSet;
+  std::vector<std::pair<std::string, std::int64_t>> notesPerSet;
 };
 
 struct ChapterView {

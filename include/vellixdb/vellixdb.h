@@ -676,6 +676,26 @@ typedef uint16_t (*VxQuitHandler)(void *user, const char *progress);
    see "Threads and re-entrancy" for what it may call. */
 VX_EXPORT void VxSetQuitHandler(VxQuitHandler handler, void *user);
 
+/* ==== The marks of a chapter, set by set ======================================================= */
+
+/* One verse of a chapter in one open note file: how many of the file's notes cover it. */
+typedef struct VxSetVerseMark {
+  char code[VX_CODE_FIELD_SIZE]; /* the file's set code, zero-terminated ("ABC") */
+  uint32_t file;  /* the place of the file among the open files, as VxSearchPosition counts it */
+  uint16_t verse; /* the verse number in its chapter, 1 on */
+  uint16_t notes; /* the file's notes whose first verse is at or before it and last at or after */
+} VxSetVerseMark;
+/* VxMarksOfChapter with the set of each mark: for every open file (code NULL or "") or every open
+   file with that code, in the order of the open files, one VxSetVerseMark for each verse of the
+   chapter that a note of the file covers, in verse order; verses no note of a file covers have no
+   record of that file, so count is at most the chapter's verses times the files. Two files of one
+   code are told apart by `file`. The flags, the counting (whole-chapter and whole-book notes
+   cover every verse), the arguments, the reading (one read transaction per file) and the failures
+   are those of VxMarksOfChapter; its boxes name "VxMarksOfChapterBySet". Summed over the files,
+   the marks of a verse are VxMarksOfChapter's. Returns the block, or 0 when book and chapter name
+   no chapter (no box) or on a failure (a box). */
+VX_EXPORT VxHandle VxMarksOfChapterBySet(uint16_t book, uint16_t chapter, const char *code);
+
 #ifdef __cplusplus
 }
 #endif

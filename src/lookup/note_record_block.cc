@@ -223,14 +223,12 @@ VxHandle NoteRecordBlock(const FoundNotes& found, std::uint32_t flags, std::stri
   });
 }
 
-VxHandle VerseMarkBlock(const std::vector<VxVerseMark>& marks, std::uint32_t flags,
-                        std::string_view callName) {
-  const std::size_t bytes = sizeof(VxResultHeader) + marks.size() * sizeof(VxVerseMark);
+VxHandle FixedRecordBlock(const void* records, std::size_t count, std::size_t recordSize,
+                          std::uint32_t flags, std::string_view callName) {
+  const std::size_t bytes = sizeof(VxResultHeader) + count * recordSize;
   return FilledBlock(bytes, callName, [&](char* block) {
-    PutHeader(block, static_cast<std::uint32_t>(marks.size()), bytes, flags, sizeof(VxVerseMark));
-    if (!marks.empty()) {
-      std::memcpy(block + sizeof(VxResultHeader), marks.data(), marks.size() * sizeof(VxVerseMark));
-    }
+    PutHeader(block, static_cast<std::uint32_t>(count), bytes, flags, recordSize);
+    if (count != 0) std::memcpy(block + sizeof(VxResultHeader), records, count * recordSize);
   });
 }
 

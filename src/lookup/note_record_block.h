@@ -1,6 +1,6 @@
 // The result blocks of the passage calls: a VxResultHeader, the records, then the texts they point
 // to. One writer serves the notes of a passage and the hits of a search; another the marks of a
-// chapter.
+// chapter, whole or set by set.
 #pragma once
 
 #include <cstddef>
@@ -96,8 +96,14 @@ struct PlacedRecords {
 VxHandle NoteRecordBlock(const FoundNotes& found, std::uint32_t flags, std::string_view callName,
                          const RecordLimit& limit = {}, PlacedRecords* placed = nullptr);
 
-// A new result block holding marks, one VxVerseMark each, with flags; failures as above.
-VxHandle VerseMarkBlock(const std::vector<VxVerseMark>& marks, std::uint32_t flags,
-                        std::string_view callName);
+// A new result block holding records of one fixed size without texts (VxVerseMark,
+// VxSetVerseMark), with flags; failures as above.
+VxHandle FixedRecordBlock(const void* records, std::size_t count, std::size_t recordSize,
+                          std::uint32_t flags, std::string_view callName);
+template <typename Record>
+VxHandle FixedRecordBlock(const std::vector<Record>& records, std::uint32_t flags,
+                          std::string_view callName) {
+  return FixedRecordBlock(records.data(), records.size(), sizeof(Record), flags, callName);
+}
 
 }  // namespace vellix
