@@ -1,5 +1,5 @@
-// vellix notes REF...: the notes that apply to a verse (GETNOTELIST), or whether a whole chapter or
-// a whole book carries a note (ISTHEREANOTE).
+// vellix notes REF...: every note that overlaps each passage (VxNotesOfPassage), with its whole
+// reference and the first line of its text, or the whole text.
 #ifndef VELLIX_CLI_COMMANDS_PASSAGE_NOTES_COMMAND_H
 #define VELLIX_CLI_COMMANDS_PASSAGE_NOTES_COMMAND_H
 

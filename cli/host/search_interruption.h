@@ -1,6 +1,6 @@
 // SearchInterruption: how a long search is watched and stopped. While it lives, Ctrl-C (SIGINT)
 // no longer ends vellix: its handler only sets a flag, and the quit handler through which the
-// library asks Should_I_Quit answers 1 once the flag is set, so a search (VxSearchNotes, FINDTEXT)
+// library asks Should_I_Quit answers 1 once the flag is set, so a search (VxSearchNotes, VxSearchNotesPage)
 // stops cleanly with the hits found until then.
 // The progress texts of those calls (the note just searched) are shown on standard error when it
 // is a terminal.

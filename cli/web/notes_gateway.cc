@@ -7,7 +7,6 @@
 
 #include "config/vellix_configuration.h"
 #include "host/library_block.h"
-#include "host/library_lists.h"
 #include "host/note_address.h"
 #include "host/note_search.h"
 #include "host/note_set_codes.h"
