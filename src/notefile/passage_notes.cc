@@ -7,6 +7,7 @@
 
 #include "indexlib/index_key.h"
 #include "notefile/failure_report.h"
+#include "notefile/range_entry_mend.h"
 #include "notefile/range_entry_plan.h"
 #include "notefile/range_table.h"
 #include "scripture/versification.h"
@@ -38,7 +39,8 @@ Status ReadFailed(IndexFile& index) {
 // The keys of the notes that cover verse and end after it. A note with range entries has exactly
 // one entry that covers verse: under verse itself when verse lies in the note's first or last
 // chapter, else under verse 1 of verse's chapter; notes without entries that cover more than one
-// verse are one whole chapter or one whole book. An entry whose note does not cover what it
+// verse are one whole chapter or one whole book, or notes across books whose entries a mend could
+// not add yet (NoteFile::UnmendedKeys). An entry whose note does not cover what it
 // stands under (IsCoveringEntry) is passed over: its note need not overlap the passage, nor begin
 // before verse. failed tells when the file failed a read.
 std::vector<NoteKey> KeysReachingBeyond(NoteFile& file, VerseIndex verse, bool& failed) {
@@ -65,6 +67,10 @@ std::vector<NoteKey> KeysReachingBeyond(NoteFile& file, VerseIndex verse, bool& 
   if (reachesBeyond(chapterKey) && file.NoteExists(chapterKey)) keys.push_back(chapterKey);
   if (bookKey != chapterKey && reachesBeyond(bookKey) && file.NoteExists(bookKey)) {
     keys.push_back(bookKey);
+  }
+  // Notes across books whose entries a mend could not add yet.
+  for (const NoteKey key : UnmendedKeysCovering(file, verse)) {
+    if (reachesBeyond(key)) keys.push_back(key);
   }
   std::sort(keys.begin(), keys.end());
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());

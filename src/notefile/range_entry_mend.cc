@@ -45,6 +45,19 @@ bool FindNotesLackingRangeEntries(NoteFile& file, std::vector<NoteKey>& lacking)
 
 }  // namespace
 
+std::vector<NoteKey> UnmendedKeysCovering(NoteFile& file, VerseIndex verse) {
+  std::vector<NoteKey> keys;
+  for (const NoteKey key : file.UnmendedKeys()) {
+    const auto first = static_cast<VerseIndex>(key & 0xFFFF);
+    const auto last = static_cast<VerseIndex>(key >> 16);
+    if (first <= verse && verse <= last && file.NoteExists(key) &&
+        !HasRangeEntry(file, RANGE_TABLE, first, key)) {
+      keys.push_back(key);
+    }
+  }
+  return keys;
+}
+
 bool MendRangeEntriesInTransaction(NoteFile& file) {
   std::vector<NoteKey> lacking;
   if (!FindNotesLackingRangeEntries(file, lacking)) return false;
@@ -56,10 +69,20 @@ bool MendRangeEntriesInTransaction(NoteFile& file) {
 }
 
 void MendRangeEntries(NoteFile& file) {
-  WriteScope scope(file.Index());
-  if (!scope.ok() || !MendRangeEntriesInTransaction(file)) return;
-  // A commit that fails rolls back; the next registration or write tries again.
-  (void)scope.Commit();
+  {
+    WriteScope scope(file.Index());
+    // A commit that fails rolls back; the next registration or write tries again.
+    if (scope.ok() && MendRangeEntriesInTransaction(file) && scope.Commit().ok()) {
+      file.SetUnmendedKeys({});
+      return;
+    }
+  }
+  // Until a write mends the file, the lookups read the notes that lack their entries by key.
+  std::vector<NoteKey> lacking;
+  const ReadScope scope(file.Index());
+  if (FindNotesLackingRangeEntries(file, lacking)) {
+    file.SetUnmendedKeys(std::move(lacking));
+  }
 }
 
 }  // namespace vellix
