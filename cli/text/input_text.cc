@@ -39,6 +39,6 @@ std::optional<std::string> ReadFileText(const std::string& path, std::string* re
   return text;
 }
 
-std::string SystemReason(const Status& failure) { return std::strerror(failure.code()); }
+std::string SystemReason(const Status& failure) { return std::strerror(failure.cause()); }
 
 }  // namespace vellix::cli

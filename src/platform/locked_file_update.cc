@@ -139,7 +139,7 @@ Status UpdateFileUnderLock(const std::string& path,
   // writer does next is ordered after it, as it would be after a write of the same text.
   const auto edited = [&](std::string& text, bool& changed) {
     text.clear();
-    if (Status read = ReadWholeFile(path, text); !read.ok() && read.code() != ENOENT) return read;
+    if (Status read = ReadWholeFile(path, text); !read.ok() && read.cause() != ENOENT) return read;
     const std::string before = text;
     if (Status status = edit(text); !status.ok()) return status;
     changed = text != before;
