@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/exit_status.h"
 #include "passages/passage_lookup.h"
+#include "process/exit_status.h"
 
 namespace vellix::cli {
 

@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "config/standard_descriptors.h"
 #include "platform/whole_file.h"
+#include "process/standard_descriptors.h"
 
 namespace vellix::cli {
 
