@@ -65,14 +65,6 @@ class FoundNotes {
   std::vector<NoteFileCode> fileCodes;
 };
 
-// The whole reference of the passage a note key names ("Genesis 1:29-3:2"), never cut; the
-// InlineString form allocates nothing for a reference of ordinary length.
-InlineString FullReferenceText(NoteKey key);
-// Appends that text to text, decoding through decoder: many keys printed in Bible order decode
-// fast.
-void AppendFullReference(InlineString& text, NoteKey key, VerseDecoder& decoder);
-std::string FullReference(NoteKey key);
-
 // How many records a block of notes takes, and what becomes of the records past them: cut
 // (VX_RESULT_CUT: they are lost to the caller), or, for a page, left for the next page
 // (VX_RESULT_MORE).

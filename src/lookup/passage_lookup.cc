@@ -101,8 +101,8 @@ std::vector<std::uint16_t> NotesCoveringEachVerse(const MarkedChapter& chapter,
   for (const NoteKey key : keys) {
     if (key == chapter.chapterKey) flags |= VX_RESULT_CHAPTER_NOTE;
     if (key == chapter.bookKey) flags |= VX_RESULT_BOOK_NOTE;
-    const auto noteFirst = static_cast<VerseIndex>(key & 0xFFFF);
-    const auto noteLast = static_cast<VerseIndex>(key >> 16);
+    const VerseIndex noteFirst = key.First();
+    const VerseIndex noteLast = key.Last();
     // Every key found overlaps the chapter; one that did not would count outside the array.
     if (noteFirst > chapter.last || noteLast < chapter.first) continue;
     change[std::max(noteFirst, chapter.first) - chapter.first] += 1;

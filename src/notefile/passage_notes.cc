@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
 
 #include "indexlib/index_key.h"
 #include "notefile/failure_report.h"
@@ -53,7 +54,7 @@ std::vector<NoteKey> KeysReachingBeyond(NoteFile& file, VerseIndex verse, bool& 
   const auto scan = [&](int table, VerseIndex entryVerse) {
     return index.scanEntries(table, entryVerse, [&](const unsigned char* data) {
       const NoteKey key = NoteKeyValue(data);
-      if ((key >> 16) > verse && IsCoveringEntry(table, entryVerse, key)) keys.push_back(key);
+      if (key.Last() > verse && IsCoveringEntry(table, entryVerse, key)) keys.push_back(key);
     });
   };
   if (scan(RANGE_TABLE, verse) != kIndexOk || scan(WHOLE_CHAPTER_TABLE, chapterStart) != kIndexOk) {
@@ -63,7 +64,7 @@ std::vector<NoteKey> KeysReachingBeyond(NoteFile& file, VerseIndex verse, bool& 
   const NoteKey bookKey = NoteKeyOf(v.VerseIndexOf(book, 1, 1), v.LastVerseOfBook(book));
   // A key that ends at verse or before it cannot reach beyond: it is not looked up. In a book of
   // one chapter the chapter's key is the book's.
-  const auto reachesBeyond = [&](NoteKey key) { return (key >> 16) > verse; };
+  const auto reachesBeyond = [&](NoteKey key) { return key.Last() > verse; };
   if (reachesBeyond(chapterKey) && file.NoteExists(chapterKey)) keys.push_back(chapterKey);
   if (bookKey != chapterKey && reachesBeyond(bookKey) && file.NoteExists(bookKey)) {
     keys.push_back(bookKey);
@@ -105,13 +106,12 @@ Status AppendNoteKeysOverlapping(NoteFile& file, VerseIndex first, VerseIndex la
                                  std::vector<NoteKey>& out) {
   IndexFile& index = file.Index();
   if (!index.isOpen()) return Status::Ok();
-  const std::size_t from = out.size();
-  if (index.scanKeys(NoteKeyOf(0, first), NoteKeyOf(0xFFFF, last), out) != kIndexOk) {
+  std::vector<std::uint32_t> scanned;
+  if (index.scanKeys(NoteKeyOf(0, first), NoteKeyOf(0xFFFF, last), scanned) != kIndexOk) {
     return ReadFailed(index);
   }
-  out.erase(std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(from), out.end(),
-                           [](NoteKey key) { return !NamesPassage(key); }),
-            out.end());
+  std::copy_if(scanned.begin(), scanned.end(), std::back_inserter(out),
+               [](NoteKey key) { return NamesPassage(key); });
   bool failed = false;
   const std::vector<NoteKey> beyond = KeysReachingBeyond(file, last, failed);
   if (failed) return ReadFailed(index);

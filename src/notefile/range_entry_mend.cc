@@ -11,8 +11,8 @@ namespace vellix {
 
 bool IsCrossBookWholeKey(NoteKey key) noexcept {
   const Versification& v = TheVersification();
-  const auto first = static_cast<VerseIndex>(key & 0xFFFF);
-  const auto last = static_cast<VerseIndex>(key >> 16);
+  const VerseIndex first = key.First();
+  const VerseIndex last = key.Last();
   if (!v.IsValidVerse(first) || !v.IsValidVerse(last) || last < first) return false;
   if (v.BookOf(first) == v.BookOf(last)) return false;
   VerseValue start;
@@ -36,7 +36,7 @@ bool FindNotesLackingRangeEntries(NoteFile& file, std::vector<NoteKey>& lacking)
                                         });
   if (scanned != kIndexOk) return false;
   for (const NoteKey key : candidates) {
-    if (!HasRangeEntry(file, RANGE_TABLE, static_cast<VerseIndex>(key & 0xFFFF), key)) {
+    if (!HasRangeEntry(file, RANGE_TABLE, key.First(), key)) {
       lacking.push_back(key);
     }
   }
@@ -48,10 +48,8 @@ bool FindNotesLackingRangeEntries(NoteFile& file, std::vector<NoteKey>& lacking)
 std::vector<NoteKey> UnmendedKeysCovering(NoteFile& file, VerseIndex verse) {
   std::vector<NoteKey> keys;
   for (const NoteKey key : file.UnmendedKeys()) {
-    const auto first = static_cast<VerseIndex>(key & 0xFFFF);
-    const auto last = static_cast<VerseIndex>(key >> 16);
-    if (first <= verse && verse <= last && file.NoteExists(key) &&
-        !HasRangeEntry(file, RANGE_TABLE, first, key)) {
+    if (key.First() <= verse && verse <= key.Last() && file.NoteExists(key) &&
+        !HasRangeEntry(file, RANGE_TABLE, key.First(), key)) {
       keys.push_back(key);
     }
   }
