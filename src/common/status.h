@@ -1,5 +1,5 @@
-// Status: what an internal operation returns when it can fail. Only the exported entry points turn
-// a status into the interface's 16-bit results; DEVELOPERS.md states the whole failure model.
+// Status: what an internal operation returns when it can fail. The body of each call turns it into
+// the call's result in the interface's terms; DEVELOPERS.md states the whole failure model.
 #pragma once
 
 #include <cerrno>
