@@ -632,6 +632,19 @@ const std::vector<VxVerseMark>& NoteSets::MarksOf(ChapterMarks& marks) {
   return marks.Finish();
 }
 
+std::size_t NoteSets::SetMarksOf(ChapterMarks& marks) {
+  std::size_t covered = 0;
+  for (const auto& file : floors) {
+    marks.Begin();
+    file->bare.Begin();
+    file->Overlapping(marks.First(), marks.Last(), false,
+                      [&](NoteKey key, std::string_view) { marks.Add(key.First(), key.Last()); });
+    file->bare.Commit();
+    for (const VxVerseMark& mark : marks.Finish()) covered += mark.notes != 0 ? 1 : 0;
+  }
+  return covered;
+}
+
 NoteSets& Sets(int notesPerFile) {
   static std::map<int, std::unique_ptr<NoteSets>> sets;
   auto& made = sets[notesPerFile];

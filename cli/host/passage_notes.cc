@@ -16,34 +16,50 @@ std::string TextAt(const char* block, std::uint32_t used, std::uint32_t offset) 
   return std::string(block + offset, strnlen(block + offset, used - offset));
 }
 
-}  // namespace
-
-std::optional<PassageNotes> TakePassageNotes(VxHandle handle) {
+// Reads a result block into a Result and frees it: onHeader(result, header) once, then
+// onRecord(result, record, block, used) for each record that is at least a Record and lies within
+// the block's used bytes. nullopt for
+// handle 0 (the library's failure, which it has shown) or a block that cannot be locked.
+template <typename Record, typename Result, typename OnHeader, typename OnRecord>
+std::optional<Result> TakeRecords(VxHandle handle, OnHeader onHeader, OnRecord onRecord) {
   if (handle == 0) return std::nullopt;
-  std::optional<PassageNotes> result;
+  std::optional<Result> result;
   const char* block = static_cast<const char*>(VxGlobalLock(handle));
   if (block != nullptr) {
     VxResultHeader header;
     std::memcpy(&header, block, sizeof header);
     const std::uint32_t used = std::min(header.bytesUsed, VxGlobalSize(handle));
     result.emplace();
-    result->cut = (header.flags & VX_RESULT_CUT) != 0;
-    result->stopped = (header.flags & VX_RESULT_STOPPED) != 0;
-    result->more = (header.flags & VX_RESULT_MORE) != 0;
+    onHeader(*result, header);
     for (std::uint32_t i = 0; i < header.count; ++i) {
       const std::size_t at = sizeof header + std::size_t{i} * header.recordSize;
-      if (header.recordSize < sizeof(VxNoteRecord) || at + sizeof(VxNoteRecord) > used) break;
-      VxNoteRecord record;
+      if (header.recordSize < sizeof(Record) || at + sizeof(Record) > used) break;
+      Record record;
       std::memcpy(&record, block + at, sizeof record);
-      result->notes.push_back({std::string(record.code, strnlen(record.code, sizeof record.code)),
-                               TextAt(block, used, record.referenceOffset), record.firstVerse,
-                               record.lastVerse, TextAt(block, used, record.textOffset),
-                               record.noteLength, record.matchOffset});
+      onRecord(*result, record, block, used);
     }
     VxGlobalUnlock(handle);
   }
   VxGlobalFree(handle);
   return result;
+}
+
+}  // namespace
+
+std::optional<PassageNotes> TakePassageNotes(VxHandle handle) {
+  return TakeRecords<VxNoteRecord, PassageNotes>(
+      handle,
+      [](PassageNotes& notes, const VxResultHeader& header) {
+        notes.cut = (header.flags & VX_RESULT_CUT) != 0;
+        notes.stopped = (header.flags & VX_RESULT_STOPPED) != 0;
+        notes.more = (header.flags & VX_RESULT_MORE) != 0;
+      },
+      [](PassageNotes& notes, const VxNoteRecord& record, const char* block, std::uint32_t used) {
+        notes.notes.push_back({std::string(record.code, strnlen(record.code, sizeof record.code)),
+                               TextAt(block, used, record.referenceOffset), record.firstVerse,
+                               record.lastVerse, TextAt(block, used, record.textOffset),
+                               record.noteLength, record.matchOffset});
+      });
 }
 
 std::optional<PassageNotes> NotesOfPassage(std::string_view passage, std::string_view code,
@@ -56,29 +72,16 @@ std::optional<PassageNotes> NotesOfPassage(std::string_view passage, std::string
 std::optional<ChapterMarks> MarksOfChapterBySet(std::uint16_t book, std::uint16_t chapter,
                                                 std::string_view code) {
   const std::string codeText(code);
-  const VxHandle handle = VxMarksOfChapterBySet(book, chapter, codeText.c_str());
-  if (handle == 0) return std::nullopt;
-  std::optional<ChapterMarks> result;
-  const char* block = static_cast<const char*>(VxGlobalLock(handle));
-  if (block != nullptr) {
-    VxResultHeader header;
-    std::memcpy(&header, block, sizeof header);
-    const std::uint32_t used = std::min(header.bytesUsed, VxGlobalSize(handle));
-    result.emplace();
-    result->chapterNote = (header.flags & VX_RESULT_CHAPTER_NOTE) != 0;
-    result->bookNote = (header.flags & VX_RESULT_BOOK_NOTE) != 0;
-    for (std::uint32_t i = 0; i < header.count; ++i) {
-      const std::size_t at = sizeof header + std::size_t{i} * header.recordSize;
-      if (header.recordSize < sizeof(VxSetVerseMark) || at + sizeof(VxSetVerseMark) > used) break;
-      VxSetVerseMark mark;
-      std::memcpy(&mark, block + at, sizeof mark);
-      result->marks.push_back({std::string(mark.code, strnlen(mark.code, sizeof mark.code)),
+  return TakeRecords<VxSetVerseMark, ChapterMarks>(
+      VxMarksOfChapterBySet(book, chapter, codeText.c_str()),
+      [](ChapterMarks& marks, const VxResultHeader& header) {
+        marks.chapterNote = (header.flags & VX_RESULT_CHAPTER_NOTE) != 0;
+        marks.bookNote = (header.flags & VX_RESULT_BOOK_NOTE) != 0;
+      },
+      [](ChapterMarks& marks, const VxSetVerseMark& mark, const char*, std::uint32_t) {
+        marks.marks.push_back({std::string(mark.code, strnlen(mark.code, sizeof mark.code)),
                                mark.file, mark.verse, mark.notes});
-    }
-    VxGlobalUnlock(handle);
-  }
-  VxGlobalFree(handle);
-  return result;
+      });
 }
 
 std::optional<PassageNotes> NotesOfPassages(const std::vector<std::string>& passages,
