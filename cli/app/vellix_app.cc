@@ -6,13 +6,17 @@
 
 #include <exception>
 
+#include "app/pager.h"
 #include "commands/archive_commands.h"
 #include "commands/book_commands.h"
+#include "commands/default_command.h"
 #include "commands/passage_notes_command.h"
 #include "commands/ref_command.h"
 #include "commands/search_command.h"
 #include "commands/set_commands.h"
 #include "commands/single_note_commands.h"
+#include "commands/usage_text.h"
+#include "process/environment.h"
 #include "process/standard_descriptors.h"
 #include "vellixdb/vellixdb.h"
 #include "web/serve_command.h"
@@ -20,9 +24,12 @@
 namespace vellix::cli {
 namespace {
 
+// The commands whose output may be long enough to page on a terminal.
+constexpr std::string_view kPagedCommands[] = {"notes", "show", "export", "help"};
+
 constexpr CommandRegistrar kCommands[] = {
-    AddRefCommand,   AddBookCommands,  AddSetCommands,     AddNoteCommands,
-    AddNotesCommand, AddSearchCommand, AddArchiveCommands, AddServeCommand,
+    AddRefCommand,    AddBookCommands,    AddSetCommands,  AddNoteCommands,   AddNotesCommand,
+    AddSearchCommand, AddArchiveCommands, AddServeCommand, AddDefaultCommand, AddHelpCommand,
 };
 
 }  // namespace
@@ -60,7 +67,8 @@ VellixApp::VellixApp()
       "  vellix notes 'Gen 1:3'\n"
       "  vellix search beginning\n"
       "  vellix export > notes.jsonl\n"
-      "Run 'vellix COMMAND --help' for the options of a command.\n"
+      "  vellix notes Rom 8\n"
+      "Run 'vellix help COMMAND' (or 'vellix COMMAND --help') for the options of a command.\n"
       "Exit status: 0 success, 1 nothing found, 2 usage error, 3 failure, 130 stopped by Ctrl-C.\n"
       "A command that changes notes or sets exits with 0 once the change is made, also when\n"
       "standard output cannot take its report, which then goes to standard error; a command\n"
@@ -68,6 +76,10 @@ VellixApp::VellixApp()
       "named once and left out: a command that needs only other sets succeeds, one that reads\n"
       "every set writes what it found in the others and exits with 3.");
   for (const CommandRegistrar add : kCommands) add(app, choice_, global_);
+  // What no command takes is left to vellix, which says so in its own words, in the order typed
+  // (Run); set after the commands were added, which would inherit it.
+  app.allow_extras();
+  app.failure_message(FailureMessage);
 }
 
 ExitStatus VellixApp::Run(int argc, char** argv, const CommandStreams& streams) {
@@ -80,9 +92,33 @@ ExitStatus VellixApp::Run(int argc, char** argv, const CommandStreams& streams) 
                                                            : ExitStatus::kUsage;
   }
 
-  if (!choice_.HasChoice()) {
-    streams.err << "A command is required\nRun with --help for more information.\n";
+  // Every word no command took landed with vellix (the commands fall through to it), in order.
+  const std::vector<std::string> extras = app_.remaining();
+  const std::vector<CLI::App*> chosen = app_.get_subcommands();
+  const CLI::App& command = chosen.empty() ? app_ : *chosen.front();
+  for (const std::string& word : extras) {
+    if (IsOptionWord(word)) {
+      streams.err << UnknownOptionText(command, word);
+      return ExitStatus::kUsage;
+    }
+  }
+  if (chosen.empty()) {
+    if (!extras.empty()) {
+      streams.err << UnknownCommandText(app_, extras.front());
+    } else {
+      streams.out << CommandOverview(app_);
+    }
     return ExitStatus::kUsage;
+  }
+  if (!extras.empty() && !command.get_allow_extras()) {
+    streams.err << UnexpectedWordsText(command, extras);
+    return ExitStatus::kUsage;
+  }
+  global_.moreWords = extras;
+  global_.columns = TerminalColumns(ProcessEnvironment);
+  std::unique_ptr<Pager> pager;
+  for (const std::string_view paged : kPagedCommands) {
+    if (command.get_name() == paged) pager = Pager::Start(ProcessEnvironment);
   }
   ExitStatus status = ExitStatus::kFailure;
   try {

@@ -19,6 +19,7 @@
 #include "host/note_set_codes.h"
 #include "host/note_sets.h"
 #include "host/passage_notes.h"
+#include "host/set_choice.h"
 #include "passages/library_text.h"
 #include "passages/reference_spelling.h"
 #include "text/input_text.h"
@@ -43,6 +44,7 @@ struct ArchiveOptions {
   std::optional<std::string> passage;  // export --passage
   bool dryRun = false;
   bool createSets = false;
+  std::vector<std::string> moreWords;  // export: the rest of an unquoted --passage
 };
 
 struct PassageStart {
@@ -92,18 +94,31 @@ ExitStatus RunExport(const ArchiveOptions& options, NoteSession& session,
   std::optional<std::string> code;
   if (options.code) {
     std::string problem;
-    code = OpenSetCode(*options.code, sets, &problem);
-    if (!code) {
+    const std::optional<NoteSetSummary> set = ChooseOpenSet(*options.code, sets, session, &problem);
+    if (!set) {
       streams.err << "vellix export: " << problem << '\n';
       return ExitStatus::kFailure;
     }
+    code = set->code;
   }
   std::optional<Passage> passage;
   if (options.passage) {
     ExitStatus refused = ExitStatus::kNothingFound;
-    passage = ReadPassageArgument("export", *options.passage, VerseNumbering::FromLibrary(),
-                                  streams.err, &refused);
+    std::vector<std::string> rest;
+    passage = ReadPassageThenWords("export", *options.passage, options.moreWords, 0,
+                                   VerseNumbering::FromLibrary(), streams.err, &refused, &rest);
     if (!passage) return refused;
+    if (!rest.empty()) {
+      std::string words;
+      for (const std::string& word : rest) words += (words.empty() ? "" : " ") + word;
+      streams.err << "vellix export: " << QuotedText(words)
+                  << " is more than export takes (vellix export [--passage PASSAGE])\n";
+      return ExitStatus::kUsage;
+    }
+  } else if (!options.moreWords.empty()) {
+    streams.err << "vellix export: " << QuotedText(options.moreWords.front())
+                << " is more than export takes; a passage follows --passage\n";
+    return ExitStatus::kUsage;
   }
   ExitStatus status = WarnOfSharedCodes("export", sets, code, streams.err) ? ExitStatus::kFailure
                                                                            : ExitStatus::kSuccess;
@@ -322,13 +337,10 @@ const char* ActionName(ImportAction action) {
 bool MakeNewSets(const std::vector<NewSet>& newSets, NoteSession& session,
                  const CommandStreams& streams) {
   for (const NewSet& set : newSets) {
-    std::string problem;
-    const std::optional<std::string> made = CreateNoteFile(set.name);
-    if (!made || (*made != set.code && !SetNoteSetCode(set.name, set.code)) ||
-        !AddNoteSetToList(session.ConfigPath(), set.name, &problem)) {
+    const NewNoteSet made = MakeNoteSet(set.name, set.code);
+    if (made.result == VX_SET_NOT_MADE || made.code != set.code) {
       streams.err << "vellix import: the set " << QuotedText(set.name) << " with the code "
-                  << set.code << " could not be made" << (problem.empty() ? "" : ": ") << problem
-                  << "; no note was imported\n";
+                  << set.code << " could not be made; no note was imported\n";
       return false;
     }
     ReportChange(
@@ -436,10 +448,12 @@ using ArchiveRunner = ExitStatus (*)(const ArchiveOptions&, NoteSession&, const 
 CLI::App* AddArchiveCommand(CLI::App& app, CommandChoice& choice, const GlobalOptions& global,
                             const char* name, const char* description,
                             const std::shared_ptr<ArchiveOptions>& options, ArchiveRunner run) {
-  return AddNoteSessionCommand(app, choice, global, name, description,
-                               [options, run](NoteSession& session, const CommandStreams& streams) {
-                                 return run(*options, session, streams);
-                               });
+  return AddNoteSessionCommand(
+      app, choice, global, name, description,
+      [options, run, &global](NoteSession& session, const CommandStreams& streams) {
+        options->moreWords = global.moreWords;
+        return run(*options, session, streams);
+      });
 }
 
 }  // namespace
@@ -454,10 +468,12 @@ void AddArchiveCommands(CLI::App& app, CommandChoice& choice, const GlobalOption
   exporting->add_flag("--json", exportOptions->json, "Write one JSON array of the same objects");
   exporting->add_flag("--markdown", exportOptions->markdown,
                       "Write a readable Markdown text instead: the notes by book and chapter");
-  exporting->add_option("--code", exportOptions->code, "The notes of the set with this code only")
-      ->check(NoteSetCodeText());
+  exporting->add_option("--code", exportOptions->code,
+                        "The notes of the set with this code (or name) only");
   exporting->add_option("--passage", exportOptions->passage,
-                        "The notes inside or overlapping this passage only (Rom 8, Gen 1:1-5)");
+                        "The notes inside or overlapping this passage only (Rom 8, Gen 1:1-5), "
+                        "quoted or not");
+  exporting->allow_extras();  // the rest of an unquoted --passage
   exporting->footer(
       "Examples:\n"
       "  vellix export > notes.jsonl\n"

@@ -5,10 +5,12 @@
 #include <optional>
 
 #include "commands/reference_argument.h"
+#include "commands/verse_text.h"
 #include "host/note_session.h"
 #include "host/passage_notes.h"
 #include "passages/library_text.h"
 #include "passages/passage_lookup.h"
+#include "passages/people_text.h"
 #include "text/json_writer.h"
 #include "text/quoted_text.h"
 #include "text/terminal_text.h"
@@ -21,12 +23,15 @@ struct NotesOptions {
   std::vector<std::string> refs;
   bool full = false;
   bool json = false;
+  std::optional<std::string> text;  // --text[=MODULE]
 };
 
-// A preview is the first line of a note, at most this many bytes of it.
+// A preview is the first line of a note, at most this many bytes of it, when standard output is
+// no terminal (what scripts read does not change with the window); on a terminal, as much as the
+// line has room for.
 constexpr std::size_t kPreviewBytes = 60;
-// What is read of each note for a preview: enough for its first line.
-constexpr std::uint32_t kPreviewRead = kPreviewBytes + 1;
+// The bytes of one character of a terminal at most (UTF-8).
+constexpr std::size_t kMostCharacterBytes = 4;
 
 struct NotesAnswer {
   std::string input;
@@ -36,13 +41,32 @@ struct NotesAnswer {
 
 // The first line of text, cut after kPreviewBytes bytes (never inside a UTF-8 sequence), with
 // "..." when anything was left off.
-std::string PreviewOf(const PassageNote& note) {
+// The room for a preview on a line of columns after "MYN Genesis 1:1-5: " (0: no terminal).
+std::size_t PreviewRoom(const PassageNote& note, std::size_t columns) {
+  if (columns == 0) return kPreviewBytes;
+  constexpr std::size_t kLeast = 20;  // so a narrow window still shows the start of a note
+  const std::size_t used = note.code.size() + 1 + note.ref.size() + 2 + 3;  // and "..."
+  return std::max(kLeast, columns > used ? columns - used : 0);
+}
+
+// The first line of text, at most room characters of it (when columns > 0) or kPreviewBytes
+// bytes, never cut inside a UTF-8 sequence, with "..." when anything was left off.
+std::string PreviewOf(const PassageNote& note, std::size_t columns) {
   std::string_view text = note.text;
   const std::size_t lineEnd = text.find('\n');
   bool more = note.length > text.size() || lineEnd != std::string_view::npos;
   text = text.substr(0, lineEnd);
-  if (text.size() > kPreviewBytes) {
-    std::size_t cut = kPreviewBytes;
+  std::size_t limit = PreviewRoom(note, columns);
+  if (columns > 0) {
+    // room characters: the byte after the room-th character's start.
+    std::size_t characters = 0, at = 0;
+    for (; at < text.size(); ++at) {
+      if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 && characters++ == limit) break;
+    }
+    limit = at;
+  }
+  if (text.size() > limit) {
+    std::size_t cut = limit;
     while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
     text = text.substr(0, cut);
     more = true;
@@ -53,7 +77,8 @@ std::string PreviewOf(const PassageNote& note) {
 // MYN Genesis 1:1-5: In the beginning God created the heaven and the earth.
 // With --full, the reference on a line of its own, then the whole text and an empty line.
 // Several passages: each under a line naming it.
-void PrintPlain(std::ostream& out, const std::vector<NotesAnswer>& answers, bool full) {
+void PrintPlain(std::ostream& out, const std::vector<NotesAnswer>& answers, bool full,
+                BibleText* verses, const VerseNumbering& numbering, std::size_t columns) {
   const bool headed = answers.size() > 1;
   for (const NotesAnswer& answer : answers) {
     if (!answer.passage || answer.found.notes.empty()) continue;
@@ -71,7 +96,13 @@ void PrintPlain(std::ostream& out, const std::vector<NotesAnswer>& answers, bool
         }
         out << PrintableText(text) << "\n\n";
       } else {
-        out << ": " << PrintableText(PreviewOf(note)) << '\n';
+        out << ": " << PrintableText(PreviewOf(note, columns)) << '\n';
+      }
+      if (verses != nullptr) {
+        for (const std::string& line : VerseLines(*verses, note.first, note.last, numbering)) {
+          out << "    " << line << '\n';
+        }
+        if (!full) out << '\n';
       }
     }
   }
@@ -102,7 +133,7 @@ void PrintJson(std::ostream& out, const std::vector<NotesAnswer>& answers, bool 
             .Key("last")
             .Number(note.last)
             .Key(full ? "text" : "preview")
-            .String(full ? note.text : PreviewOf(note))
+            .String(full ? note.text : PreviewOf(note, 0))
             .EndObject();
       }
       json.EndArray();
@@ -113,22 +144,40 @@ void PrintJson(std::ostream& out, const std::vector<NotesAnswer>& answers, bool 
   out << '\n';
 }
 
-ExitStatus RunNotes(const NotesOptions& options, const NoteSession& session,
-                    const CommandStreams& streams) {
+ExitStatus RunNotes(const NotesOptions& options, const GlobalOptions& global,
+                    const NoteSession& session, const CommandStreams& streams) {
   const VerseNumbering numbering = VerseNumbering::FromLibrary();
+  std::unique_ptr<BibleText> verses;
+  if (options.text) {
+    std::string problem;
+    verses = OpenAskedText(*options.text, session.Configuration(), &problem);
+    if (!verses) {
+      streams.err << "vellix notes: " << problem << '\n';
+      return ExitStatus::kFailure;
+    }
+  }
   std::vector<NotesAnswer> answers;
+  std::vector<std::string> words = options.refs;
+  words.insert(words.end(), global.moreWords.begin(), global.moreWords.end());
+  const std::optional<std::vector<TypedReference>> references =
+      ReadReferenceWords("notes", words, streams.err);
+  if (!references) return ExitStatus::kNothingFound;
   ExitStatus status = ExitStatus::kSuccess;
-  for (const std::string& ref : options.refs) {
+  for (const TypedReference& reference : *references) {
     NotesAnswer& answer = answers.emplace_back();
-    answer.input = ref;
+    answer.input = reference.typed;
     ExitStatus refused = ExitStatus::kNothingFound;
-    answer.passage = ReadPassageArgument("notes", ref, numbering, streams.err, &refused);
+    answer.passage = PassageOfReference("notes", reference, numbering, streams.err, &refused);
     if (!answer.passage) {
       status = Worse(status, refused);
       continue;
     }
+    // Enough of each note for its first line's preview.
+    const std::size_t previewRead =
+        std::max(kPreviewBytes, global.columns * kMostCharacterBytes) + 1;
     std::optional<PassageNotes> found = NotesOfPassage(
-        answer.passage->text, "", options.full ? std::uint32_t{VX_NOTE_MAX_LENGTH} : kPreviewRead);
+        answer.passage->text, "",
+        options.full ? std::uint32_t{VX_NOTE_MAX_LENGTH} : static_cast<std::uint32_t>(previewRead));
     if (!found) {
       streams.err << "vellix notes: the notes of " << answer.passage->text
                   << " could not be read\n";
@@ -144,14 +193,14 @@ ExitStatus RunNotes(const NotesOptions& options, const NoteSession& session,
     }
     // Without a locked set, no note found is no proof that there is none.
     if (answer.found.notes.empty() && !session.LockedSetLeftOut()) {
-      streams.err << "vellix notes: no notes in " << answer.passage->text << '\n';
+      streams.err << "vellix notes: no notes in " << PeopleText(answer.passage->text) << '\n';
       status = Worse(status, ExitStatus::kNothingFound);
     }
   }
   if (options.json) {
     PrintJson(streams.out, answers, options.full);
   } else {
-    PrintPlain(streams.out, answers, options.full);
+    PrintPlain(streams.out, answers, options.full, verses.get(), numbering, global.columns);
   }
   return status;
 }
@@ -160,26 +209,27 @@ ExitStatus RunNotes(const NotesOptions& options, const NoteSession& session,
 
 void AddNotesCommand(CLI::App& app, CommandChoice& choice, const GlobalOptions& global) {
   auto options = std::make_shared<NotesOptions>();
-  CLI::App* notes =
-      AddNoteSessionCommand(app, choice, global, "notes",
-                            "List every note inside or overlapping a passage, in Bible order",
-                            [options](NoteSession& session, const CommandStreams& streams) {
-                              return RunNotes(*options, session, streams);
-                            });
+  CLI::App* notes = AddNoteSessionCommand(
+      app, choice, global, "notes",
+      "List every note inside or overlapping a passage, in Bible order",
+      [options, &global](NoteSession& session, const CommandStreams& streams) {
+        return RunNotes(*options, global, session, streams);
+      });
   notes
       ->add_option("PASSAGE", options->refs,
                    "A verse (Gen 1:3), a range (Gen 1:29-3:2), a chapter (Ps 119), a book (Jude) "
-                   "or a range across books (Gen 50:1-Exod 1:5)")
+                   "or a range across books (Gen 50:1-Exod 1:5), quoted or not")
       ->required();
   notes->add_flag("--full", options->full,
                   "Print each note's whole text instead of its first line");
+  AddTextOption(*notes, options->text);
   notes->add_flag("--json", options->json,
                   "Write a JSON array with one object per PASSAGE: its text and its notes (code, "
                   "ref, first and last verse, preview or, with --full, text)");
   notes->footer(
       "Every note of the open note sets whose passage lies inside PASSAGE or overlaps it, by its\n"
-      "first verse, then its last, then the order of the sets: notes on a whole chapter or book\n"
-      "count for every verse of it.\n"
+      "first verse, the wider passage before the narrower (Romans, Romans 1, Romans 1:1), then\n"
+      "the order of the sets: notes on a whole chapter or book count for every verse of it.\n"
       "Examples:\n"
       "  vellix notes 'Rom 8'      every note on Romans 8 or a passage around it\n"
       "  vellix notes --full John  whole texts\n"

@@ -87,17 +87,21 @@ ExitStatus RunRef(const RefOptions& options, const CommandStreams& streams) {
   const auto width = static_cast<std::uint16_t>(options.width);
   Lookups lookups;
   ExitStatus status = ExitStatus::kSuccess;
-  for (const std::string& ref : options.refs) {
-    const std::optional<std::vector<std::string>> passages =
-        ReadReferenceArgument("ref", ref, streams.err);
-    if (!passages) {
-      lookups.push_back({ref, std::nullopt});
+  // Each TEXT is read whole; an unquoted reference, which the shell split, is joined again.
+  for (std::size_t at = 0; at < options.refs.size();) {
+    const std::optional<TypedReference> reference = LeadingReference(options.refs, at);
+    if (!reference) {
+      streams.err << "vellix ref: " << ReferenceRefusal(options.refs, at) << '\n';
+      lookups.push_back({options.refs[at], std::nullopt});
       status = ExitStatus::kNothingFound;
+      ++at;
       continue;
     }
-    for (const std::string& passage : *passages) {
-      lookups.push_back({ref, LookUpPassage(passage, width, numbering)});
+    ShowReading("ref", *reference, false, streams.err);
+    for (const std::string& passage : reference->reading.passages) {
+      lookups.push_back({reference->typed, LookUpPassage(passage, width, numbering)});
     }
+    at += reference->words;
   }
   if (options.json) {
     PrintJson(streams.out, lookups);

@@ -138,7 +138,7 @@ void PrintJson(std::ostream& out, const SearchOptions& options, const std::vecto
   out << '\n';
 }
 
-ExitStatus RunSearch(const SearchOptions& options, const GlobalOptions& global,
+ExitStatus RunSearch(SearchOptions& options, const GlobalOptions& global,
                      const NoteSession& session, const CommandStreams& streams) {
   const std::vector<NoteSetSummary> sets = session.NoteSets();
   std::optional<std::string> code;
@@ -153,9 +153,17 @@ ExitStatus RunSearch(const SearchOptions& options, const GlobalOptions& global,
   const VerseNumbering numbering = VerseNumbering::FromLibrary();
   std::optional<Passage> passage;
   if (options.passage) {
+    // An unquoted "--passage Rom 8 faith": the reference, then the words to find.
     ExitStatus refused = ExitStatus::kNothingFound;
-    passage = ReadPassageArgument("search", *options.passage, numbering, streams.err, &refused);
+    std::vector<std::string> words;
+    passage = ReadPassageThenWords("search", *options.passage, options.words, 1, numbering,
+                                   streams.err, &refused, &words);
     if (!passage) return refused;
+    if (words.empty()) {
+      streams.err << "vellix search: give the text to find after the passage\n";
+      return ExitStatus::kUsage;
+    }
+    options.words = std::move(words);
   }
   WarnOfSharedCodes("search", sets, code, streams.err);
   std::set<std::string> sharedCodes;
@@ -231,8 +239,7 @@ void AddSearchCommand(CLI::App& app, CommandChoice& choice, const GlobalOptions&
                    "The text to find, as it stands (no patterns); with several, a note must hold "
                    "every one")
       ->required();
-  search->add_option("--code", options->code, "Search the note set with this code only")
-      ->check(NoteSetCodeText());
+  search->add_option("--code", options->code, "Search the note set with this code (or name) only");
   search->add_option("--passage", options->passage,
                      "Search the notes inside or overlapping this passage only (Rom 8)");
   search->add_flag("--case", options->matchCase,

@@ -12,10 +12,10 @@
 
 #include "config/vellix_configuration.h"
 #include "host/library_block.h"
-#include "host/library_lists.h"
 #include "host/note_session.h"
 #include "host/note_set_codes.h"
 #include "host/note_sets.h"
+#include "host/set_choice.h"
 #include "text/json_writer.h"
 #include "text/quoted_text.h"
 #include "text/terminal_text.h"
@@ -47,24 +47,49 @@ std::string Unreachable(const NoteSetSummary& set) {
 struct ListedSet {
   NoteSetSummary summary;
   bool own = false;
-  bool missing = false;  // listed, but its file is not there
+  bool missing = false;    // listed, but its file is not there
+  bool notOpened = false;  // listed since the command opened the sets
+  bool refused = false;    // listed under a name the library refuses
+  bool readOnly = false;   // its file or folder may not be written
+  std::uint32_t notes = 0;
 };
 
 std::vector<ListedSet> ListSets(NoteSession& session) {
-  // A locked set is listed as such, so the list lacks nothing it could show.
-  const std::vector<std::string> userCodes = session.NeedingNoLockedSet(
-      [] { return SplitNoteSetList(TakeBlockText(GETUSERNOTESETS()).value_or("")); });
+  // A locked set is listed as such, so the list lacks nothing it could show; its notes are not
+  // counted.
+  const std::optional<std::vector<LibraryNoteSet>> listed =
+      session.NeedingNoLockedSet([] { return ListNoteSets(VX_SETS_COUNT_NOTES); });
   std::vector<ListedSet> sets;
-  for (NoteSetSummary& summary : session.NoteSets()) {
-    // A file whose summary gives no code is listed by the library with the empty code.
-    const bool own = !summary.locked && std::find(userCodes.begin(), userCodes.end(),
-                                                  summary.code.value_or("")) != userCodes.end();
-    sets.push_back({std::move(summary), own, false});
-  }
-  for (const std::string& name : session.MissingSets()) {
-    sets.push_back({{name, std::nullopt, false}, false, true});
+  if (!listed) return sets;  // the library has said why
+  for (const LibraryNoteSet& set : *listed) {
+    ListedSet entry;
+    entry.summary.name = set.name;
+    entry.summary.locked = set.state == VX_SET_OPEN && session.IsLocked(set.name);
+    if (set.state == VX_SET_OPEN && (set.flags & VX_SET_NO_CODE) == 0 && !entry.summary.locked) {
+      entry.summary.code = set.code;
+    }
+    entry.summary.reachable = entry.summary.code && entry.summary.code->size() == kCodeLength &&
+                              (set.flags & VX_SET_CODE_TAKEN) == 0;
+    entry.own = !entry.summary.locked && (set.flags & VX_SET_OWN) != 0;
+    entry.missing = set.state == VX_SET_MISSING;
+    entry.notOpened = set.state == VX_SET_NOT_OPENED;
+    entry.refused = set.state == VX_SET_REFUSED;
+    entry.readOnly = (set.flags & VX_SET_READ_ONLY) != 0;
+    entry.notes = set.notes;
+    sets.push_back(std::move(entry));
   }
   return sets;
+}
+
+// Why a set cannot be used as it is; empty when it can.
+std::string SetProblem(const ListedSet& set) {
+  if (set.missing) return "its file is not there";
+  if (set.refused) return "the library refuses its name";
+  if (set.notOpened) return "listed after this command opened the sets";
+  if (set.summary.locked) return "another program holds its file locked";
+  if (std::string why = Unreachable(set.summary); !why.empty()) return why;
+  if (set.readOnly) return "read-only: its file or its folder may not be written";
+  return {};
 }
 
 // MYN  yours  MyNotes
@@ -75,19 +100,19 @@ void PrintSetsPlain(std::ostream& out, const std::vector<ListedSet>& sets) {
     if (code.size() < kCodeLength) code.resize(kCodeLength, ' ');
     out << code << "  "
         << (set.missing          ? "missing"
+            : set.refused        ? "refused"
+            : set.notOpened      ? "unopened"
             : set.summary.locked ? "locked"
             : set.own            ? "yours"
                                  : "other")
         << "  " << PrintableText(set.summary.name);
-    const std::string why = set.missing          ? "its file is not there"
-                            : set.summary.locked ? "another program holds its file locked"
-                                                 : Unreachable(set.summary);
+    const std::string why = SetProblem(set);
     if (!why.empty()) out << "  (" << why << ')';
     out << '\n';
   }
 }
 
-// [{"name":"MyNotes","code":"MYN","own":true,"reachable":true}]
+// [{"name":"MyNotes","code":"MYN","own":true,"reachable":true,"notes":12}]
 void PrintSetsJson(std::ostream& out, const std::vector<ListedSet>& sets) {
   JsonWriter json(out);
   json.BeginArray();
@@ -99,36 +124,40 @@ void PrintSetsJson(std::ostream& out, const std::vector<ListedSet>& sets) {
       json.Null();
     }
     json.Key("own").Bool(set.own).Key("reachable").Bool(set.summary.reachable);
+    json.Key("notes").Number(set.notes);
     if (set.missing) json.Key("missing").Bool(true);
+    if (set.refused) json.Key("refused").Bool(true);
+    if (set.notOpened) json.Key("unopened").Bool(true);
     if (set.summary.locked) json.Key("locked").Bool(true);
+    if (set.readOnly) json.Key("readOnly").Bool(true);
     json.EndObject();
   }
   json.EndArray();
   out << '\n';
 }
 
-// The files of the notes folder the configuration does not list (a journal beside a set aside),
-// sorted: sets a create that was stopped left behind, or files put there by hand.
-std::vector<std::string> UnlistedFiles(const NoteSession& session) {
+// The name of the set typed names: a listed name as it is, else the name of the open set with that
+// code (or name in another case), else of a closed set of the notes folder with that name or code;
+// else typed itself, which the command then finds no set for.
+std::string SetNameOf(const std::string& typed, NoteSession& session) {
   const std::vector<std::string>& listed = session.Configuration().noteSets;
-  std::vector<std::string> unlisted;
-  std::error_code error;
-  for (const auto& entry :
-       std::filesystem::directory_iterator(session.Configuration().notesFolder, error)) {
-    const std::string name = entry.path().filename().string();
-    if (!entry.is_regular_file(error) || name.ends_with("-journal")) continue;
-    if (std::find(listed.begin(), listed.end(), name) == listed.end()) unlisted.push_back(name);
+  if (std::find(listed.begin(), listed.end(), typed) != listed.end()) return typed;
+  const std::vector<NoteSetSummary> sets = session.NoteSets();
+  std::string problem;
+  if (const std::optional<std::string> code = OpenSetCode(typed, sets, &problem)) {
+    for (const NoteSetSummary& set : sets) {
+      if (set.reachable && set.code == *code) return set.name;
+    }
   }
-  std::sort(unlisted.begin(), unlisted.end());
-  return unlisted;
+  return ClosedSetNamed(typed, session).value_or(typed);
 }
 
 ExitStatus RunSets(const SetOptions& options, NoteSession& session, const CommandStreams& streams) {
   const std::vector<ListedSet> sets = ListSets(session);
-  for (const std::string& name : UnlistedFiles(session)) {
+  for (const std::string& name : UnlistedNoteFiles(session)) {
     streams.err << "vellix sets: " << QuotedText(name)
-                << " is in the notes folder but not in the configuration; vellix create "
-                << PrintableText(name) << " lists it\n";
+                << " is in the notes folder but not open; vellix open " << PrintableText(name)
+                << " opens it\n";
   }
   if (options.json) {
     PrintSetsJson(streams.out, sets);
@@ -143,94 +172,30 @@ ExitStatus RunSets(const SetOptions& options, NoteSession& session, const Comman
   return ExitStatus::kSuccess;
 }
 
-// A note set in the notes folder that the configuration does not list, such as one a create that
-// was killed before it could list it left behind: listed as it is, notes and code kept, when the
-// library reads it as a note set; refused otherwise.
-ExitStatus ListLeftNoteSet(const std::string& name, const std::string& path, NoteSession& session,
-                           const CommandStreams& streams) {
-  const std::size_t boxes = session.BoxCount();
-  const std::optional<std::string> summary = TakeBlockText(GETSUMMARY(name.c_str()));
-  if (!summary || session.BoxCount() != boxes || session.IsLocked(name)) {
-    streams.err << "vellix create: " << QuotedText(path)
-                << " is in the notes folder but cannot be read as a note set; it was not listed\n";
-    return ExitStatus::kFailure;
-  }
-  std::string problem;
-  if (!AddNoteSetToList(session.ConfigPath(), name, &problem)) {
-    streams.err << "vellix create: the note set " << QuotedText(name)
-                << " was in the notes folder but could not be listed: " << problem << '\n';
-    return ExitStatus::kFailure;
-  }
-  const std::optional<std::string> code = SummaryCode(*summary);
-  ReportChange(streams, "create",
-               "Listed the note set " + PrintableText(name) +
-                   ", which was in the notes folder but not in the configuration, with code " +
-                   PrintableText(code.value_or("")) + ".\n");
-  return ExitStatus::kSuccess;
-}
-
-ExitStatus RunCreate(const SetOptions& options, NoteSession& session,
-                     const CommandStreams& streams) {
-  const std::string path = session.NoteSetPath(options.name);
-  const std::vector<std::string>& listed = session.Configuration().noteSets;
-  const bool unlisted = std::find(listed.begin(), listed.end(), options.name) == listed.end();
-  struct stat status {};
-  // A create killed while the library made the file leaves it empty: nothing is lost by
-  // removing it, and the set is made anew.
-  if (unlisted && ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-      status.st_size == 0) {
-    ::unlink(path.c_str());
-  }
-  if (FileExists(path)) {
-    if (unlisted) return ListLeftNoteSet(options.name, path, session, streams);
-    // CREATNOTEFILE would keep its notes but give it the default summary, and so a new code.
-    streams.err << "vellix create: there is a note set " << QuotedText(options.name) << " already ("
-                << QuotedText(path) << "); vellix summary shows its code\n";
-    return ExitStatus::kFailure;
-  }
-  std::vector<std::string> taken;
-  for (const NoteSetSummary& other : session.NoteSets()) {
-    if (other.code) taken.push_back(*other.code);
-  }
-  if (options.code && std::find_if(taken.begin(), taken.end(), [&](const std::string& other) {
-                        return UpperCased(other) == UpperCased(*options.code);
-                      }) != taken.end()) {
-    streams.err << "vellix create: an open note set has the code " << UpperCased(*options.code)
-                << " already (vellix sets lists the codes); nothing was made\n";
-    return ExitStatus::kFailure;
-  }
-  const std::optional<std::string> made = CreateNoteFile(options.name);
-  if (!made) {
+// The library makes the set and lists it under the configuration's lock, and takes over what a
+// create killed before it listed its set left behind (an empty file, or the set itself).
+ExitStatus RunCreate(const SetOptions& options, NoteSession&, const CommandStreams& streams) {
+  const NewNoteSet made = MakeNoteSet(options.name, options.code);
+  if (made.result == VX_SET_NOT_MADE) {
     streams.err << "vellix create: the note set " << QuotedText(options.name) << " was not made\n";
     return ExitStatus::kFailure;
   }
-  // The library's code is the name's first three characters upper-cased: it may hold a blank or
-  // half a UTF-8 character, or be another set's already. Such a code is replaced.
-  std::string code = *made;
-  if (options.code) {
-    code = UpperCased(*options.code);
-  } else if (CodeProblem(code) || std::find(taken.begin(), taken.end(), code) != taken.end()) {
-    code = ProposedCode(options.name, taken);
+  if (made.result == VX_SET_LISTED) {
+    ReportChange(streams, "create",
+                 "Listed the note set " + PrintableText(options.name) +
+                     ", which was in the notes folder but not in the configuration, with code " +
+                     PrintableText(made.code) + ".\n");
+  } else {
+    ReportChange(streams, "create",
+                 "Created the note set " + PrintableText(options.name) + " with code " +
+                     PrintableText(made.code) + ".\n");
   }
-  if (code != *made && !SetNoteSetCode(options.name, code)) {
-    streams.err << "vellix create: the note set " << QuotedText(options.name)
-                << " was made, but its code could not be set to " << code << '\n';
-    return ExitStatus::kFailure;
-  }
-  std::string problem;
-  if (!AddNoteSetToList(session.ConfigPath(), options.name, &problem)) {
-    streams.err << "vellix create: the note set " << QuotedText(options.name)
-                << " was made but not listed: " << problem << '\n';
-    return ExitStatus::kFailure;
-  }
-  ReportChange(
-      streams, "create",
-      "Created the note set " + PrintableText(options.name) + " with code " + code + ".\n");
   return ExitStatus::kSuccess;
 }
 
-ExitStatus RunRecode(const SetOptions& options, NoteSession& session,
-                     const CommandStreams& streams) {
+ExitStatus RunRecode(const SetOptions& typed, NoteSession& session, const CommandStreams& streams) {
+  SetOptions options = typed;
+  options.name = SetNameOf(typed.name, session);
   const std::vector<NoteSetSummary> sets = session.NoteSets();
   const auto set = std::find_if(sets.begin(), sets.end(), [&](const NoteSetSummary& each) {
     return each.name == options.name;
@@ -259,8 +224,10 @@ ExitStatus RunRecode(const SetOptions& options, NoteSession& session,
   return ExitStatus::kSuccess;
 }
 
-ExitStatus RunSummary(const SetOptions& options, NoteSession& session,
+ExitStatus RunSummary(const SetOptions& typed, NoteSession& session,
                       const CommandStreams& streams) {
+  SetOptions options = typed;
+  options.name = SetNameOf(typed.name, session);
   // GETSUMMARY and SAVESUMMARYINFO would make a file that is not there.
   if (!FileExists(session.NoteSetPath(options.name))) {
     streams.err << "vellix summary: there is no note set " << QuotedText(options.name) << " in "
@@ -296,6 +263,11 @@ ExitStatus RunSummary(const SetOptions& options, NoteSession& session,
                   << " no code of 3 characters between its first two \"~\", so no request "
                      "reaches its notes\n";
     }
+    ReportChange(streams, "summary",
+                 "Saved the summary of " + PrintableText(options.name) +
+                     (code && code->size() == kCodeLength ? "; its code is " + PrintableText(*code)
+                                                          : std::string()) +
+                     ".\n");
     return ExitStatus::kSuccess;
   }
   const std::optional<std::string> summary = TakeBlockText(GETSUMMARY(options.name.c_str()));
@@ -311,7 +283,9 @@ ExitStatus RunSummary(const SetOptions& options, NoteSession& session,
 }
 
 // Lists a set whose file is in the notes folder, as create does but without making it.
-ExitStatus RunOpen(const SetOptions& options, NoteSession& session, const CommandStreams& streams) {
+ExitStatus RunOpen(const SetOptions& typed, NoteSession& session, const CommandStreams& streams) {
+  SetOptions options = typed;
+  options.name = SetNameOf(typed.name, session);
   const std::string path = session.NoteSetPath(options.name);
   if (!FileExists(path)) {
     streams.err << "vellix open: there is no note set " << QuotedText(options.name) << " in "
@@ -343,8 +317,9 @@ ExitStatus RunOpen(const SetOptions& options, NoteSession& session, const Comman
 }
 
 // Unlists a set; its file stays as it is.
-ExitStatus RunClose(const SetOptions& options, NoteSession& session,
-                    const CommandStreams& streams) {
+ExitStatus RunClose(const SetOptions& typed, NoteSession& session, const CommandStreams& streams) {
+  SetOptions options = typed;
+  options.name = SetNameOf(typed.name, session);
   const std::vector<std::string>& listed = session.Configuration().noteSets;
   if (std::find(listed.begin(), listed.end(), options.name) == listed.end()) {
     streams.err << "vellix close: the configuration lists no note set " << QuotedText(options.name)
@@ -392,7 +367,7 @@ void AddSetCommands(CLI::App& app, CommandChoice& choice, const GlobalOptions& g
                                  "List the open note sets with their codes", setsOptions, RunSets);
   sets->add_flag("--json", setsOptions->json,
                  "Write a JSON array: name, code (null when none), own (a set of yours), "
-                 "reachable (requests with the code reach it)");
+                 "reachable (requests with the code reach it), notes (how many it holds)");
   sets->footer(
       "Examples:\n"
       "  vellix sets            MYN  yours  MyNotes\n"
@@ -431,7 +406,7 @@ void AddSetCommands(CLI::App& app, CommandChoice& choice, const GlobalOptions& g
       AddSetCommand(app, choice, global, "open",
                     "List a note set of the notes folder in the configuration, so it is opened",
                     openOptions, RunOpen);
-  open->add_option("NAME", openOptions->name, "The file name of the set")
+  open->add_option("NAME", openOptions->name, "The file name of the set, or its code")
       ->check(NoteSetName())
       ->required();
   open->footer(
@@ -443,7 +418,8 @@ void AddSetCommands(CLI::App& app, CommandChoice& choice, const GlobalOptions& g
   CLI::App* close = AddSetCommand(app, choice, global, "close",
                                   "Unlist a note set from the configuration; its file stays",
                                   closeOptions, RunClose);
-  close->add_option("NAME", closeOptions->name, "The name of the set as it is listed")->required();
+  close->add_option("NAME", closeOptions->name, "The name of the set as it is listed, or its code")
+      ->required();
   close->footer(
       "Examples:\n"
       "  vellix close Sermons    no longer opened; vellix open Sermons lists it again\n"
@@ -452,7 +428,8 @@ void AddSetCommands(CLI::App& app, CommandChoice& choice, const GlobalOptions& g
   const auto recodeOptions = std::make_shared<SetOptions>();
   CLI::App* recode = AddSetCommand(app, choice, global, "recode",
                                    "Give an open note set another code", recodeOptions, RunRecode);
-  recode->add_option("NAME", recodeOptions->name, "The file name of the set")->required();
+  recode->add_option("NAME", recodeOptions->name, "The file name of the set, or its code")
+      ->required();
   recode->add_option("CODE", recodeOptions->code, "Three letters or digits, upper-cased")
       ->check(SoundCode())
       ->required();
@@ -466,7 +443,8 @@ void AddSetCommands(CLI::App& app, CommandChoice& choice, const GlobalOptions& g
       AddSetCommand(app, choice, global, "summary",
                     "Show or set the summary record of a note set, which holds its code",
                     summaryOptions, RunSummary);
-  summary->add_option("NAME", summaryOptions->name, "The file name of the set")->required();
+  summary->add_option("NAME", summaryOptions->name, "The file name of the set, or its code")
+      ->required();
   summary->add_option("--set", summaryOptions->summary,
                       "Replace the summary with TEXT: ^^~CODE~@@<0<>0> for a set of yours");
   summary->footer(

@@ -8,15 +8,20 @@
 #include <string>
 #include <string_view>
 
-#include "commands/reference_argument.h"
+#include "commands/note_words.h"
 #include "commands/text_editor.h"
 #include "commands/unsaved_note.h"
+#include "commands/verse_text.h"
 #include "host/note_address.h"
 #include "host/note_session.h"
 #include "host/note_set_codes.h"
+#include "passages/library_text.h"
+#include "passages/passage_lookup.h"
+#include "passages/people_text.h"
 #include "passages/reference_spelling.h"
 #include "process/environment.h"
 #include "text/input_text.h"
+#include "text/json_writer.h"
 #include "text/quoted_text.h"
 #include "text/terminal_text.h"
 
@@ -24,67 +29,40 @@ namespace vellix::cli {
 namespace {
 
 struct NoteOptions {
-  std::string code;
-  std::string ref;
-  std::optional<std::string> text;  // add: the TEXT argument
-  bool replace = false;             // add --replace
+  // SET, REF and TEXT as CLI11 filled them, in the order typed; the words after them are
+  // GlobalOptions::moreWords. ReadNoteWords reads them all.
+  std::optional<std::string> set;
+  std::optional<std::string> ref;
+  std::optional<std::string> text;    // add: the TEXT argument
+  bool replace = false;               // add --replace
+  bool json = false;                  // show --json
+  std::optional<std::string> verses;  // show --text[=MODULE]
 };
 
 void AddAddressArguments(CLI::App& command, NoteOptions& options) {
-  command.add_option("CODE", options.code, "The code of the note set (vellix sets lists them)")
-      ->check(NoteSetCodeText())
-      ->required();
-  command
-      .add_option("REF", options.ref,
-                  "The passage: a verse (Gen 1:1), a span (Gen 1:1-5), a chapter (Ps 119) or a "
-                  "book (Jude)")
-      ->required();
+  command.add_option("SET", options.set,
+                     "The note set: its code or its name (vellix sets lists them); left out, the "
+                     "default set (vellix default)");
+  command.add_option("REF", options.ref,
+                     "The passage, quoted or not: a verse (Gen 1:1), a span (Gen 1:1-5), a chapter "
+                     "(Ps 119) or a book (Jude)");
+  // The words after the named ones are read with them.
+  command.allow_extras();
 }
 
-// The note's address, the code matched to an open set's without regard to case; nullopt after
-// telling standard error that no open set has the code (*status kFailure) or that the reference
-// names no passage or more than one, a note being on one (*status kNothingFound).
-std::optional<NoteAddress> AddressOrComplain(const char* command, const NoteOptions& options,
-                                             const NoteSession& session,
-                                             const CommandStreams& streams, ExitStatus* status) {
-  std::string problem;
-  const std::optional<std::string> code = OpenSetCode(options.code, session.NoteSets(), &problem);
-  if (!code) {
-    streams.err << "vellix " << command << ": " << problem << '\n';
-    *status = ExitStatus::kFailure;
-    return std::nullopt;
+// Every word of the command line in the order typed.
+std::vector<std::string> TypedWords(const NoteOptions& options, const GlobalOptions& global) {
+  std::vector<std::string> words;
+  for (const std::optional<std::string>* each : {&options.set, &options.ref, &options.text}) {
+    if (*each) words.push_back(**each);
   }
-  *status = ExitStatus::kNothingFound;
-  const std::optional<std::vector<std::string>> passages =
-      ReadReferenceArgument(command, options.ref, streams.err);
-  if (!passages) return std::nullopt;
-  if (passages->size() != 1) {
-    streams.err << "vellix " << command << ": " << QuotedText(options.ref)
-                << " is a list; a note is on one passage\n";
-    return std::nullopt;
-  }
-  std::optional<NoteAddress> address = AddressOf(*code, passages->front());
-  if (!address) {
-    streams.err << "vellix " << command << ": " << QuotedText(options.ref) << " names no passage\n";
-  }
-  return address;
-}
-
-// An unquoted "John 3:17" reaches vellix as REF "John" and TEXT "3:17": a note on all of John
-// with the text 3:17 is surely not what was meant.
-bool SplitReference(const NoteOptions& options, const CommandStreams& streams) {
-  if (!options.text || !IsChapterAndVerseAlone(*options.text)) return false;
-  const ReferenceReading whole = ReadReference(options.ref + " " + *options.text);
-  if (!whole.problem.empty()) return false;
-  streams.err << "vellix add: " << QuotedText(options.ref) << " and " << QuotedText(*options.text)
-              << " read as one reference that the shell split in two; quote it: vellix add "
-              << options.code << " '" << options.ref << ' ' << *options.text << "' TEXT\n";
-  return true;
+  words.insert(words.end(), global.moreWords.begin(), global.moreWords.end());
+  return words;
 }
 
 // "the note on Genesis 1:1-5 in MYN"
 std::string NoteName(const NoteAddress& address) {
-  return "the note on " + address.passage + " in " + PrintableText(address.code);
+  return "the note on " + PeopleText(address.passage) + " in " + PrintableText(address.code);
 }
 
 // The status of a read that found no note to work on; kSuccess when it found one.
@@ -94,8 +72,8 @@ ExitStatus ComplainUnlessFound(const char* command, const NoteRead& read,
     case NoteLookup::kFound:
       return ExitStatus::kSuccess;
     case NoteLookup::kNoNote:
-      streams.err << "vellix " << command << ": there is no note on " << address.passage << " in "
-                  << PrintableText(address.code) << '\n';
+      streams.err << "vellix " << command << ": there is no note on " << PeopleText(address.passage)
+                  << " in " << PrintableText(address.code) << '\n';
       return ExitStatus::kNothingFound;
     case NoteLookup::kNoSet:
       streams.err << "vellix " << command << ": " << UnknownCodeText(address.code) << '\n';
@@ -126,13 +104,46 @@ std::string KeepText(std::string_view text, const NoteSession& session, NoteEdit
   return said + "; the text is kept in \"" + PrintableText(*kept) + '"';
 }
 
+// The lines of the editor's file that say what is edited, which are not saved: the note's name
+// and, when the configuration names a Bible text, the verses of its passage.
+std::vector<std::string> EditContext(const NoteWords& words, const NoteSession& session) {
+  std::vector<std::string> lines = {"The note on " + PeopleText(words.address.passage) + " in " +
+                                        PrintableText(words.address.code) + " (" +
+                                        PrintableText(words.setName) + ").",
+                                    "Lines that begin with \"" + std::string(kContextPrefix) +
+                                        "\" are not saved; a note left empty saves nothing."};
+  if (session.Configuration().bibleText.empty()) return lines;
+  std::string problem;
+  const std::unique_ptr<BibleText> text =
+      OpenAskedText(kConfiguredText, session.Configuration(), &problem);
+  const VerseNumbering numbering = VerseNumbering::FromLibrary();
+  const std::optional<Passage> passage =
+      LookUpPassage(words.address.passage, kFullWidth, numbering);
+  if (!text || !passage) {
+    if (!text) lines.push_back("(no verse text: " + problem + ")");
+    return lines;
+  }
+  lines.emplace_back();
+  for (const std::string& line :
+       VerseLines(*text, passage->first.index, passage->last.index, numbering)) {
+    lines.push_back(line);
+  }
+  return lines;
+}
+
 // The text of a new note: the TEXT argument, else standard input when it is no terminal (one
 // line end at its end taken off), else what the user writes in the editor (*edit then holds the
 // editor's run, whose file a text that cannot be saved may need). nullopt with *problem, which
 // names where a text typed in an editor that failed is kept.
-std::optional<std::string> NewNoteText(const NoteOptions& options, const NoteSession& session,
+std::optional<std::string> NewNoteText(const NoteWords& words, const NoteSession& session,
                                        std::unique_ptr<NoteEdit>* edit, std::string* problem) {
-  if (options.text) return *options.text;
+  if (words.text) {
+    if (words.text->empty()) {
+      *problem = "the text is empty, and a note left empty saves nothing; nothing was saved";
+      return std::nullopt;
+    }
+    return *words.text;
+  }
   if (!IsTerminal(STDIN_FILENO)) {
     std::string reason;
     std::optional<std::string> input = ReadDescriptorText(STDIN_FILENO, &reason);
@@ -147,7 +158,7 @@ std::optional<std::string> NewNoteText(const NoteOptions& options, const NoteSes
     }
     return NoteOfFileText(*input);
   }
-  *edit = std::make_unique<NoteEdit>("", ProcessEnvironment);
+  *edit = std::make_unique<NoteEdit>("", EditContext(words, session), ProcessEnvironment);
   NoteEdit& done = **edit;
   if (!done.Finished()) {
     *problem = done.Problem() + "; nothing was saved" +
@@ -199,8 +210,9 @@ ExitStatus SaveOrComplain(const char* command, const NoteAddress& address, const
   return ExitStatus::kFailure;
 }
 
-ExitStatus RunAdd(const NoteOptions& options, const NoteAddress& address,
-                  const NoteSession& session, const CommandStreams& streams) {
+ExitStatus RunAdd(const NoteOptions& options, const NoteWords& words, const NoteSession& session,
+                  const CommandStreams& streams) {
+  const NoteAddress& address = words.address;
   const NoteRead existing = ReadNote(address);
   if (existing.lookup == NoteLookup::kFound && !options.replace) {
     streams.err << "vellix add: " << NoteName(address)
@@ -212,7 +224,7 @@ ExitStatus RunAdd(const NoteOptions& options, const NoteAddress& address,
   }
   std::string problem;
   std::unique_ptr<NoteEdit> edit;
-  const std::optional<std::string> text = NewNoteText(options, session, &edit, &problem);
+  const std::optional<std::string> text = NewNoteText(words, session, &edit, &problem);
   if (!text) {
     streams.err << "vellix add: " << problem << '\n';
     return ExitStatus::kFailure;
@@ -223,23 +235,62 @@ ExitStatus RunAdd(const NoteOptions& options, const NoteAddress& address,
                         {options.replace, std::nullopt}, session, edit.get(), streams);
 }
 
-ExitStatus RunShow(const NoteOptions&, const NoteAddress& address, const NoteSession&,
+ExitStatus RunShow(const NoteOptions& options, const NoteWords& words, const NoteSession& session,
                    const CommandStreams& streams) {
+  const NoteAddress& address = words.address;
+  std::unique_ptr<BibleText> verses;
+  if (options.verses) {
+    std::string problem;
+    verses = OpenAskedText(*options.verses, session.Configuration(), &problem);
+    if (!verses) {
+      streams.err << "vellix show: " << problem << '\n';
+      return ExitStatus::kFailure;
+    }
+  }
   const NoteRead note = ReadNote(address);
   const ExitStatus status = ComplainUnlessFound("show", note, address, streams);
   if (status != ExitStatus::kSuccess) return status;
+  if (options.json) {
+    // {"code":"MYN","set":"MyNotes","ref":"Genesis 1:1-5","text":"In the beginning"}, as a line
+    // of the export.
+    JsonWriter json(streams.out);
+    json.BeginObject()
+        .Key("code")
+        .String(address.code)
+        .Key("set")
+        .String(words.setName)
+        .Key("ref")
+        .String(address.passage)
+        .Key("text")
+        .String(note.text)
+        .EndObject();
+    streams.out << '\n';
+    return ExitStatus::kSuccess;
+  }
+  if (verses) {
+    const VerseNumbering numbering = VerseNumbering::FromLibrary();
+    if (const std::optional<Passage> passage =
+            LookUpPassage(address.passage, kFullWidth, numbering)) {
+      for (const std::string& line :
+           VerseLines(*verses, passage->first.index, passage->last.index, numbering)) {
+        streams.out << "    " << line << '\n';
+      }
+      streams.out << '\n';
+    }
+  }
   streams.out << note.text;
   if (note.text.empty() || note.text.back() != '\n') streams.out << '\n';
   return ExitStatus::kSuccess;
 }
 
-ExitStatus RunEdit(const NoteOptions&, const NoteAddress& address, const NoteSession& session,
+ExitStatus RunEdit(const NoteOptions&, const NoteWords& words, const NoteSession& session,
                    const CommandStreams& streams) {
+  const NoteAddress& address = words.address;
   const NoteRead note = ReadNote(address);
   if (note.lookup != NoteLookup::kFound && note.lookup != NoteLookup::kNoNote) {
     return ComplainUnlessFound("edit", note, address, streams);
   }
-  NoteEdit edit(note.text, ProcessEnvironment);
+  NoteEdit edit(note.text, EditContext(words, session), ProcessEnvironment);
   if (!edit.Finished()) {
     streams.err << "vellix edit: " << edit.Problem() << "; " << NoteName(address)
                 << " was left as it was"
@@ -251,9 +302,13 @@ ExitStatus RunEdit(const NoteOptions&, const NoteAddress& address, const NoteSes
     streams.err << "vellix edit: no change to " << NoteName(address) << '\n';
     return ExitStatus::kSuccess;
   }
+  // An empty text saves nothing, in edit as in add: a note is never emptied or made empty here.
   if (edited->empty()) {
-    streams.err << "vellix edit: the editor left no text; " << NoteName(address)
-                << " was left as it was (vellix rm deletes a note)\n";
+    streams.err << "vellix edit: the editor left no text; "
+                << (note.lookup == NoteLookup::kFound
+                        ? NoteName(address) + " was left as it was (vellix rm deletes a note)"
+                        : std::string("nothing was saved"))
+                << '\n';
     return ExitStatus::kFailure;
   }
   const bool found = note.lookup == NoteLookup::kFound;
@@ -262,8 +317,9 @@ ExitStatus RunEdit(const NoteOptions&, const NoteAddress& address, const NoteSes
                         session, &edit, streams);
 }
 
-ExitStatus RunRm(const NoteOptions&, const NoteAddress& address, const NoteSession&,
+ExitStatus RunRm(const NoteOptions&, const NoteWords& words, const NoteSession&,
                  const CommandStreams& streams) {
+  const NoteAddress& address = words.address;
   const ExitStatus found = ComplainUnlessFound("rm", ReadNote(address), address, streams);
   if (found != ExitStatus::kSuccess) return found;
   if (!DeleteNote(address)) {
@@ -274,7 +330,7 @@ ExitStatus RunRm(const NoteOptions&, const NoteAddress& address, const NoteSessi
   return ExitStatus::kSuccess;
 }
 
-using NoteRunner = ExitStatus (*)(const NoteOptions&, const NoteAddress&, const NoteSession&,
+using NoteRunner = ExitStatus (*)(const NoteOptions&, const NoteWords&, const NoteSession&,
                                   const CommandStreams&);
 
 CLI::App* AddNoteCommand(CLI::App& app, CommandChoice& choice, const GlobalOptions& global,
@@ -282,13 +338,12 @@ CLI::App* AddNoteCommand(CLI::App& app, CommandChoice& choice, const GlobalOptio
                          const std::shared_ptr<NoteOptions>& options, NoteRunner run) {
   CLI::App* command = AddNoteSessionCommand(
       app, choice, global, name, description,
-      [options, run, name](NoteSession& session, const CommandStreams& streams) {
-        if (SplitReference(*options, streams)) return ExitStatus::kUsage;
+      [options, run, name, &global](NoteSession& session, const CommandStreams& streams) {
         ExitStatus refused = ExitStatus::kNothingFound;
-        const std::optional<NoteAddress> address =
-            AddressOrComplain(name, *options, session, streams, &refused);
-        if (!address) return refused;
-        return run(*options, *address, session, streams);
+        const std::optional<NoteWords> words = ReadNoteWords(
+            name, TypedWords(*options, global), run == RunAdd, session, streams, &refused);
+        if (!words) return refused;
+        return run(*options, *words, session, streams);
       });
   AddAddressArguments(*command, *options);
   return command;
@@ -310,14 +365,18 @@ void AddNoteCommands(CLI::App& app, CommandChoice& choice, const GlobalOptions& 
       "  echo 'My shepherd' | vellix add MYN 'Ps 23'      the note from standard input\n"
       "  vellix add MYN 'Jude 3'                          written in $EDITOR\n"
       "  vellix add --replace MYN 'Gen 1:1' 'New text'    replacing the note there\n"
+      "  vellix add Rom 8:28 'All things'                 unquoted, in the default set\n"
       "A text that is not saved (the editor failed, the library refused it) is kept in a file\n"
       "whose path the message gives.\n"
       "Exit status: 0 added (also when standard output cannot take the report, which then goes\n"
       "to standard error), 1 REF names no passage, 2 usage error, 3 failure (unknown CODE, a note\n"
       "there already, a message of the library).");
 
-  CLI::App* show = AddNoteCommand(app, choice, global, "show", "Show a note",
-                                  std::make_shared<NoteOptions>(), RunShow);
+  const auto showOptions = std::make_shared<NoteOptions>();
+  CLI::App* show = AddNoteCommand(app, choice, global, "show", "Show a note", showOptions, RunShow);
+  show->add_flag("--json", showOptions->json,
+                 "Write the note as a JSON object: code, set, ref, text (a line of the export)");
+  AddTextOption(*show, showOptions->verses);
   show->footer(
       "Examples:\n"
       "  vellix show MYN 'Gen 1:1-5'\n"

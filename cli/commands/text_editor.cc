@@ -115,21 +115,26 @@ int RunAndWait(const std::vector<std::string>& command, std::string* problem) {
 
 }  // namespace
 
+std::vector<std::string> CommandWords(std::string_view command) {
+  std::vector<std::string> words;
+  std::size_t at = 0;
+  while (true) {
+    const std::size_t begin = command.find_first_not_of(" \t", at);
+    if (begin == std::string_view::npos) break;
+    const std::size_t end = command.find_first_of(" \t", begin);
+    words.emplace_back(command.substr(begin, end - begin));
+    if (end == std::string_view::npos) break;
+    at = end;
+  }
+  return words;
+}
+
 std::vector<std::string> EditorCommand(const EnvironmentLookup& environment) {
   std::string editor = environment("VISUAL").value_or("");
   if (editor.find_first_not_of(" \t") == std::string::npos) {
     editor = environment("EDITOR").value_or("");
   }
-  std::vector<std::string> words;
-  std::size_t at = 0;
-  while (true) {
-    const std::size_t begin = editor.find_first_not_of(" \t", at);
-    if (begin == std::string::npos) break;
-    const std::size_t end = editor.find_first_of(" \t", begin);
-    words.push_back(editor.substr(begin, end - begin));
-    if (end == std::string::npos) break;
-    at = end;
-  }
+  std::vector<std::string> words = CommandWords(editor);
   if (words.empty()) words.emplace_back("vi");
   return words;
 }
@@ -143,7 +148,28 @@ std::string NoteOfFileText(std::string_view fileText) {
   return std::string(fileText);
 }
 
-NoteEdit::NoteEdit(std::string_view note, const EnvironmentLookup& environment)
+std::string EditorFileText(std::string_view note, const std::vector<std::string>& context) {
+  std::string text = note.empty() ? std::string("\n") : FileTextOfNote(note);
+  for (const std::string& line : context) {
+    text += std::string(kContextPrefix) + (line.empty() ? "" : " ") + line + '\n';
+  }
+  return text;
+}
+
+std::string NoteOfEditorFile(std::string_view fileText) {
+  std::string kept;
+  while (!fileText.empty()) {
+    const std::size_t end = fileText.find('\n');
+    const std::size_t next = end == std::string_view::npos ? fileText.size() : end + 1;
+    const std::string_view line = fileText.substr(0, next);
+    if (line.substr(0, kContextPrefix.size()) != kContextPrefix) kept += line;
+    fileText.remove_prefix(next);
+  }
+  return NoteOfFileText(kept);
+}
+
+NoteEdit::NoteEdit(std::string_view note, const std::vector<std::string>& context,
+                   const EnvironmentLookup& environment)
     : note_(note), folder_(MakePrivateFolder(environment)) {
   if (folder_.empty()) {
     problem_ =
@@ -158,7 +184,7 @@ NoteEdit::NoteEdit(std::string_view note, const EnvironmentLookup& environment)
   }
   ::close(fd);
   path_ = path;
-  if (!WriteNewFile(path_, FileTextOfNote(note))) {
+  if (!WriteNewFile(path_, EditorFileText(note, context))) {
     problem_ = "cannot write the temporary file " + QuotedText(path_);
     return;
   }
@@ -171,7 +197,7 @@ NoteEdit::NoteEdit(std::string_view note, const EnvironmentLookup& environment)
   }
   if (status > 0) problem_ = "the editor ended with status " + std::to_string(status);
   if (const std::optional<std::string> edited = ReadWholeFile(path_)) {
-    text_ = NoteOfFileText(*edited);
+    text_ = NoteOfEditorFile(*edited);
   } else if (problem_.empty()) {
     problem_ = "cannot read the edited file " + QuotedText(path_);
   }

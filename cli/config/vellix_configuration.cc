@@ -26,7 +26,24 @@ NoteSetConfiguration ReadNoteSetConfiguration(std::string_view text) {
        SplitNoteFileList(FindEntry(text, kNotesToViewEntry).value_or(""))) {
     configuration.noteSets.emplace_back(name);
   }
+  configuration.defaultSet = FindProfileValue(text, kVellixSection, kDefaultSetKey).value_or("");
+  configuration.bibleText = FindProfileValue(text, kVellixSection, kBibleTextKey).value_or("");
   return configuration;
+}
+
+bool SetVellixSetting(const std::string& path, std::string_view key, const std::string& value,
+                      std::string* problem) {
+  if (!ReadConfigurationText(path, problem)) return false;
+  if (!CheckProfileEntry(kVellixSection, key, value).ok()) {
+    *problem = QuotedText(value) + " cannot be written to " + std::string(key);
+    return false;
+  }
+  const Status written = WriteProfileString(path, kVellixSection, key, value);
+  if (!written.ok()) {
+    *problem = ConfigurationWriteProblem(path, written);
+    return false;
+  }
+  return true;
 }
 
 std::optional<std::string> ReadConfigurationText(const std::string& path, std::string* problem) {

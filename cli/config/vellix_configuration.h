@@ -20,7 +20,22 @@ namespace vellix::cli {
 struct NoteSetConfiguration {
   std::string notesFolder;            // empty when the file names none
   std::vector<std::string> noteSets;  // the names of NotesToView, in order
+  // vellix's own settings, in the section [vellix] (kVellixSection), which the library does not
+  // read: the note set a command uses when none is named (empty: the set the first run made),
+  // and the Bible text (a module's name) that --text shows when it names none.
+  std::string defaultSet;
+  std::string bibleText;
 };
+
+// vellix's own section of the configuration and its entries.
+inline constexpr std::string_view kVellixSection = "vellix";
+inline constexpr std::string_view kDefaultSetKey = "DefaultSet";
+inline constexpr std::string_view kBibleTextKey = "BibleText";
+
+// Sets an entry of [vellix] to value under the configuration's lock, every other line kept.
+// false with *problem when the file cannot be read or written, or value cannot be an entry's.
+bool SetVellixSetting(const std::string& path, std::string_view key, const std::string& value,
+                      std::string* problem);
 
 NoteSetConfiguration ReadNoteSetConfiguration(std::string_view text);
 

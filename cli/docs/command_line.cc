@@ -24,6 +24,17 @@ OptionText OptionOf(const CLI::Option& option) {
   for (const std::string& name : option.get_snames()) text.names.push_back("-" + name);
   for (const std::string& name : option.get_lnames()) text.names.push_back("--" + name);
   if (option.get_items_expected_max() > 0) text.valueName = option.get_type_name();
+  // CLI::IsMember shows its values after the type: WHEN:{auto,always,never}.
+  const std::size_t values = text.valueName.find(":{");
+  if (values != std::string::npos && text.valueName.back() == '}') {
+    const std::string list = text.valueName.substr(values + 2, text.valueName.size() - values - 3);
+    for (std::size_t at = 0; at <= list.size();) {
+      const std::size_t comma = std::min(list.find(',', at), list.size());
+      text.choices.push_back(list.substr(at, comma - at));
+      at = comma + 1;
+    }
+    text.valueName.erase(values);
+  }
   text.description = option.get_description();
   return text;
 }

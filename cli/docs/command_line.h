@@ -17,6 +17,8 @@ struct OptionText {
   std::vector<std::string> names;  // as typed: "-h", "--help"
   std::string valueName;           // FILE, NUMBER, ...; empty for a flag
   std::string description;
+  std::vector<std::string> choices;  // the values it takes, when they are a fixed few (--color)
+  bool TakesSet() const { return names == std::vector<std::string>{"--code"}; }
   bool TakesValue() const { return !valueName.empty(); }
   bool TakesFile() const { return valueName == "FILE"; }
 };
@@ -27,6 +29,8 @@ struct ArgumentText {
   bool required = false;
   bool repeats = false;  // takes every remaining word
   bool TakesFile() const { return name == "FILE"; }
+  // A note set's code or name: the open sets are offered.
+  bool TakesSet() const { return name == "SET" || name == "NAME"; }
 };
 
 struct CommandText {

@@ -106,7 +106,17 @@ std::string ZshOptionLines(const std::vector<OptionText>& options, std::string_v
       if (option.TakesValue()) described += name.compare(0, 2, "--") == 0 ? "=" : "+";
       described += "[" + ZshExplanation(option.description) + "]";
       if (option.TakesValue()) {
-        described += ":" + ZshName(option.valueName) + ":" + (option.TakesFile() ? "_files" : " ");
+        std::string action = option.TakesFile()  ? "_files"
+                             : option.TakesSet() ? "_vellix_sets"
+                                                 : " ";
+        if (!option.choices.empty()) {
+          action = "(";
+          for (const std::string& choice : option.choices) {
+            action += (action.size() == 1 ? "" : " ") + choice;
+          }
+          action += ")";
+        }
+        described += ":" + ZshName(option.valueName) + ":" + action;
       }
       lines += std::string(indent) + ShellQuoted(described) + " \\\n";
     }
@@ -121,11 +131,56 @@ std::string ZshArgumentLines(const CommandText& command, std::string_view indent
     const std::string where = argument.repeats ? "*" : std::to_string(++position);
     lines += std::string(indent) +
              ShellQuoted(where + ":" + ZshName(argument.name) + ":" +
-                         (argument.TakesFile() ? "_files" : " ")) +
+                         (argument.TakesFile()                              ? "_files"
+                          : argument.TakesSet() && command.name != "create" ? "_vellix_sets"
+                                                                            : " ")) +
              " \\\n";
   }
   return lines;
 }
+
+// The command has a set that is there as its first argument (create's NAME is a new one).
+bool TakesSetFirst(const CommandText& command) {
+  return !command.arguments.empty() && command.arguments.front().TakesSet() &&
+         command.name != "create";
+}
+
+// The commands whose first argument is a note set's code or name.
+std::vector<std::string> SetCommands(const CommandLineText& commandLine) {
+  std::vector<std::string> names;
+  for (const CommandText& command : commandLine.commands) {
+    if (TakesSetFirst(command)) {
+      names.push_back(command.name);
+    }
+  }
+  return names;
+}
+
+// Each option with choices once: its names as a case pattern, and the choices.
+std::vector<std::pair<std::string, std::string>> ChoiceOptions(const CommandLineText& commandLine) {
+  std::vector<std::pair<std::string, std::string>> found;
+  std::vector<std::string> seen;
+  const auto add = [&](const std::vector<OptionText>& options) {
+    for (const OptionText& option : options) {
+      if (option.choices.empty()) continue;
+      const std::string pattern = CasePattern(option.names);
+      if (std::find(seen.begin(), seen.end(), pattern) != seen.end()) continue;
+      seen.push_back(pattern);
+      std::string words;
+      for (const std::string& choice : option.choices) words += (words.empty() ? "" : " ") + choice;
+      found.emplace_back(pattern, words);
+    }
+  };
+  add(commandLine.vellix.options);
+  for (const CommandText& command : commandLine.commands) add(command.options);
+  return found;
+}
+
+// The open sets' codes and names, one a line, from vellix sets ("MYN  yours  MyNotes", a set
+// that cannot be reached with a note in brackets after it), for a shell function.
+constexpr std::string_view kSetsLister =
+    "vellix sets 2>/dev/null | sed -E 's/  \\(.*\\)$//; s/^(\\S+)  \\S+  (.*)$/\\1\\n\\2/' "
+    "| grep -vx -- '---'";
 
 }  // namespace
 
@@ -136,6 +191,11 @@ std::string BashCompletion(const CommandLineText& commandLine) {
   for (const CommandText& command : commandLine.commands) commandWords += " " + command.name;
 
   std::string script = "# bash completion of vellix. " + std::string(kGenerated) + "\n";
+  script += "# The open note sets' codes and names that start with $1, one a line.\n";
+  script += "_vellix_sets() {\n  " + std::string(kSetsLister) +
+            " | while IFS= read -r set; do\n"
+            "    [[ $set == \"$1\"* ]] && printf '%s\\n' \"$set\"\n"
+            "  done\n}\n";
   script +=
       "_vellix() {\n"
       "  local cur=${COMP_WORDS[COMP_CWORD]} prev='' command='' i\n"
@@ -153,7 +213,12 @@ std::string BashCompletion(const CommandLineText& commandLine) {
       "      *) command=${COMP_WORDS[i]}; break ;;\n"
       "    esac\n"
       "  done\n"
-      "  case $prev in\n";
+      "  case $prev in\n"
+      "    --code) mapfile -t COMPREPLY < <(_vellix_sets \"$cur\"); return ;;\n";
+  for (const auto& [pattern, words] : ChoiceOptions(commandLine)) {
+    script += "    " + pattern + ") mapfile -t COMPREPLY < <(compgen -W " + ShellQuoted(words) +
+              " -- \"$cur\"); return ;;\n";
+  }
   if (!fileOptions.empty()) {
     script +=
         "    " + fileOptions + ") mapfile -t COMPREPLY < <(compgen -f -- \"$cur\"); return ;;\n";
@@ -174,9 +239,20 @@ std::string BashCompletion(const CommandLineText& commandLine) {
   script +=
       "    *) return ;;\n"
       "  esac\n"
-      "  # After the command, a word that is no option is an argument: a file name for FILE.\n"
+      "  # After the command, a word that is no option is an argument: a file name for FILE, the\n"
+      "  # open sets for the first argument of a command on a set.\n"
       "  if [[ -n $command && $cur != -* ]]; then\n"
       "    COMPREPLY=()\n"
+      "    local before=0\n"
+      "    for ((i = i + 1; i < COMP_CWORD; i++)); do\n"
+      "      [[ ${COMP_WORDS[i]} != -* ]] && ((before++))\n"
+      "    done\n"
+      "    case $command in\n" +
+      (SetCommands(commandLine).empty()
+           ? std::string()
+           : "      " + CasePattern(SetCommands(commandLine)) +
+                 ") ((before == 0)) && mapfile -t COMPREPLY < <(_vellix_sets \"$cur\") ;;\n") +
+      "    esac\n"
       "    [[ -n $files ]] && mapfile -t COMPREPLY < <(compgen -f -- \"$cur\")\n"
       "    return\n"
       "  fi\n"
@@ -189,6 +265,9 @@ std::string BashCompletion(const CommandLineText& commandLine) {
 std::string ZshCompletion(const CommandLineText& commandLine) {
   std::string script =
       "#compdef vellix\n# zsh completion of vellix. " + std::string(kGenerated) + "\n";
+  script += "# The open note sets' codes and names.\n_vellix_sets() {\n  local -a sets\n";
+  script += "  sets=(${(f)\"$(" + std::string(kSetsLister) + ")\"})\n";
+  script += "  compadd -a sets\n}\n";
   script +=
       "_vellix() {\n"
       "  local curcontext=$curcontext state state_descr line ret=1\n"
@@ -237,6 +316,15 @@ std::string FishCompletion(const CommandLineText& commandLine) {
             (name.compare(0, 2, "--") == 0 ? " -l " + name.substr(2) : " -s " + name.substr(1));
       }
       if (option.TakesValue()) lines += option.TakesFile() ? " -r -F" : " -x";
+      if (!option.choices.empty()) {
+        std::string words;
+        for (const std::string& choice : option.choices) {
+          words += (words.empty() ? "" : " ") + choice;
+        }
+        lines += " -a " + FishQuoted(words);
+      } else if (option.TakesSet()) {
+        lines += " -a '(__vellix_sets)'";
+      }
       lines += " -d " + FishQuoted(option.description) + "\n";
     }
     return lines;
@@ -244,6 +332,8 @@ std::string FishCompletion(const CommandLineText& commandLine) {
 
   std::string script = "# fish completion of vellix. " + std::string(kGenerated) + "\n";
   script += "# Arguments are no file names unless they are a FILE.\ncomplete -c vellix -f\n";
+  script += "# The open note sets' codes and names.\nfunction __vellix_sets\n  " +
+            std::string(kSetsLister) + "\nend\n";
   for (const CommandText& command : commandLine.commands) {
     script += "complete -c vellix " + before + " -a " + command.name + " -d " +
               FishQuoted(command.description) + "\n";
@@ -253,6 +343,9 @@ std::string FishCompletion(const CommandLineText& commandLine) {
     const std::string within = "-n '__fish_seen_subcommand_from " + command.name + "'";
     script += options(WithShared(command, commandLine), within);
     if (TakesFileArgument(command)) script += "complete -c vellix " + within + " -F\n";
+    if (TakesSetFirst(command)) {
+      script += "complete -c vellix " + within + " -a '(__vellix_sets)'\n";
+    }
   }
   return script;
 }

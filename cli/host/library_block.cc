@@ -23,6 +23,11 @@ std::optional<std::string> TakeBlockText(VxHandle block) {
   return std::move(taken->text);
 }
 
+std::string TextInBlock(const char* block, std::uint32_t used, std::uint32_t offset) {
+  if (offset == 0 || offset >= used) return {};
+  return std::string(block + offset, strnlen(block + offset, used - offset));
+}
+
 TextBlock::TextBlock(std::string_view text) {
   if (text.size() >= std::numeric_limits<std::uint32_t>::max()) return;
   handle_ =

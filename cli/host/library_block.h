@@ -28,6 +28,10 @@ std::optional<BlockText> TakeBlock(VxHandle block);
 // The text alone.
 std::optional<std::string> TakeBlockText(VxHandle block);
 
+// The zero-terminated text at offset in a locked result block of the passage and set calls,
+// within its used bytes; empty for offset 0 or one outside them.
+std::string TextInBlock(const char* block, std::uint32_t used, std::uint32_t offset);
+
 // A block holding a text and its terminating zero, for SAVESUMMARYINFO; freed with its owner.
 class TextBlock {
  public:

@@ -106,9 +106,10 @@ std::unique_ptr<NoteSession> NoteSession::Open(const char* command, const Global
   if (!session->ReloadConfiguration(&problem)) return complain(problem);
 
   if (firstRun) {
-    const std::optional<std::string> code = CreateNoteFile(kFirstNoteSet);
-    if (!code || !AddNoteSetToList(*configPath, kFirstNoteSet, &problem) ||
-        !session->ReloadConfiguration(&problem)) {
+    const NewNoteSet made = MakeNoteSet(kFirstNoteSet, std::nullopt);
+    const std::optional<std::string> code =
+        made.result == VX_SET_NOT_MADE ? std::nullopt : std::optional<std::string>(made.code);
+    if (!code || !session->ReloadConfiguration(&problem)) {
       return complain(problem.empty() ? "the first note set could not be made" : problem);
     }
     streams.err << "vellix: first run: made the configuration " << QuotedText(*configPath)
@@ -274,6 +275,7 @@ int NoteSession::ShowBox(void* user, VxWindow, const char* text, const char* cap
     session->host_->OpenFailed(NoteHost::AfterFailedOpen::kRetry);
   }
   ++session->boxes_;
+  session->lastBox_ = text == nullptr ? "" : text;
   session->streams_.err << PrintableText(caption == nullptr ? "" : caption) << ": "
                         << PrintableText(text == nullptr ? "" : text) << '\n';
   return IDOK;

@@ -40,8 +40,9 @@ class NoteSession {
   // else kSuccess. Called by the destructor if need be.
   ExitStatus Close();
 
-  // The boxes the library showed since the session opened.
+  // The boxes the library showed since the session opened, and the text of the last of them.
   std::size_t BoxCount() const { return boxes_; }
+  const std::string& LastBoxText() const { return lastBox_; }
   // The boxes shown and the calls that went without a locked set until now make Close() no
   // failure: for a command that goes on after each, said on standard error as it came, and ends
   // with the status of its own end (vellix serve, stopped by a signal).
@@ -107,6 +108,7 @@ class NoteSession {
   std::vector<std::string> lockedSets_;
   std::vector<std::string> lockedSaid_;  // the locked sets named on standard error so far
   std::size_t boxes_ = 0;
+  std::string lastBox_;
   std::size_t boxesForgotten_ = 0;
   std::size_t leftOutForgotten_ = 0;  // the host's ShutFileUses() at ForgetBoxesShown
   bool leftOut_ = false;              // LockedSetLeftOut() as the session closed

@@ -14,18 +14,15 @@ bool IsCodeCharacter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
-bool Taken(const std::string& code, const std::vector<std::string>& taken) {
-  return std::any_of(taken.begin(), taken.end(),
-                     [&](const std::string& other) { return UpperCased(other) == code; });
-}
-
 }  // namespace
 
 std::optional<std::string> CodeProblem(std::string_view code) {
   if (code.size() == kCodeLength && std::all_of(code.begin(), code.end(), IsCodeCharacter)) {
     return std::nullopt;
   }
-  return "a code is three letters or digits (A-Z, 0-9)";
+  return QuotedText(code) +
+         " is no code: a code is three letters or digits, in any case (a "
+         "request names its set by its first three characters)";
 }
 
 std::string UpperCased(std::string_view text) {
@@ -34,34 +31,6 @@ std::string UpperCased(std::string_view text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   return upper;
-}
-
-std::string ProposedCode(std::string_view name, const std::vector<std::string>& taken) {
-  std::string letters;
-  for (const char c : name) {
-    if (IsCodeCharacter(c)) letters += c;
-  }
-  letters = UpperCased(letters);
-  std::vector<std::string> candidates;
-  const std::size_t n = letters.size();
-  if (n >= 3) candidates.push_back(letters.substr(0, 3));
-  for (std::size_t i = 2; i < n; ++i) candidates.push_back(letters.substr(0, 2) + letters[i]);
-  for (std::size_t i = 1; i < n; ++i) {
-    for (std::size_t j = i + 1; j < n; ++j) {
-      candidates.push_back(std::string(1, letters[0]) + letters[i] + letters[j]);
-    }
-  }
-  const std::string lead = n >= 2 ? letters.substr(0, 2) : n == 1 ? letters + "S" : "S";
-  for (char digit = '1'; digit <= '9' && lead.size() == 2; ++digit) {
-    candidates.push_back(lead + digit);
-  }
-  for (int number = 1; number <= 99; ++number) {
-    candidates.push_back("S" + std::string(number < 10 ? "0" : "") + std::to_string(number));
-  }
-  for (const std::string& candidate : candidates) {
-    if (!Taken(candidate, taken)) return candidate;
-  }
-  return "S00";  // only when every code above is taken
 }
 
 std::string SummaryWithCode(std::string_view summary, std::string_view code) {
@@ -85,6 +54,13 @@ std::optional<std::string> OpenSetCode(std::string_view typed,
     if (UpperCased(code) == UpperCased(typed)) alike.push_back(code);
   }
   if (alike.size() == 1) return alike.front();
+  // A set's name stands for its code, matched as it is, else without regard to case.
+  for (const bool anyCase : {false, true}) {
+    for (const NoteSetSummary& set : sets) {
+      const bool named = anyCase ? UpperCased(set.name) == UpperCased(typed) : set.name == typed;
+      if (named && set.reachable && set.code) return *set.code;
+    }
+  }
   *problem = UnknownCodeText(typed);
   if (const std::optional<std::string> nearest = NearestSpelling(typed, codes)) {
     *problem += "; did you mean " + *nearest + "?";

@@ -21,17 +21,13 @@ std::optional<std::string> CodeProblem(std::string_view code);
 // The letters of text upper-cased (ASCII only).
 std::string UpperCased(std::string_view text);
 
-// The code for a new set named name that no code of taken has (compared without case): the first
-// three letters or digits of the name, else its first two with a later one, else its first with
-// two later ones, else its first two (or "S") with a digit, else S01 to S99.
-std::string ProposedCode(std::string_view name, const std::vector<std::string>& taken);
-
 // The summary with its code (between its first two "~") replaced by code; a summary without
 // one becomes that of a set of the user's, ^^~CODE~@@<0<>0>.
 std::string SummaryWithCode(std::string_view summary, std::string_view code);
 
-// The open set's code a typed code stands for: the code itself when a set that requests reach
-// has it, else the one such code that differs from it in case alone. nullopt with *problem
+// The open set's code a typed code or name stands for: the code itself when a set that requests
+// reach has it, else the one such code that differs from it in case alone, else the code of the
+// set of that name (as it is, else in any case). nullopt with *problem
 // ("no open note set has the code ...", with a "did you mean" when one is near, and the locked
 // sets, whose codes are not known).
 std::optional<std::string> OpenSetCode(std::string_view typed,

@@ -1,6 +1,7 @@
 #include "host/note_sets.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "host/library_block.h"
 #include "host/note_set_codes.h"
@@ -56,12 +57,39 @@ bool SetNoteSetCode(std::string_view name, std::string_view code) {
   return after && SummaryCode(*after) == code;
 }
 
-std::optional<std::string> CreateNoteFile(std::string_view name) {
-  std::string buffer(name);
-  if (CREATNOTEFILE(buffer.data()) != 1) return std::nullopt;
-  const std::optional<std::string> summary = TakeBlockText(GETSUMMARY(std::string(name).c_str()));
-  if (!summary) return std::nullopt;
-  return SummaryCode(*summary);
+std::optional<std::vector<LibraryNoteSet>> ListNoteSets(std::uint32_t options) {
+  const VxHandle handle = VxNoteSets(options);
+  if (handle == 0) return std::nullopt;
+  std::optional<std::vector<LibraryNoteSet>> sets;
+  if (const char* block = static_cast<const char*>(VxGlobalLock(handle))) {
+    VxResultHeader header;
+    std::memcpy(&header, block, sizeof header);
+    const std::uint32_t used = std::min(header.bytesUsed, VxGlobalSize(handle));
+    sets.emplace();
+    // Stepped by recordSize: a later library may append fields to the record.
+    for (std::uint32_t i = 0; i < header.count; ++i) {
+      const std::size_t at = sizeof header + std::size_t{i} * header.recordSize;
+      if (header.recordSize < sizeof(VxNoteSetRecord) || at + sizeof(VxNoteSetRecord) > used) break;
+      VxNoteSetRecord record;
+      std::memcpy(&record, block + at, sizeof record);
+      sets->push_back({TextInBlock(block, used, record.nameOffset),
+                       std::string(record.code, strnlen(record.code, sizeof record.code)),
+                       TextInBlock(block, used, record.pathOffset), record.state, record.flags,
+                       record.noteCount});
+    }
+    VxGlobalUnlock(handle);
+  }
+  VxGlobalFree(handle);
+  return sets;
+}
+
+NewNoteSet MakeNoteSet(std::string_view name, const std::optional<std::string>& code) {
+  const std::string nameText(name);
+  char made[VX_CODE_FIELD_SIZE] = {};
+  NewNoteSet set;
+  set.result = VxCreateNoteSet(nameText.c_str(), code ? code->c_str() : nullptr, made);
+  set.code = std::string(made, strnlen(made, sizeof made));
+  return set;
 }
 
 }  // namespace vellix::cli

@@ -1,5 +1,6 @@
 // The note sets of a configuration as the library sees them: each listed file with the code its
-// summary record gives it, and the making of a new set.
+// summary record gives it, the library's list of the sets (VxNoteSets), and the making of a new
+// set (VxCreateNoteSet).
 #ifndef VELLIX_CLI_HOST_NOTE_SETS_H
 #define VELLIX_CLI_HOST_NOTE_SETS_H
 
@@ -9,6 +10,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "vellixdb/vellixdb.h"
 
 namespace vellix::cli {
 
@@ -37,13 +40,31 @@ using LockedSetTest = std::function<bool(const std::string& name)>;
 std::vector<NoteSetSummary> ReadNoteSetSummaries(const std::vector<std::string>& names,
                                                  const LockedSetTest& locked);
 
-// CREATNOTEFILE for name (which the library upper-cases in a copy of its own) and the code of the
-// new file read back from its summary; nullopt when it failed (the library has shown why).
-std::optional<std::string> CreateNoteFile(std::string_view name);
-
 // Gives the listed set name the code, keeping the rest of its summary record (a file without one
 // gets that of a set of the user's); true when the summary read back gives the code.
 bool SetNoteSetCode(std::string_view name, std::string_view code);
+
+// A note set as VxNoteSets gives it.
+struct LibraryNoteSet {
+  std::string name, code, path;  // code "" when it has none or is not open
+  std::uint16_t state = 0;       // a VxNoteSetState
+  std::uint16_t flags = 0;       // VxNoteSetFlag bits
+  std::uint32_t notes = 0;       // with VX_SETS_COUNT_NOTES
+};
+
+// VxNoteSets(options): the open sets, then the listed ones that are not open; nullopt when the
+// library failed (it has shown why).
+std::optional<std::vector<LibraryNoteSet>> ListNoteSets(std::uint32_t options);
+
+// What VxCreateNoteSet did (a VxSetCreation) and the set's code.
+struct NewNoteSet {
+  std::uint16_t result = VX_SET_NOT_MADE;
+  std::string code;
+};
+
+// VxCreateNoteSet for name, with code or one the library gives; VX_SET_NOT_MADE when the library
+// refused or failed (it has shown why).
+NewNoteSet MakeNoteSet(std::string_view name, const std::optional<std::string>& code);
 
 }  // namespace vellix::cli
 

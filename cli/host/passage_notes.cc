@@ -5,21 +5,17 @@
 #include <set>
 #include <utility>
 
+#include "host/library_block.h"
+#include "host/note_order.h"
 #include "passages/library_text.h"
 
 namespace vellix::cli {
 namespace {
 
-// The zero-terminated text at offset, within the used part of the block; empty when outside it.
-std::string TextAt(const char* block, std::uint32_t used, std::uint32_t offset) {
-  if (offset == 0 || offset >= used) return {};
-  return std::string(block + offset, strnlen(block + offset, used - offset));
-}
-
 // Reads a result block into a Result and frees it: onHeader(result, header) once, then
 // onRecord(result, record, block, used) for each record that is at least a Record and lies within
-// the block's used bytes. nullopt for
-// handle 0 (the library's failure, which it has shown) or a block that cannot be locked.
+// the block's used bytes. nullopt for handle 0 (the library's failure, which it has shown) or a
+// block that cannot be locked.
 template <typename Record, typename Result, typename OnHeader, typename OnRecord>
 std::optional<Result> TakeRecords(VxHandle handle, OnHeader onHeader, OnRecord onRecord) {
   if (handle == 0) return std::nullopt;
@@ -56,8 +52,8 @@ std::optional<PassageNotes> TakePassageNotes(VxHandle handle) {
       },
       [](PassageNotes& notes, const VxNoteRecord& record, const char* block, std::uint32_t used) {
         notes.notes.push_back({std::string(record.code, strnlen(record.code, sizeof record.code)),
-                               TextAt(block, used, record.referenceOffset), record.firstVerse,
-                               record.lastVerse, TextAt(block, used, record.textOffset),
+                               TextInBlock(block, used, record.referenceOffset), record.firstVerse,
+                               record.lastVerse, TextInBlock(block, used, record.textOffset),
                                record.noteLength, record.matchOffset});
       });
 }
@@ -66,7 +62,10 @@ std::optional<PassageNotes> NotesOfPassage(std::string_view passage, std::string
                                            std::uint32_t textBytes) {
   const std::string passageText(passage);
   const std::string codeText(code);
-  return TakePassageNotes(VxNotesOfPassage(passageText.c_str(), codeText.c_str(), textBytes));
+  std::optional<PassageNotes> found =
+      TakePassageNotes(VxNotesOfPassage(passageText.c_str(), codeText.c_str(), textBytes));
+  if (found) PutInPassageOrder(found->notes);
+  return found;
 }
 
 std::optional<ChapterMarks> MarksOfChapterBySet(std::uint16_t book, std::uint16_t chapter,
@@ -98,6 +97,7 @@ std::optional<PassageNotes> NotesOfPassages(const std::vector<std::string>& pass
       if (taken.insert({note.code, note.ref}).second) all.notes.push_back(std::move(note));
     }
   }
+  PutInPassageOrder(all.notes);
   return all;
 }
 

@@ -1,5 +1,6 @@
 // The notes of a passage as the library's VxNotesOfPassage gives them: every note that overlaps the
-// passage, in Bible order, each with its set code and its whole reference.
+// passage, each with its set code and its whole reference; NotesOfPassage and the calls after it
+// put them in vellix's one order of notes (host/note_order.h).
 #ifndef VELLIX_CLI_HOST_PASSAGE_NOTES_H
 #define VELLIX_CLI_HOST_PASSAGE_NOTES_H
 
@@ -33,14 +34,14 @@ struct PassageNotes {
 // library's failure, which it has shown).
 std::optional<PassageNotes> TakePassageNotes(VxHandle handle);
 
-// VxNotesOfPassage(passage, code, textBytes); an empty code asks every open set. nullopt when the
-// library refused or failed (it has shown why in a message box).
+// VxNotesOfPassage(passage, code, textBytes) in the order of PutInPassageOrder; an empty code asks
+// every open set. nullopt when the library refused or failed (it has shown why in a message box).
 std::optional<PassageNotes> NotesOfPassage(std::string_view passage, std::string_view code,
                                            std::uint32_t textBytes);
 
 // The notes of the open sets with code (an empty code: every open set) that overlap any of the
-// passages, asked one passage after the other, in the order of the passages and each answer's
-// Bible order, each (code, whole reference) once: of two sets that share a code, the note of the
+// passages, asked one passage after the other, in the order of PutInPassageOrder, each (code,
+// whole reference) once: of two sets that share a code, the note of the
 // first in file order, as a request reaches it. cut is set when an answer reached the library's
 // block limit. nullopt when the library refused or failed.
 std::optional<PassageNotes> NotesOfPassages(const std::vector<std::string>& passages,

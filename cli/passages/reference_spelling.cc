@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "passages/library_text.h"
+#include "passages/people_text.h"
 #include "text/quoted_text.h"
 #include "text/spelling_distance.h"
 #include "vellixdb/vellixdb.h"
@@ -23,6 +24,8 @@ constexpr std::string_view kDashes[] = {"\xe2\x80\x90", "\xe2\x80\x91", "\xe2\x8
 constexpr std::pair<std::string_view, std::string_view> kShortNames[] = {
     {"phlm", "Philemon"},
     {"ezk", "Ezekiel"},
+    {"sos", "Song of Solomon"},
+    {"qoh", "Ecclesiastes"},
 };
 
 // A number larger than any chapter or verse, where longer digit runs stop growing.
@@ -144,7 +147,8 @@ class ItemReader {
     return value;
   }
 
-  // A number, then ":" or "." and a second number.
+  // A number, then ":" or "." and a second number, which may have a letter for a part of the verse
+  // ("8:28a"), read as the whole verse (LetterRead()).
   Position ReadPosition() {
     Position position;
     const std::optional<std::uint32_t> first = ReadNumber();
@@ -156,6 +160,10 @@ class ItemReader {
       SkipBlanks();
       if (const std::optional<std::uint32_t> second = ReadNumber()) {
         position = {2, *first, *second};
+        if (Peek() >= 'a' && Peek() <= 'c' && !IsLetter(Peek(1))) {
+          ++at_;
+          letter_ = true;
+        }
         return position;
       }
     }
@@ -163,12 +171,14 @@ class ItemReader {
     return position;
   }
 
+  bool LetterRead() const { return letter_; }
   std::string_view Rest() const { return text_.substr(std::min(at_, text_.size())); }
   std::string_view Read() const { return text_.substr(0, std::min(at_, text_.size())); }
 
  private:
   std::string_view text_;
   std::size_t at_ = 0;
+  bool letter_ = false;
 };
 
 std::string Counted(std::uint32_t count, const char* noun) {
@@ -251,10 +261,17 @@ std::string VerseTextOf(const Verse& verse) {
          std::to_string(verse.verse);
 }
 
+// How an item was read beyond the library's grammar, for the notices of ReferenceReading.
+struct ItemNotes {
+  bool comma = false;   // a "," between its verses, which the library reads as "-"
+  bool letter = false;  // a verse with a letter for a part of it
+};
+
 // One item of a list, into the library's grammar; *book is the book it names, which a later item
 // without one takes. Empty with *problem when it names no passage. The whole item is read before
 // any number is checked, so a part that cannot be read is named first.
-std::string ReadItem(std::string_view item, std::uint16_t* book, std::string* problem) {
+std::string ReadItem(std::string_view item, std::uint16_t* book, std::string* problem,
+                     ItemNotes* notes) {
   ItemReader reader(item);
   ItemResolver resolver;
   reader.SkipBlanks();
@@ -271,6 +288,7 @@ std::string ReadItem(std::string_view item, std::uint16_t* book, std::string* pr
   char separator = '\0';
   if (reader.Peek() == '-' || reader.Peek() == ',') {
     separator = reader.Peek();
+    notes->comma = notes->comma || separator == ',';
     reader.Take(separator);
     reader.SkipBlanks();
     endName = reader.ReadBook();
@@ -316,6 +334,7 @@ std::string ReadItem(std::string_view item, std::uint16_t* book, std::string* pr
     *problem = resolver.problem;
     return {};
   }
+  notes->letter = notes->letter || reader.LetterRead();
   const std::string firstText = VerseTextOf(*first);
   const std::string lastText = VerseTextOf(*last);
   if (separator == '\0') {
@@ -336,7 +355,10 @@ ReferenceReading ReadReference(std::string_view text) {
   while (true) {
     const std::size_t semicolon = rest.find(';');
     std::string problem;
-    std::string passage = ReadItem(rest.substr(0, semicolon), &book, &problem);
+    ItemNotes notes;
+    std::string passage = ReadItem(rest.substr(0, semicolon), &book, &problem, &notes);
+    reading.comma = reading.comma || notes.comma;
+    reading.letter = reading.letter || notes.letter;
     if (passage.empty() || RangeAbbreviation(passage, kFullWidth).empty()) {
       reading.passages.clear();
       reading.problem = problem.empty() ? "the library reads no passage in it" : problem;
@@ -364,7 +386,7 @@ std::string RewrittenText(std::string_view text, const ReferenceReading& reading
   std::string shown;
   for (const std::string& passage : reading.passages) {
     if (!shown.empty()) shown += "; ";
-    shown += RangeAbbreviation(passage, kFullWidth);
+    shown += PeopleText(RangeAbbreviation(passage, kFullWidth));
   }
   return QuotedText(text) + " is read as " + shown;
 }

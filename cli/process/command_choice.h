@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "process/exit_status.h"
 
@@ -38,6 +39,13 @@ bool OutputFailureReported(std::ostream& out);
 struct GlobalOptions {
   std::string configFile;      // --config FILE; empty: the configuration of the default home
   std::string color = "auto";  // --color: auto (on a terminal, without NO_COLOR), always, never
+  // The words after the last argument the command declares, in the order typed: the rest of a
+  // reference the shell split into words ("Rom" "8"), for a command that reads them (one that
+  // allows extras, CLI::App::allow_extras); any other command refuses them before it runs.
+  std::vector<std::string> moreWords;
+  // The width of the terminal standard output is, taken before a pager replaces it; 0 when it is
+  // none (app/pager.h).
+  std::size_t columns = 0;
 };
 
 using CommandAction = std::function<ExitStatus(const CommandStreams& streams)>;

@@ -1,7 +1,5 @@
 #include "web/notes_gateway.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <set>
 
@@ -175,16 +173,8 @@ WebAnswer<WebPassageNotes> NotesGateway::NotesOf(std::string_view ref) {
   const std::optional<PassageNotes> found =
       NotesOfPassage(answer.passage, "", std::uint32_t{VX_NOTE_MAX_LENGTH});
   if (!found) return kNotesUnread;
-  // The notes inside the passage first, in Bible order; then those that reach beyond it, the
-  // narrowest first, so a verse's own notes stand above its chapter's and its book's.
-  std::vector<PassageNote> notes = found->notes;
-  const auto beyond = [&](const PassageNote& note) -> std::uint32_t {
-    if (note.first >= answer.first && note.last <= answer.last) return 0;
-    return 1u + note.last - note.first;
-  };
-  std::stable_sort(notes.begin(), notes.end(), [&](const PassageNote& a, const PassageNote& b) {
-    return beyond(a) < beyond(b);
-  });
+  // In vellix's one order of notes (host/note_order.h), as NotesOfPassage gives them.
+  const std::vector<PassageNote>& notes = found->notes;
   for (const PassageNote& note : notes) {
     answer.notes.push_back(NoteOf(note.code, note.ref, note.text));
   }
@@ -222,9 +212,13 @@ bool HoldsZeroByte(std::string_view expected) {
 
 ChangeOutcome NotesGateway::FailedChange(std::string_view code, std::size_t boxesBefore,
                                          const char* failed) const {
-  // Every failure of a conditional change shows a box but one: a code that no open set has. A set
-  // that another program keeps locked is left out of the open sets, so its code is among those.
-  if (session_.BoxCount() != boxesBefore) return Refused(WebFailure::kLibraryFailed, failed);
+  // A code that no open set has is the one failure of a conditional delete without a box, and of
+  // a save with the box that says so. A set that another program keeps locked is left out of the
+  // open sets, so its code is among those.
+  const bool boxShown = session_.BoxCount() != boxesBefore;
+  if (boxShown && !session_.LastBoxText().starts_with("No open note file has the code")) {
+    return Refused(WebFailure::kLibraryFailed, failed);
+  }
   if (!session_.LockedSets().empty()) {
     std::string locked;
     for (const std::string& name : session_.LockedSets()) {
@@ -272,42 +266,38 @@ ChangeOutcome NotesGateway::Delete(std::string_view code, std::string_view ref,
 
 std::vector<WebSet> NotesGateway::Sets() const {
   std::vector<WebSet> sets;
-  for (const NoteSetSummary& summary : session_.NoteSets()) {
-    sets.push_back({summary.name, summary.code.value_or(""), summary.reachable});
+  // The open sets: the page reads and writes only those.
+  for (const LibraryNoteSet& set : ListNoteSets(0).value_or(std::vector<LibraryNoteSet>{})) {
+    if (set.state != VX_SET_OPEN) continue;
+    const bool reachable = (set.flags & (VX_SET_NO_CODE | VX_SET_CODE_TAKEN)) == 0 &&
+                           set.code.size() == kCodeLength && !session_.IsLocked(set.name);
+    sets.push_back({set.name, set.code, reachable});
   }
   return sets;
 }
 
+// Made and listed as vellix create makes and lists a set, by the library under the
+// configuration's lock; then the files are opened again, the new set with them.
 std::optional<WebProblem> NotesGateway::CreateSet(const std::string& name) {
   if (const std::optional<std::string> nameProblem = NoteSetNameProblem(name)) {
     return WebProblem{WebFailure::kUnread, *nameProblem};
   }
-  for (const WebSet& set : Sets()) {
-    if (set.name == name) {
-      return WebProblem{WebFailure::kTaken, "there is a note set of that name already"};
+  const std::size_t boxes = session_.BoxCount();
+  if (MakeNoteSet(name, std::nullopt).result == VX_SET_NOT_MADE) {
+    if (session_.BoxCount() == boxes) {
+      return WebProblem{WebFailure::kLibraryFailed, "the library did not make the note set"};
     }
-  }
-  struct stat status {};
-  if (::stat(session_.NoteSetPath(name).c_str(), &status) == 0) {
-    return WebProblem{WebFailure::kTaken,
-                      "the notes folder holds a file of that name (vellix open lists it)"};
-  }
-  std::vector<std::string> taken;
-  for (const WebSet& set : Sets()) {
-    if (!set.code.empty()) taken.push_back(set.code);
-  }
-  const std::optional<std::string> made = CreateNoteFile(name);
-  if (!made) return WebProblem{WebFailure::kLibraryFailed, "the library did not make the note set"};
-  // As vellix create does: a code that is no code vellix gives, or another set's, is replaced.
-  if ((CodeProblem(*made) || std::find(taken.begin(), taken.end(), *made) != taken.end()) &&
-      !SetNoteSetCode(name, ProposedCode(name, taken))) {
-    return WebProblem{WebFailure::kLibraryFailed,
-                      "the note set was made, but its code could not be set"};
+    // The library's box says why: a set or a file of that name is there, or the configuration's
+    // lock could not be had, or the library failed.
+    const std::string why = session_.LastBoxText();
+    const WebFailure failure = why.find("already") != std::string::npos ? WebFailure::kTaken
+                               : why.find("lock could not be had") != std::string::npos
+                                   ? WebFailure::kLocked
+                                   : WebFailure::kLibraryFailed;
+    return WebProblem{failure, why};
   }
   std::string problem;
-  if (!AddNoteSetToList(session_.ConfigPath(), name, &problem) || !session_.Reopen(&problem)) {
-    return WebProblem{WebFailure::kLibraryFailed, problem};
-  }
+  if (!session_.Reopen(&problem)) return WebProblem{WebFailure::kLibraryFailed, problem};
   return std::nullopt;
 }
 

@@ -129,8 +129,8 @@ class NotesGateway {
   WebAnswer<WebPassageNotes> NotesOf(std::string_view ref);
   // Saves text as the note of the set on ref only when the note is still expected (nullopt: when
   // there is none); an expected text holding a zero byte is never the note (changed meanwhile).
-  // The library tells a code that no open set has by its failure without a box: nothing is read
-  // before the save.
+  // The library tells a code that no open set has by its failure (a save's box says so, a delete
+  // shows none): nothing is read before the change.
   ChangeOutcome Save(std::string_view code, std::string_view ref,
                      const std::optional<std::string>& expected, const std::string& text);
   ChangeOutcome Delete(std::string_view code, std::string_view ref, const std::string& expected);
@@ -149,8 +149,8 @@ class NotesGateway {
   WebNote NoteOf(const std::string& code, const std::string& passage, const std::string& text);
   BookEntry BookOf(std::uint16_t book) const;
   std::string LinkOf(std::string_view passage) const;
-  // The outcome of a failed change: which the library refused without a box (no open set has the
-  // code, or the set that has it is locked) or failed with one.
+  // The outcome of a failed change: no open set has the code (or the set that has it is locked),
+  // or the library failed otherwise.
   ChangeOutcome FailedChange(std::string_view code, std::size_t boxesBefore,
                              const char* failed) const;
 

@@ -189,9 +189,10 @@ VX_EXPORT uint16_t GET_RANGE_VALUES(const char *ref, uint16_t *book, uint16_t *s
  * the files are opened. A note request is one text: the code (3 characters, compared exactly,
  * case included), one separator of any value, and a reference: "MIN Gen 1:1-5". A request has 4
  * to VX_REQUEST_MAX characters; any other is refused with a box. A request whose code no open
- * file has is answered with the failure result and no box. A note is stored under its passage:
- * "Gen 1:1-5" and "Genesis 1:1-5" name the same note. The reference "Summary" names the file's
- * summary record; any other text that names no passage names no note.
+ * file has is answered with the failure result, with a box only for a save (SAVENOTE,
+ * VxSaveNoteIf), whose text would otherwise be lost without a word. A note is stored under its
+ * passage: "Gen 1:1-5" and "Genesis 1:1-5" name the same note. The reference "Summary" names
+ * the file's summary record; any other text that names no passage names no note.
  *
  * The summary record is a short text: "^^~MIN~@@<0<>0>" is the lead "^^" (before the first "~"),
  * the code "MIN" (between the first and second "~", at most 4 characters; a longer one is
@@ -231,8 +232,8 @@ VX_EXPORT uint16_t GET_RANGE_VALUES(const char *ref, uint16_t *book, uint16_t *s
    replaced atomically). A name that is refused stays in the list for the user to mend. Then note
    files still open from an earlier OPENFILES are closed (MSG_RELEASE_FILE for each): call
    OPENFILES after it. Returns the number of names whose file exists; 0 with nothing written when
-   the list is empty or missing, the path too long, or the notes folder unusable (a box for the last
-   two). */
+   the list is empty or missing, the path too long or naming no file, or the notes folder unusable
+   (a box for the last three). */
 VX_EXPORT uint16_t INITDATABASE(const char *configPath, VxWindow host);
 /* Opens every note file of the list read by INITDATABASE, in list order: for each, the host gets
    MSG_REGISTER_FILE, then MSG_ACTIVATE_FILE, the database is opened (a listed file that does not
@@ -271,7 +272,7 @@ VX_EXPORT VxHandle GETNOTE(const char *request, uint16_t *zeroOut, uint16_t *fla
 /* Saves `text` (at most VX_NOTE_MAX_LENGTH characters) as the note the request names, replacing a
    note on the same passage, in one transaction with the range entries that make a new note on a
    span found from every verse it covers. VX_DONE when it was stored; VX_FAILED when the request is
-   refused, its code names no open file (no box), the reference names no passage (box), the text is
+   refused, its code names no open file (box), the reference names no passage (box), the text is
    too long (box) or anything of the write failed (box); the file is then left as it was. */
 VX_EXPORT uint16_t SAVENOTE(const char *request, const char *text);
 /* Deletes the note the request names with its range entries, in one transaction. VX_DONE when a
@@ -406,7 +407,8 @@ VX_EXPORT int16_t WEP(int16_t exitType);
  *     "...in DeleteNote", "...in GetSummary", "...in IsThereANote", "...in GetNoteList",
  *     "...in GetUserNoteSets", "...in FindText", "...in VxNotesOfPassage", "...in
  *     VxMarksOfChapter", "...in VxMarksOfChapterBySet", "...in VxSearchNotes", "...in
- *     VxSearchNotesPage", "...in VxSaveNoteIf", "...in VxDeleteNoteIf", "...in VxSaveNotes";
+ *     VxSearchNotesPage", "...in VxSaveNoteIf", "...in VxDeleteNoteIf", "...in VxSaveNotes",
+ *     "...in VxNoteSets", "...in VxCreateNoteSet";
  *     CREATNOTEFILE and SAVESUMMARYINFO show
  *     "...in OpenFiles"): memory ran out; the call returns its failure result.
  *   "The passage <passage> names no verses."        VxNotesOfPassage, VxSearchNotes and
@@ -424,6 +426,9 @@ VX_EXPORT int16_t WEP(int16_t exitType);
  *     separator and a reference."                   GETNOTE, SAVENOTE, DELETENOTE
  *   "The request <request> is longer than 149 characters."   the same
  *   "The reference <reference> names no passage; the note was not saved."   SAVENOTE
+ *   "No open note file has the code <code> of the request <request>; the note was not saved."
+ *                                                   SAVENOTE, VxSaveNoteIf
+ *   "The configuration file <path> is not there; no note files were listed."   INITDATABASE
  *   "The path of the configuration file <path> is longer than 128 characters."   INITDATABASE,
  *     and after it the calls by file name, until INITDATABASE takes a path that fits
  *   "No notes folder is set: the configuration file needs the key "Notes" in its section
@@ -459,6 +464,8 @@ VX_EXPORT int16_t WEP(int16_t exitType);
  *                                                   SAVENOTE of a new note on a span
  *   "Delete Range Error: Delete Range Failed",
  *   "Delete Range Error: Delete WHOLE_CHAPTER_TABLE Failed"   DELETENOTE
+ *   "GlobalAlloc Error in VxNoteSets", "GlobalLock Error in VxNoteSets"   VxNoteSets
+ *   the refusals set out with VxCreateNoteSet ("Note sets" below)        VxCreateNoteSet
  * Caption the note file's path:
  *   "DB Open error!"          the database could be neither opened nor created; calls on it fail
  *   "State != ST_Open!", "status != O error!", "mclose error!"   CLOSE_FILE
@@ -702,6 +709,104 @@ typedef uint16_t (*VxQuitHandler)(void *user, const char *progress);
 /* Sets who answers Should_I_Quit, with user; NULL: never stop. The handler runs inside FINDTEXT:
    see "Threads and re-entrancy" for what it may call. */
 VX_EXPORT void VxSetQuitHandler(VxQuitHandler handler, void *user);
+
+/* ==== Note sets ==================================================================================
+ * The note sets as the library holds them, and a new set made and listed in one step. A host that
+ * shares its configuration file with other programs (vellix, another host of the same notes) edits
+ * NotesToView only under the configuration's lock: an advisory flock() on the file <config>.lock
+ * beside it (beside the file a symbolic link leads to), which every writer of ours takes to read
+ * and replace the file; INITDATABASE takes it too when it removes vanished names. */
+
+/* VxNoteSetRecord.state. */
+enum VxNoteSetState {
+  VX_SET_OPEN = 1,       /* opened by OPENFILES: requests with its code reach it (see the flags) */
+  VX_SET_NOT_OPENED = 2, /* listed in NotesToView and its file is there, but it is not open: it was
+                            listed after OPENFILES ran (OPENFILES opens it) */
+  VX_SET_MISSING = 3,    /* listed, but its file is not there (INITDATABASE would unlist it) */
+  VX_SET_REFUSED = 4     /* listed under a name that is refused (see "Note files"): never opened */
+};
+/* VxNoteSetRecord.flags. */
+enum VxNoteSetFlag {
+  VX_SET_READ_ONLY = 1,   /* this process may not write its file or its folder: writes to it fail */
+  VX_SET_CODE_TAKEN = 2,  /* an open set before it has the same code: no request reaches it */
+  VX_SET_NO_CODE = 4,     /* open without a code (no summary record, or one that could not be
+                             read): no request reaches it */
+  VX_SET_OWN = 8,         /* open with summaryFlag 0: a set of the user's own (GETUSERNOTESETS) */
+  VX_SET_NOT_COUNTED = 16 /* VX_SETS_COUNT_NOTES was asked but the file could not be read (a box
+                             said why, unless the host's slot keeps it closed): noteCount is 0 */
+};
+/* VxNoteSets' options. */
+enum VxNoteSetsOption {
+  VX_SETS_COUNT_NOTES = 1 /* count each open set's notes: its file is activated and read */
+};
+/* One note set. Offsets count bytes from the block's start. */
+typedef struct VxNoteSetRecord {
+  char code[VX_CODE_FIELD_SIZE]; /* its code as OPENFILES read it, zero-terminated; "" when it has
+                                    none or is not open */
+  uint32_t nameOffset;           /* its name as NotesToView lists it (or its file's name) */
+  uint32_t pathOffset;           /* its file's full path; "" for a refused name */
+  uint32_t noteCount;            /* its notes (the summary not counted) with VX_SETS_COUNT_NOTES,
+                                    else 0 */
+  uint16_t state;                /* a VxNoteSetState */
+  uint16_t flags;                /* VxNoteSetFlag bits */
+} VxNoteSetRecord;
+
+/* The note sets: first every open one, in the order of the open files (the places of
+   VxSearchPosition.file; a set unlisted since OPENFILES stays open until the files are opened
+   again), then each name of NotesToView as the configuration file lists it now that no open set
+   stands for, in list order (VX_SET_NOT_OPENED, VX_SET_MISSING or VX_SET_REFUSED). A result block
+   as the passage calls give (see "Passages": a VxResultHeader, header.count records of
+   header.recordSize bytes, step by recordSize, since later releases may append fields, then the
+   texts), with VX_RESULT_CUT set should the records not fit VX_RESULT_BLOCK_MAX. Without
+   VX_SETS_COUNT_NOTES it reads the configuration file and no note file (the states and
+   VX_SET_READ_ONLY come from the file system); with it, each open set is activated
+   (MSG_ACTIVATE_FILE) and its notes counted in one read transaction. Before INITDATABASE there are
+   no records; between INITDATABASE and OPENFILES every listed name is VX_SET_NOT_OPENED (or
+   missing or refused). Returns the block, or 0 when it cannot be had ("GlobalAlloc
+   Error in VxNoteSets", "GlobalLock Error in VxNoteSets") or memory runs out ("Memory Allocation
+   Error in VxNoteSets"). */
+VX_EXPORT VxHandle VxNoteSets(uint32_t options);
+
+/* What VxCreateNoteSet did. */
+enum VxSetCreation {
+  VX_SET_NOT_MADE = 0, /* nothing was made or listed; a box said why */
+  VX_SET_MADE = 1,     /* a new note file was made and listed */
+  VX_SET_LISTED = 2    /* the notes folder held an unlisted note set of that name (a create that
+                          was stopped between making its file and listing it leaves one): it was
+                          listed as it is, its notes and code kept */
+};
+/* Makes the note set `name`: its file in the notes folder, with the summary "^^~" code
+   "~@@<0<>0>" (a set of the user's own) written in the transaction that makes its tables, and its
+   name appended to NotesToView, both under the configuration's lock, so that two hosts making
+   sets at once neither make one file twice nor lose a name from the list. code is three ASCII
+   letters or digits, upper-cased ("st1" gives ST1); NULL or "" gives one from the name that no open
+   set has, compared without case: its first three letters or digits upper-cased ("Sermons" SER),
+   else its first two with a later one, its first with two later ones, its first two with a digit,
+   else S01 to S99. A file of that name left empty (a create killed before the file's first
+   commit) is taken for none and made anew; a file that holds a note set with a code is listed as
+   it is (VX_SET_LISTED; code is not used then). codeOut, when not NULL, receives
+   VX_CODE_FIELD_SIZE bytes: the set's code, zero-terminated, on success. The set is not opened:
+   INITDATABASE and OPENFILES open it with the others. The host receives the file's three messages
+   within the call, and any box comes while the lock is held (another writer waits for it at most
+   10 s). Needs INITDATABASE first. Refused with a box (caption "Error"), VX_SET_NOT_MADE and
+   nothing changed: a name the notes folder refuses (the boxes of "Note files"); a name NotesToView
+   cannot hold ("The note set name <name> cannot be listed in NotesToView: it holds a comma, which
+   separates the names." or "...it holds a line end." or "...it starts or ends with a blank, which a
+   read of the list drops.", each followed by " Nothing was made."); a code of another form ("The
+   note-file code <code> is refused: a new note set's code is three letters or digits (A-Z, 0-9).
+   Nothing was made.") or an open set's ("The note-file code <code> is the code of an open note set
+   already. Nothing was made."); a configuration file that is gone ("The configuration file <path>
+   is not there; nothing was made."); a name listed already ("The note set <name> is listed in
+   NotesToView already; nothing was made."); a file of that name that is no note set with a code
+   ("The notes folder holds a file <name> that is no note set with a code; nothing was made or
+   listed.", after its "DB Open error!" when it is no note file); one another program makes
+   meanwhile ("Another program made a file <name> in the notes folder meanwhile; nothing was made or
+   listed."); a lock that cannot be had ("The note set <name> was not made: the configuration file's
+   lock could not be had: <why>"). A list that cannot be written after the file was made gives "The
+   note set <name> was made, but could not be listed in the configuration file: <why>" and
+   VX_SET_NOT_MADE: the file stays, and the next call for the name lists it. Memory that runs out:
+   "Memory Allocation Error in VxCreateNoteSet". */
+VX_EXPORT uint16_t VxCreateNoteSet(const char *name, const char *code, char *codeOut);
 
 /* ==== The marks of a chapter, set by set ====================================================== */
 

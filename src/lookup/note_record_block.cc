@@ -204,4 +204,14 @@ VxHandle FixedRecordBlock(const void* records, std::size_t count, std::size_t re
   });
 }
 
+VxHandle FilledResultBlock(std::size_t bytes, std::string_view callName,
+                           const std::function<void(char* block)>& fill) {
+  return FilledBlock(bytes, callName, fill);
+}
+
+void PutResultHeader(char* block, std::uint32_t count, std::size_t bytesUsed, std::uint32_t flags,
+                     std::size_t recordSize) {
+  PutHeader(block, count, bytesUsed, flags, recordSize);
+}
+
 }  // namespace vellix

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,5 +98,12 @@ VxHandle FixedRecordBlock(const std::vector<Record>& records, std::uint32_t flag
                           std::string_view callName) {
   return FixedRecordBlock(records.data(), records.size(), sizeof(Record), flags, callName);
 }
+
+// A new result block of bytes bytes, written by fill while it is locked; failures as above.
+VxHandle FilledResultBlock(std::size_t bytes, std::string_view callName,
+                           const std::function<void(char* block)>& fill);
+// The VxResultHeader at the start of a block.
+void PutResultHeader(char* block, std::uint32_t count, std::size_t bytesUsed, std::uint32_t flags,
+                     std::size_t recordSize);
 
 }  // namespace vellix

@@ -21,7 +21,7 @@ void StoreCurrentKey(const IndexFile& index, NoteKey& key) {
 FoundNote FindFirst(NoteFile& file, NoteWalk walk, NoteKey& key) {
   IndexFile& index = file.Index();
   bool readFailed = false;
-  const FilledResultBlock block = FillResultBlock(
+  const HandedBlock block = FillResultBlock(
       kReadBlockSize, {"GlobalAlloc Error in FindFirst", "GlobalLock Error in FindFirst"},
       UnlockableBlock::kHandOver, [&](char* data) {
         int result = kIndexOk;

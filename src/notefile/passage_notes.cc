@@ -165,4 +165,15 @@ Status VisitNotesOfKeys(NoteFile& file, std::span<const NoteKey> keys,
   return Status::Ok();
 }
 
+Status CountNotes(NoteFile& file, std::uint32_t& count) {
+  count = 0;
+  IndexFile& index = file.Index();
+  if (!index.isOpen()) return Status::Ok();
+  std::vector<std::uint32_t> keys;
+  if (index.scanKeys(0, UINT32_MAX, keys) != kIndexOk) return ReadFailed(index);
+  count = static_cast<std::uint32_t>(
+      std::count_if(keys.begin(), keys.end(), [](NoteKey key) { return NamesPassage(key); }));
+  return Status::Ok();
+}
+
 }  // namespace vellix

@@ -64,4 +64,10 @@ Status AppendKeysReachingBeyond(NoteFile& file, VerseIndex verse, std::vector<No
 Status VisitNotesOfKeys(NoteFile& file, std::span<const NoteKey> keys,
                         const StoredNoteVisit& visit);
 
+// The notes of the whole file into count: its records under keys that name a passage, so neither
+// the summary record nor a record another program stored under another key. The file is
+// activated and inside the caller's read scope (count 0 when its database is not open); a failed
+// read is reported as above and returned.
+Status CountNotes(NoteFile& file, std::uint32_t& count);
+
 }  // namespace vellix

@@ -22,7 +22,7 @@ struct ResultBlockBoxes {
 };
 
 // A block handed over, or 0; filled tells whether fill wrote it.
-struct FilledResultBlock {
+struct HandedBlock {
   VxHandle handle = 0;
   bool filled = false;
 };
@@ -32,8 +32,8 @@ struct FilledResultBlock {
 // block that cannot be allocated gives 0; one that cannot be locked is freed or handed over, as
 // ifUnlockable says; each shows its box of boxes first.
 template <typename Fill>
-FilledResultBlock FillResultBlock(std::uint32_t bytes, const ResultBlockBoxes& boxes,
-                                  UnlockableBlock ifUnlockable, Fill fill) {
+HandedBlock FillResultBlock(std::uint32_t bytes, const ResultBlockBoxes& boxes,
+                            UnlockableBlock ifUnlockable, Fill fill) {
   const auto report = [](std::string_view text) {
     if (!text.empty()) ReportFailure(StatusCode::kOutOfMemory, std::string(text), kErrorCaption);
   };

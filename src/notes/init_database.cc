@@ -20,6 +20,15 @@ std::uint16_t InitDatabase(std::string_view configPath, VxWindow host) {
     ReportFailure(loaded, kErrorCaption);
     return 0;
   }
+  // A path that names no file would read as a configuration without a list: the host would see
+  // no note files and no reason.
+  if (!configPath.empty() && !FileExists(configPath)) {
+    ReportFailure(StatusCode::kNotFound,
+                  "The configuration file " + QuotedForMessage(configPath) +
+                      " is not there; no note files were listed.",
+                  kErrorCaption);
+    return 0;
+  }
   const std::string list = configuration.ReadNotesToView();
   if (list.empty()) return 0;
   if (Status folder = configuration.CheckFolder(); !folder.ok()) {

@@ -41,8 +41,19 @@ VxNoteChange SaveNoteWhen(std::string_view request, std::string_view text,
                           const ExpectedNote* condition) {
   const NoteFileList::Use use(TheNoteFileList());
   NoteRequest split;
-  NoteFile* file = FileOfRequest(request, split);
-  if (file == nullptr) return VX_CHANGE_FAILED;
+  if (Status splitted = SplitNoteRequest(request, split); !splitted.ok()) {
+    ReportFailure(splitted, kErrorCaption);
+    return VX_CHANGE_FAILED;
+  }
+  NoteFile* file = TheNoteFileList().FindByCode(split.code);
+  if (file == nullptr) {
+    // A text the caller meant to keep is lost unless the failure says so, as a batch's does.
+    ReportFailure(StatusCode::kNotFound,
+                  "No open note file has the code " + QuotedForMessage(split.code) +
+                      " of the request " + QuotedForMessage(request) + "; the note was not saved.",
+                  kErrorCaption);
+    return VX_CHANGE_FAILED;
+  }
   const Reference reference(split.reference);
   if (!reference.NamesNoteRecord()) {
     ReportFailure(StatusCode::kRefused,

@@ -39,6 +39,9 @@ class NoteSetConfiguration {
   // configuration path, when Load refused it, rather than a folder that reads as unset).
   Status CheckFolder() const;
 
+  // The configuration file's path as Load kept it; empty before Load or after a refused path.
+  const std::string& ConfigPath() const noexcept { return iniPath; }
+
   VxWindow SavedHostWindow() const noexcept { return savedHostWindow; }
   void SetSavedHostWindow(VxWindow host) noexcept { savedHostWindow = host; }
 

@@ -131,28 +131,49 @@ void RemoveLeftNewFiles(const std::string& target) {
 
 std::string LockFileOf(const std::string& path) { return ReplacedPath(path) + ".lock"; }
 
+namespace {
+
+// The text of the file edited; changed tells whether edit changed it.
+Status EditedText(const std::string& path, const std::function<Status(std::string& text)>& edit,
+                  std::string& text, bool& changed) {
+  text.clear();
+  changed = false;
+  if (Status read = ReadWholeFile(path, text); !read.ok() && read.cause() != ENOENT) return read;
+  const std::string before = text;
+  if (Status status = edit(text); !status.ok()) return status;
+  changed = text != before;
+  return Status::Ok();
+}
+
+}  // namespace
+
 Status UpdateFileUnderLock(const std::string& path,
                            const std::function<Status(std::string& text)>& edit,
                            mode_t newFileMode) {
   // Once without the lock: an update that changes nothing (the usual case of a check of the list)
   // or that cannot be made takes no lock, makes no lock file and writes nothing. Whatever another
   // writer does next is ordered after it, as it would be after a write of the same text.
-  const auto edited = [&](std::string& text, bool& changed) {
-    text.clear();
-    if (Status read = ReadWholeFile(path, text); !read.ok() && read.cause() != ENOENT) return read;
-    const std::string before = text;
-    if (Status status = edit(text); !status.ok()) return status;
-    changed = text != before;
-    return Status::Ok();
-  };
   std::string text;
   bool changed = false;
-  if (Status first = edited(text, changed); !first.ok() || !changed) return first;
+  if (Status first = EditedText(path, edit, text, changed); !first.ok() || !changed) return first;
+  // Again under the lock, on the text as it stands now.
+  return RunUnderFileLock(path, [&] { return UpdateLockedFile(path, edit, newFileMode); });
+}
+
+Status RunUnderFileLock(const std::string& path, const std::function<Status()>& work) {
   const FileUpdateLock lock(LockFileOf(path));
   if (!lock.status().ok()) return lock.status();
   RemoveLeftNewFiles(ReplacedPath(path));
-  // Again under the lock, on the text as it stands now.
-  if (Status again = edited(text, changed); !again.ok() || !changed) return again;
+  return work();
+}
+
+Status UpdateLockedFile(const std::string& path,
+                        const std::function<Status(std::string& text)>& edit, mode_t newFileMode) {
+  std::string text;
+  bool changed = false;
+  if (Status edited = EditedText(path, edit, text, changed); !edited.ok() || !changed) {
+    return edited;
+  }
   return ReplaceFileAtomically(path, text, newFileMode);
 }
 

@@ -48,4 +48,19 @@ Status UpdateFileUnderLock(const std::string& path,
                            const std::function<Status(std::string& text)>& edit,
                            mode_t newFileMode = 0666);
 
+// Runs work while holding the lock UpdateFileUnderLock takes for path (and after the same sweep of
+// new files left behind), for a change that must be decided and made while no other writer of
+// ours changes the file: a note set made and listed, with the list as it stands under the lock.
+// work changes the file only through UpdateLockedFile: UpdateFileUnderLock on the same path would
+// wait for the lock work holds. Fails, running nothing, as UpdateFileUnderLock fails for its lock;
+// otherwise gives work's Status. work may throw; the lock is released and the exception leaves.
+Status RunUnderFileLock(const std::string& path, const std::function<Status()>& work);
+
+// The read-modify-write of UpdateFileUnderLock for work running under RunUnderFileLock, which
+// holds the lock: edit runs once, on the text as it stands, and the file is replaced when it
+// changed it.
+Status UpdateLockedFile(const std::string& path,
+                        const std::function<Status(std::string& text)>& edit,
+                        mode_t newFileMode = 0666);
+
 }  // namespace vellix

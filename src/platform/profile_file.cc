@@ -54,24 +54,46 @@ std::optional<std::string> ReadProfileValue(std::string_view path, std::string_v
   return std::string(*value);
 }
 
-Status UpdateProfileString(
-    std::string_view path, std::string_view section, std::string_view key,
-    const std::function<std::optional<std::string>(std::string_view current)>& changed) noexcept {
+namespace {
+
+using ValueChange = std::function<std::optional<std::string>(std::string_view current)>;
+using FileUpdate = Status (*)(const std::string& path,
+                              const std::function<Status(std::string& text)>& edit, mode_t mode);
+
+// The value of the entry changed in the file's text through update, under the lock it takes or
+// its caller holds.
+Status UpdateProfileEntry(FileUpdate update, std::string_view path, std::string_view section,
+                          std::string_view key, const ValueChange& changed) noexcept {
   return CatchOutOfMemory(
       [&] {
         if (!IsUsablePath(path)) {
           return Status::Error(EINVAL, "A profile file needs a path without zero bytes");
         }
-        return UpdateFileUnderLock(std::string(path), [&](std::string& text) {
-          const std::optional<std::string> value =
-              changed(FindProfileValue(text, section, key).value_or(""));
-          if (!value) return Status::Ok();
-          if (Status check = CheckProfileEntry(section, key, *value); !check.ok()) return check;
-          text = WithProfileValue(text, section, key, *value);
-          return Status::Ok();
-        });
+        return update(
+            std::string(path),
+            [&](std::string& text) {
+              const std::optional<std::string> value =
+                  changed(FindProfileValue(text, section, key).value_or(""));
+              if (!value) return Status::Ok();
+              if (Status check = CheckProfileEntry(section, key, *value); !check.ok()) return check;
+              text = WithProfileValue(text, section, key, *value);
+              return Status::Ok();
+            },
+            0666);
       },
       [] { return Status::Error(ENOMEM, "Not enough memory to write the profile file"); });
+}
+
+}  // namespace
+
+Status UpdateProfileString(std::string_view path, std::string_view section, std::string_view key,
+                           const ValueChange& changed) noexcept {
+  return UpdateProfileEntry(&UpdateFileUnderLock, path, section, key, changed);
+}
+
+Status UpdateLockedProfileString(std::string_view path, std::string_view section,
+                                 std::string_view key, const ValueChange& changed) noexcept {
+  return UpdateProfileEntry(&UpdateLockedFile, path, section, key, changed);
 }
 
 Status WriteProfileString(std::string_view path, std::string_view section, std::string_view key,

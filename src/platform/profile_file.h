@@ -53,4 +53,10 @@ Status UpdateProfileString(
     std::string_view path, std::string_view section, std::string_view key,
     const std::function<std::optional<std::string>(std::string_view current)>& changed) noexcept;
 
+// UpdateProfileString for work running under RunUnderFileLock(path) (locked_file_update.h), which
+// holds the configuration's lock: changed runs once, on the value as it stands.
+Status UpdateLockedProfileString(
+    std::string_view path, std::string_view section, std::string_view key,
+    const std::function<std::optional<std::string>(std::string_view current)>& changed) noexcept;
+
 }  // namespace vellix

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "passages/people_text.h"
 #include "text/spelling_distance.h"
 
 namespace vellix::cli {
@@ -55,9 +56,13 @@ const SpellingCase kSpellingCases[] = {
     {"Gen-Exod", {"Genesis 1:1-Exodus 40:38"}, true, ""},
     {"Gen 1:1; 2:3", {"Genesis 1:1", "Genesis 2:3"}, true, ""},
     {"Gen 1; Exod 2:1-3", {"Genesis 1", "Exodus 2:1-Exodus 2:3"}, true, ""},
+    {"Rom 8:28a", {"Romans 8:28"}, false, ""},  // as the library reads it; the letter is told
+    {"SoS 2:1", {"Song of Solomon 2:1"}, true, ""},
+    {"Qoh 1", {"Ecclesiastes 1"}, true, ""},
     // Refused, with the reason.
     {"Rom 8:28ff", {}, false, "\"ff\" after \"Rom 8:28\" is no part of a reference"},
-    {"Gen 1:1a", {}, false, "\"a\" after \"Gen 1:1\""},
+    {"Gen 1:1x", {}, false, "\"x\" after \"Gen 1:1\""},
+    {"Gen 1:1ab", {}, false, "\"ab\" after \"Gen 1:1\""},
     {"Genisis 1:1", {}, false, "there is no book \"Genisis\"; did you mean Genesis?"},
     {"Ps 23:1-7", {}, false, "Psalms 23 has 6 verses"},
     {"Jude 2:1", {}, false, "Jude has 1 chapter"},
@@ -83,6 +88,31 @@ TEST(VellixReferenceSpellingTest, ReadsTheWholeTextOrSaysWhyNot) {
       EXPECT_EQ(reading.rewritten, spelling.rewritten) << spelling.text;
     }
   }
+}
+
+// The notices of a reading: a comma, which the library reads as a range, and a verse's letter.
+TEST(VellixReferenceSpellingTest, MarksACommaAndAVerseLetter) {
+  const ReferenceReading comma = ReadReference("Gen 1:1,3");
+  EXPECT_EQ(comma.passages, std::vector<std::string>{"Genesis 1:1-Genesis 1:3"});
+  EXPECT_TRUE(comma.comma);
+  EXPECT_FALSE(comma.letter);
+  const ReferenceReading letter = ReadReference("Rom 8:28b-30");
+  EXPECT_EQ(letter.passages, std::vector<std::string>{"Romans 8:28-Romans 8:30"});
+  EXPECT_TRUE(letter.letter);
+  EXPECT_FALSE(ReadReference("Gen 1:1-3").comma);
+}
+
+// One psalm as people write it, only where it is one psalm.
+TEST(VellixPeopleTextTest, OnePsalmIsAPsalm) {
+  const std::pair<const char*, const char*> kCases[] = {
+      {"Psalms 23", "Psalm 23"},
+      {"Psalms 23:1-6", "Psalm 23:1-6"},
+      {"Psalms 150:1 - Proverbs 1:5", "Psalm 150:1 - Proverbs 1:5"},
+      {"Psalms", "Psalms"},
+      {"Psalms 23:1-24:10", "Psalms 23:1-24:10"},
+      {"Genesis 1; Psalms 2", "Genesis 1; Psalm 2"},
+  };
+  for (const auto& [library, people] : kCases) EXPECT_EQ(PeopleText(library), people) << library;
 }
 
 TEST(VellixReferenceSpellingTest, TellsTheChapterAndVerseLeftOfASplitReference) {

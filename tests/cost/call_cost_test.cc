@@ -255,6 +255,9 @@ std::vector<CostCase> Cases(const FakeHost& host, const std::string& configPath)
          VxSearchPosition position{sizeof(VxSearchPosition), 0, 0, 0};
          FreeBlock(VxSearchNotesPage("probe", nullptr, nullptr, 0, 40, 3, &position));
        }},
+      {"VxNoteSets", 1, [] { FreeBlock(VxNoteSets(0)); }},
+      {"VxNoteSets with the notes counted", kGrowth,
+       [] { FreeBlock(VxNoteSets(VX_SETS_COUNT_NOTES)); }},
       {"VxSearchNotesPage, the page after Genesis", kGrowth,
        [] {
          VxSearchPosition position{sizeof(VxSearchPosition), 0, 0, 0};

@@ -309,7 +309,7 @@ TEST_F(NoteFileFaultTest, ANoteFileReplacedByAnythingElseIsReportedAndLeftAsItIs
     EXPECT_EQ(SAVENOTE("ABC Gen 1:3", "new"), 1);
     EXPECT_EQ(DELETENOTE("ABC Gen 1:3"), 1);
     EXPECT_EQ(SAVENOTE("XYZ Gen 1:3", "new"), 0) << "no file carries its code";
-    EXPECT_EQ(TakeBoxes(), "");
+    EXPECT_TRUE(Holds(TakeBoxes(), "No open note file has the code \"XYZ\""));
     SaveSummary("xyz", "^^~XYZ~@@<0<>0>");
     EXPECT_TRUE(Holds(TakeBoxes(), "DB Open error!"));
     EXPECT_EQ(TakeBlockText(GETSUMMARY("xyz")), "^^~DEF~@@<0<>0>");

@@ -3,8 +3,9 @@
 # or a folder it was installed to): PREFIX/bin/vellix --version prints the version; man -l renders
 # PREFIX/share/man/man1/vellix.1 without a warning and it names every command of vellix --help; and
 # bash, zsh and fish each load the completions from where they look under PREFIX/share (bash and
-# fish in the share folders of XDG_DATA_DIRS, zsh in its fpath) and offer every command, and an
-# option of a command. Nothing of the caller's environment is used.
+# fish in the share folders of XDG_DATA_DIRS, zsh in its fpath) and offer every command, an
+# option of a command, the values of --color and the open sets' codes and names. Nothing of the
+# caller's environment is used.
 set -euo pipefail
 prefix=$1
 version=$2
@@ -59,6 +60,22 @@ for shell in bash zsh fish; do
   done
   offers=$("${shell}_offers" "vellix add --r") || fail "$shell cannot complete vellix add"
   grep -qx -- "--replace" <<<"$offers" || fail "$shell does not offer 'vellix add --replace'"
+  offers=$("${shell}_offers" "vellix --color ") || fail "$shell cannot complete --color"
+  for value in auto always never; do
+    grep -qx -- "$value" <<<"$offers" || fail "$shell does not offer '--color $value'"
+  done
+done
+
+# The open sets, by code and by name, where a command takes a set: the first run (in the
+# scratch home) made MyNotes, code MYN.
+run vellix sets >/dev/null 2>&1 || fail "vellix sets failed in the scratch home"
+for shell in bash zsh fish; do
+  for line in "vellix show " "vellix search --code "; do
+    offers=$("${shell}_offers" "$line") || fail "$shell cannot complete '$line'"
+    for set in MYN MyNotes; do
+      grep -qx -- "$set" <<<"$offers" || fail "$shell does not offer the set $set after '$line'"
+    done
+  done
 done
 
 [ "$failures" -eq 0 ]

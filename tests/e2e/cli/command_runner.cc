@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -86,6 +87,12 @@ class PseudoTerminal {
   PseudoTerminal& operator=(const PseudoTerminal&) = delete;
 
   const std::string& SlavePath() const { return slave_; }
+  void SetColumns(unsigned short columns) {
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = columns;
+    ioctl(fd_, TIOCSWINSZ, &size);
+  }
   // Appends what the terminal shows now.
   void Drain(std::string& shown) {
     char buffer[4096];
@@ -158,7 +165,10 @@ CommandResult RunVellix(const std::vector<std::string>& args, const RunOptions& 
     WriteFile(inPath, *options.input);
   }
   std::optional<PseudoTerminal> terminal;
-  if (options.errorOnTerminal || options.inputOnTerminal) terminal.emplace();
+  if (options.errorOnTerminal || options.inputOnTerminal || options.outputOnTerminal) {
+    terminal.emplace();
+    if (options.terminalColumns != 0) terminal->SetColumns(options.terminalColumns);
+  }
 
   SpawnFileActions actions;
   if (options.inputClosed) {
@@ -170,6 +180,8 @@ CommandResult RunVellix(const std::vector<std::string>& args, const RunOptions& 
   }
   if (options.outputClosed) {
     actions.Close(STDOUT_FILENO);
+  } else if (options.outputOnTerminal) {
+    actions.Open(STDOUT_FILENO, terminal->SlavePath(), O_RDWR | O_NOCTTY);
   } else {
     actions.Open(STDOUT_FILENO, outPath, O_WRONLY | O_CREAT | O_TRUNC);
   }
@@ -211,7 +223,7 @@ CommandResult RunVellix(const std::vector<std::string>& args, const RunOptions& 
         interrupted = true;
       }
     }
-    if (!terminated && !options.outputClosed &&
+    if (!terminated && !options.outputClosed && !options.outputOnTerminal &&
         ReadFile(outPath).find(options.terminateWhenOutputShows) != std::string::npos) {
       kill(pid, SIGTERM);
       terminated = true;
@@ -229,7 +241,11 @@ CommandResult RunVellix(const std::vector<std::string>& args, const RunOptions& 
   } else if (WIFSIGNALED(waitStatus)) {
     result.status = 128 + WTERMSIG(waitStatus);
   }
-  if (!options.stdoutPath && !options.outputClosed) result.out = ReadFile(outPath);
+  if (options.outputOnTerminal) {
+    result.out = shown;
+  } else if (!options.stdoutPath && !options.outputClosed) {
+    result.out = ReadFile(outPath);
+  }
   result.err = options.errorOnTerminal ? shown : ReadFile(errPath);
   return result;
 }

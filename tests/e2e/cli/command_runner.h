@@ -24,9 +24,13 @@ struct RunOptions {
   std::optional<std::string> input;  // standard input; /dev/null when none
   const char* stdoutPath = nullptr;  // standard output to this file instead of being collected
   bool errorOnTerminal = false;      // standard error is a pseudo-terminal
-  bool inputOnTerminal = false;      // standard input is a pseudo-terminal (input is ignored)
-  bool inputClosed = false;          // standard input is closed (input is ignored)
-  bool outputClosed = false;         // standard output is closed (stdoutPath is ignored)
+  // Standard output is a pseudo-terminal (stdoutPath is ignored); out is what it showed, each
+  // line end as the terminal shows it ("\r\n").
+  bool outputOnTerminal = false;
+  unsigned short terminalColumns = 0;  // the terminal's window width; 0 leaves it unset
+  bool inputOnTerminal = false;        // standard input is a pseudo-terminal (input is ignored)
+  bool inputClosed = false;            // standard input is closed (input is ignored)
+  bool outputClosed = false;           // standard output is closed (stdoutPath is ignored)
   // Once standard error shows this text, the process gets SIGINT (once).
   std::string interruptWhenErrorShows;
   // Once standard output shows this text, the process gets SIGTERM (once).

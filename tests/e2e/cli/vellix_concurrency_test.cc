@@ -122,11 +122,13 @@ TEST(VellixConcurrencyTest, ALockFileThatCannotBeOpenedFailsTheCreateNamingIt) {
   }
   EXPECT_EQ(create.status, kFailure);
   EXPECT_EQ(create.err,
-            "vellix create: the note set \"Sermons\" was made but not listed: cannot "
-            "write the configuration \"" +
-                home.ConfigFile() + "\": cannot open the lock file " + lock +
-                ": Permission denied\n");
+            "Error: The note set \"Sermons\" was not made: the configuration file's lock could "
+            "not be had: Cannot open the lock file " +
+                lock +
+                ": Permission denied\nvellix create: the note set \"Sermons\" was not made\n");
   EXPECT_EQ(ReadFile(home.ConfigFile()), before);
+  EXPECT_FALSE(std::filesystem::exists(home.NotesFolder() + "/Sermons"))
+      << "nothing is made without the lock";
   EXPECT_EQ(sets.status, kSuccess) << sets.err;
 }
 
@@ -149,9 +151,11 @@ TEST(VellixConcurrencyTest, NotesSavedAtOnceToOneSetAreAllThereInSaveOrder) {
   ASSERT_EQ(notes.status, kSuccess) << notes.err;
   const std::vector<std::string> lines = Lines(notes.out);
   EXPECT_EQ(lines.size(), static_cast<std::size_t>(kWriters * kCallsEach)) << notes.out;
-  // Each writer saved its notes one after the other, so they are listed in that order.
+  // Each writer saved its notes one after the other, each wider than the one before; the wider
+  // passage is listed first, so from the end of the list they come in that order.
   std::map<int, int> nextOf;
-  for (const std::string& line : lines) {
+  for (auto each = lines.rbegin(); each != lines.rend(); ++each) {
+    const std::string& line = *each;
     const int end = std::stoi(line.substr(line.rfind('-') + 1)) - 2;
     EXPECT_EQ(end % kCallsEach, nextOf[end / kCallsEach]++) << notes.out;
   }
@@ -210,42 +214,24 @@ TEST(VellixConcurrencyTest, TwoAddsOfOnePassageNeverBothSucceed) {
   }
 }
 
-// vellix create killed after it made the file and before it listed it (held up by the lock of the
-// configuration, which the test keeps): the next create of that name lists the set as it is, and
+// What a create killed after it made the file and before it listed it leaves behind (a note set
+// in the notes folder that the configuration does not list, made here through a second
+// configuration of the same folder): the next create of that name lists the set as it is, and
 // an empty file left by a create killed sooner is made anew.
 TEST(VellixConcurrencyTest, ASetLeftByAKilledCreateIsListedByTheNextOne) {
   VellixTestHome home;
   ASSERT_EQ(home.Run({"sets"}).status, kSuccess);
-  const int lock =
-      ::open((home.ConfigFile() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
-  std::vector<std::string> texts = home.Environment();
-  std::vector<char*> environment;
-  for (std::string& text : texts) environment.push_back(text.data());
-  environment.push_back(nullptr);
-  std::string program = VELLIX_BINARY, command = "create", name = "Sermons";
-  char* argv[] = {program.data(), command.data(), name.data(), nullptr};
-  pid_t pid = 0;
-  ASSERT_EQ(::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environment.data()), 0);
+  const std::string other = home.File("other.ini");
+  WriteFile(other, "[Path]\nNotes=" + home.NotesFolder() + "\n[Annotation Files]\nNotesToView=\n");
+  ASSERT_EQ(home.Run({"--config", other, "create", "Sermons"}).status, kSuccess);
   const std::string made = home.NotesFolder() + "/Sermons";
-  // Made and committed: the file is there and its journal gone; then the create waits for the lock.
-  for (int tries = 0; tries < 1000; ++tries) {
-    if (std::filesystem::exists(made) && !std::filesystem::exists(made + "-journal")) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  ::kill(pid, SIGKILL);
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFSIGNALED(status)) << "the create was still waiting for the lock";
-  ::close(lock);
   ASSERT_TRUE(std::filesystem::exists(made));
   EXPECT_EQ(ReadFile(home.ConfigFile()).find("Sermons"), std::string::npos);
   CommandResult result = home.Run({"sets"});
   EXPECT_EQ(result.status, kSuccess);
   EXPECT_EQ(result.err,
-            "vellix sets: \"Sermons\" is in the notes folder but not in the configuration; vellix "
-            "create Sermons lists it\n");
+            "vellix sets: \"Sermons\" is in the notes folder but not open; vellix open Sermons "
+            "opens it\n");
 
   result = home.Run({"create", "Sermons"});
   EXPECT_EQ(result.status, kSuccess) << result.err;
@@ -264,7 +250,8 @@ TEST(VellixConcurrencyTest, ASetLeftByAKilledCreateIsListedByTheNextOne) {
   WriteFile(home.NotesFolder() + "/Junk", "not a note set");
   result = home.Run({"create", "Junk"});
   EXPECT_EQ(result.status, kFailure);
-  EXPECT_NE(result.err.find("cannot be read as a note set; it was not listed"), std::string::npos)
+  EXPECT_NE(result.err.find("that is no note set with a code; nothing was made or listed"),
+            std::string::npos)
       << result.err;
   EXPECT_EQ(ReadFile(home.NotesFolder() + "/Junk"), "not a note set");
 }

@@ -205,7 +205,7 @@ TEST_F(VellixFaultTest, AChangeMadeIsNoFailureWhenStandardOutputCannotTakeItsRep
   EXPECT_RUN(removed, kSuccess);
   EXPECT_TRUE(Holds(removed.err,
                     "(No space left on device), so this is said here: Deleted the "
-                    "note on Psalms 23 in SRM.\n"))
+                    "note on Psalm 23 in SRM.\n"))
       << removed.err;
 
   for (const std::vector<std::string>& args :

@@ -58,9 +58,9 @@ class SeededHome {
 };
 
 const std::string kExport =
-    R"({"code":"MYN","set":"MyNotes","ref":"Genesis 1:1-5","text":"In the beginning God created the heaven and the earth."})"
-    "\n"
     R"({"code":"MYN","set":"MyNotes","ref":"Genesis 1","text":"A chapter note\nabout the creation"})"
+    "\n"
+    R"({"code":"MYN","set":"MyNotes","ref":"Genesis 1:1-5","text":"In the beginning God created the heaven and the earth."})"
     "\n"
     R"({"code":"MYN","set":"MyNotes","ref":"Matthew 1:1 - Revelation 22:21","text":"The New Testament whole"})"
     "\n"
@@ -75,8 +75,8 @@ const CommandCase kReadingCases[] = {
     {"SetsJson",
      {"sets", "--json"},
      kSuccess,
-     R"([{"name":"MyNotes","code":"MYN","own":true,"reachable":true},)"
-     R"({"name":"Study","code":"STU","own":false,"reachable":true}])"
+     R"([{"name":"MyNotes","code":"MYN","own":true,"reachable":true,"notes":3},)"
+     R"({"name":"Study","code":"STU","own":false,"reachable":true,"notes":2}])"
      "\n",
      ""},
 
@@ -118,15 +118,18 @@ const CommandCase kReadingCases[] = {
      "",
      "\"Gen 1:40\" names no passage: Genesis 1 has 31 verses"},
     {"ShowSummaryIsNoPassage", {"show", "MYN", "Summary"}, kNothingFound, "", "names no passage"},
-    {"ShowCodeOfTwoCharactersIsAUsageError", {"show", "MY", "Gen 1:1"}, kUsage, "", "3 characters"},
+    {"ShowCodeOfTwoCharactersNamesNoSet",
+     {"show", "MY", "Gen 1:1"},
+     kFailure,
+     "",
+     "no open note set has the code \"MY\""},
 
     // notes
     {"NotesOfAVerse",
      {"notes", "Gen 1:3"},
      kSuccess,
-     "MYN Genesis 1:1-5: " + kGenesisNote +
-         "\nMYN Genesis 1: A chapter note...\n"
-         "STU Genesis 1:3: Let there be light\n",
+     "MYN Genesis 1: A chapter note...\nMYN Genesis 1:1-5: " + kGenesisNote +
+         "\nSTU Genesis 1:3: Let there be light\n",
      ""},
     {"NotesOfAVerseOutsideEveryNote",
      {"notes", "Gen 2:1"},
@@ -136,9 +139,8 @@ const CommandCase kReadingCases[] = {
     {"NotesOfAChapterHoldTheNotesInsideIt",
      {"notes", "Gen 1"},
      kSuccess,
-     "MYN Genesis 1:1-5: " + kGenesisNote +
-         "\nMYN Genesis 1: A chapter note...\n"
-         "STU Genesis 1:3: Let there be light\n",
+     "MYN Genesis 1: A chapter note...\nMYN Genesis 1:1-5: " + kGenesisNote +
+         "\nSTU Genesis 1:3: Let there be light\n",
      ""},
     {"NotesOfABookAndARangeAcrossBooks",
      {"notes", "Jude"},
@@ -155,36 +157,37 @@ const CommandCase kReadingCases[] = {
      {"notes", "Ps 119"},
      kNothingFound,
      "",
-     "vellix notes: no notes in Psalms 119\n"},
+     "vellix notes: no notes in Psalm 119\n"},
     {"NotesOfASpan",
      {"notes", "Gen 1:4-2:3"},
      kSuccess,
-     "MYN Genesis 1:1-5: " + kGenesisNote + "\nMYN Genesis 1: A chapter note...\n",
+     "MYN Genesis 1: A chapter note...\nMYN Genesis 1:1-5: " + kGenesisNote + "\n",
      ""},
     {"NotesOfSeveralPassagesAreHeaded",
      {"notes", "Gen 1:5", "3 John"},
      kSuccess,
-     "== Genesis 1:5\nMYN Genesis 1:1-5: " + kGenesisNote +
-         "\nMYN Genesis 1: A chapter note...\n== 3 John\n"
+     "== Genesis 1:5\nMYN Genesis 1: A chapter note...\nMYN Genesis 1:1-5: " + kGenesisNote +
+         "\n== 3 John\n"
          "MYN Matthew 1:1 - Revelation 22:21: The New Testament whole\n",
      ""},
     {"NotesFull",
      {"notes", "--full", "Gen 1:2"},
      kSuccess,
-     "MYN Genesis 1:1-5\n" + kGenesisNote +
-         "\n\nMYN Genesis 1\nA chapter note\nabout the creation\n\n",
+     "MYN Genesis 1\nA chapter note\nabout the creation\n\nMYN Genesis 1:1-5\n" + kGenesisNote +
+         "\n\n",
      ""},
     {"NotesNoPassage", {"notes", "Hezekiah 1:1"}, kNothingFound, "", "names no passage"},
     {"NotesJson",
      {"notes", "--json", "Gen 1:4", "Ps 119"},
      kNothingFound,
      R"([{"input":"Gen 1:4","found":true,"text":"Genesis 1:4","notes":[)"
+     R"({"code":"MYN","ref":"Genesis 1","first":1,"last":31,"preview":"A chapter note..."},)"
      R"({"code":"MYN","ref":"Genesis 1:1-5","first":1,"last":5,"preview":")" +
          kGenesisNote +
-         R"("},{"code":"MYN","ref":"Genesis 1","first":1,"last":31,"preview":"A chapter note..."}]},)"
+         R"("}]},)"
          R"({"input":"Ps 119","found":true,"text":"Psalms 119","notes":[]}])"
          "\n",
-     "no notes in Psalms 119"},
+     "no notes in Psalm 119"},
     {"NotesJsonFull",
      {"notes", "--json", "--full", "Gen 1:31"},
      kSuccess,
@@ -245,7 +248,7 @@ const CommandCase kReadingCases[] = {
     {"ExportJsonArray",
      {"export", "--json"},
      kSuccess,
-     R"([{"code":"MYN","set":"MyNotes","ref":"Genesis 1:1-5","text":"In the beginning)",
+     R"([{"code":"MYN","set":"MyNotes","ref":"Genesis 1","text":"A chapter note)",
      "",
      Match::kContains},
 
@@ -439,15 +442,14 @@ TEST_F(VellixNotesTest, AddTakesTheTextFromTheArgumentOrStandardInput) {
       "\n");
 }
 
-// An unquoted "John 3:17" reaches vellix as REF John and TEXT 3:17: refused, not a note on all of
-// John with the text "3:17"; quoted, and in any common spelling, it is the verse.
+// An unquoted "John 3:17" reaches vellix as the words John and 3:17: read as the verse, not as a
+// note on all of John with the text "3:17"; quoted, and in any common spelling, it is the verse.
 TEST_F(VellixNotesTest, AddReadsTheWholeReferenceOrNone) {
-  const CommandResult split = home_.Run({"add", "MYN", "John", "3:17"});
-  EXPECT_RUN(split, kUsage);
-  EXPECT_NE(split.err.find("\"John\" and \"3:17\" read as one reference that the shell split"),
-            std::string::npos)
-      << split.err;
+  const CommandResult split = home_.Run({"add", "MYN", "John", "3:17", "the world"});
+  EXPECT_RUN(split, kSuccess);
+  EXPECT_EQ(split.err, "vellix add: \"John 3:17\" is read as John 3:17\n");
   EXPECT_RUN(home_.Run({"show", "MYN", "John"}), kNothingFound);
+  EXPECT_RUN(home_.Run({"rm", "MYN", "John", "3:17"}), kSuccess);
 
   const CommandResult halfRead = home_.Run({"add", "MYN", "Rom 8:28ff", "all things"});
   EXPECT_RUN(halfRead, kNothingFound);
@@ -557,7 +559,10 @@ TEST_F(VellixNotesTest, EditRunsTheEditorOnTheNote) {
   const CommandResult edited = home_.Run({"edit", "MYN", "Gen 1:1"}, options);
   EXPECT_RUN(edited, kSuccess);
   EXPECT_EQ(edited.out, "Saved the note on Genesis 1:1 in MYN.\n");
-  EXPECT_EQ(ReadFile(seen), "2\nold text\n");
+  // The note, then the lines that name it, which are not saved.
+  EXPECT_EQ(ReadFile(seen).rfind("2\nold text\n#| The note on Genesis 1:1 in MYN (MyNotes).\n", 0),
+            0u)
+      << ReadFile(seen);
   EXPECT_EQ(home_.Run({"show", "MYN", "Gen 1:1"}).out, "new text\n");
   for (const auto& entry : std::filesystem::directory_iterator(home_.Folder())) {
     EXPECT_NE(entry.path().filename().string().rfind("vellix-edit-", 0), 0u)
@@ -655,7 +660,7 @@ TEST_F(VellixNotesTest, CreateAndRecodeGiveEachSetASoundCodeOfItsOwn) {
     int status;
     std::string err;
   } kRefused[] = {
-      {{"create", "Other", "--code", "MYN"}, kFailure, "has the code MYN already"},
+      {{"create", "Other", "--code", "MYN"}, kFailure, "is the code of an open note set already"},
       {{"create", "Other", "--code", "AB"}, kUsage, "three letters or digits"},
       {{"create", "Other", "--code", "A B"}, kUsage, "three letters or digits"},
       {{"recode", "Sermons", "myn"}, kFailure, "the set \"MyNotes\" has the code MYN already"},
@@ -756,7 +761,7 @@ TEST_F(VellixNotesTest, CreateRefusals) {
     int status;
     std::string err;
   } kRefusals[] = {
-      {"MyNotes", kFailure, "there is a note set \"MyNotes\" already"},
+      {"MyNotes", kFailure, "\"MyNotes\" is listed in NotesToView already"},
       {"a,b", kUsage, "comma"},
       {" lead", kUsage, "blank"},
       {"", kUsage, "needs a name"},
@@ -799,7 +804,12 @@ TEST_F(VellixNotesTest, ImportOfAnExportGivesTheSameNotes) {
                       "\xce\xbb\xcf\x8c\xce\xb3\xce\xbf\xcf\x82 \xf0\x9f\x93\x96"})
                 .status,
             kSuccess);
-  ASSERT_EQ(home_.Run({"add", "MYN", "Jude", ""}).status, kSuccess);
+  // An empty note, which add refuses to save but an import keeps.
+  ASSERT_EQ(home_
+                .RunWithInput({"import", "-"}, R"({"code":"MYN","ref":"Jude","text":""})"
+                                               "\n")
+                .status,
+            kSuccess);
   ASSERT_EQ(home_.Run({"create", "Second"}).status, kSuccess);
   ASSERT_EQ(home_.Run({"add", "SEC", "Rev 22:21", "amen"}).status, kSuccess);
   const CommandResult exported = home_.Run({"export"});
@@ -1032,8 +1042,8 @@ TEST_F(VellixNotesTest, ExportOfAPassageHasTheNotesThatOverlapIt) {
     std::string refs;  // the references exported, one a line
     std::string err;
   } kCases[] = {
-      {{"--passage", "Gen 1:3"}, kSuccess, "Genesis 1:1-5\nGenesis\n", ""},
-      {{"--passage", "gen 2", "--code", "myn"}, kSuccess, "Genesis\nGenesis 2:1\nGenesis 2\n", ""},
+      {{"--passage", "Gen 1:3"}, kSuccess, "Genesis\nGenesis 1:1-5\n", ""},
+      {{"--passage", "gen 2", "--code", "myn"}, kSuccess, "Genesis\nGenesis 2\nGenesis 2:1\n", ""},
       {{"--passage", "Gen 50-Exod 1"},
        kSuccess,
        "Genesis\nExodus 1:1\n",

@@ -66,9 +66,14 @@ TEST_F(ConditionalChangeTest, WritesOnlyWhatTheCallerReadIsStillThere) {
 }
 
 TEST_F(ConditionalChangeTest, FailuresAreThoseOfSaveAndDelete) {
-  EXPECT_EQ(VxSaveNoteIf("QQQ Gen 1:1", nullptr, "x"), VX_CHANGE_FAILED);
   EXPECT_EQ(VxDeleteNoteIf("QQQ Gen 1:1", nullptr), VX_CHANGE_FAILED);
-  EXPECT_TRUE(boxes.boxes.empty()) << "a code of no open file shows no box";
+  EXPECT_TRUE(boxes.boxes.empty()) << "a delete of a code of no open file shows no box";
+  // A save does: the text the caller meant to keep would be lost without a word.
+  EXPECT_EQ(VxSaveNoteIf("QQQ Gen 1:1", nullptr, "x"), VX_CHANGE_FAILED);
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"No open note file has the code \"QQQ\" of "
+                                                    "the request \"QQQ Gen 1:1\"; the note was "
+                                                    "not saved."});
+  boxes.Clear();
   EXPECT_EQ(VxSaveNoteIf("ALP nonsense", nullptr, "x"), VX_CHANGE_FAILED);
   const std::string tooLong(VX_NOTE_MAX_LENGTH + 1, 'x');
   EXPECT_EQ(VxSaveNoteIf("ALP Gen 1:1", nullptr, tooLong.c_str()), VX_CHANGE_FAILED);

@@ -118,11 +118,18 @@ TEST_F(NoteRecordsTest, ACodeThatNamesNoOpenFileChangesNothing) {
     EXPECT_EQ(GETNOTE(request, &zero, &flag), 0) << request;
     EXPECT_EQ(zero, 7) << "no output is written";
     EXPECT_EQ(flag, 7);
-    EXPECT_EQ(SAVENOTE(request, "text"), 0);
     EXPECT_EQ(DELETENOTE(request), 0);
+    EXPECT_TRUE(boxes.boxes.empty()) << request << ": a read or delete shows no box";
+    // A save that stores nothing says so: its text would be lost without a word.
+    EXPECT_EQ(SAVENOTE(request, "text"), 0);
+    ASSERT_EQ(boxes.boxes.size(), 1u) << request;
+    EXPECT_EQ(boxes.boxes[0].text, "No open note file has the code \"" +
+                                       std::string(request).substr(0, 3) + "\" of the request \"" +
+                                       request + "\"; the note was not saved.");
+    EXPECT_EQ(boxes.boxes[0].caption, "Error");
+    boxes.Clear();
   }
   EXPECT_TRUE(host.messages.empty()) << "no file was activated";
-  EXPECT_TRUE(boxes.boxes.empty());
   EXPECT_EQ(Contents().notes.size(), 1u);
 }
 

@@ -258,8 +258,9 @@ TEST_F(NoteSetTest, OpenFilesRegistersEveryListedFileAndReadsItsCode) {
   EXPECT_EQ(SAVENOTE("BET Gen 1:1", "b"), 1);
   EXPECT_EQ(NoteText("ALP Gen 1:1"), "a");
   EXPECT_EQ(NoteText("BET Gen 1:1"), "b");
-  EXPECT_EQ(SAVENOTE("FRE Gen 1:1", "c"), 0) << "a file without a summary has no code";
   EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_EQ(SAVENOTE("FRE Gen 1:1", "c"), 0) << "a file without a summary has no code";
+  EXPECT_EQ(boxes.boxes.size(), 1u) << "a save no file takes says so";
 }
 
 TEST_F(NoteSetTest, CodesCompareExactlyAndTheFirstListedFileWins) {

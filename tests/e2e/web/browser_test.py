@@ -136,6 +136,11 @@ class PageTest(unittest.TestCase):
             "return [...document.querySelectorAll('#note-list .note .body')]"
             ".map((body) => body.textContent)")
 
+    def note_with(self, text):
+        """The note of the list whose text is text."""
+        return next(note for note in self.browser.find_elements(By.CSS_SELECTOR, "#note-list .note")
+                    if note.find_element(By.CLASS_NAME, "body").text == text)
+
     def wait_notes_title(self, passage):
         self.wait(lambda: self.by_id("notes-title").text == f"Notes on {passage}",
                   f"the notes of {passage}")
@@ -148,9 +153,10 @@ class PageTest(unittest.TestCase):
         self.assertIn("The letter to the Romans.", self.by_id("book-notes").text)
         self.verse(29).click()
         self.wait_notes_title("Romans 8:29")
-        self.assertEqual(self.note_texts(), ["All things work together; see Jn 3:16.",
+        # vellix's one order: by first verse, the wider passage before the narrower.
+        self.assertEqual(self.note_texts(), ["The letter to the Romans.",
                                              "The chapter of the Spirit.",
-                                             "The letter to the Romans."])
+                                             "All things work together; see Jn 3:16."])
         link = self.browser.find_element(By.CSS_SELECTOR, "#note-list a.reference")
         self.assertEqual(link.text, "Jn 3:16")
         if os.environ.get("VELLIX_SCREENSHOT"):
@@ -186,21 +192,21 @@ class PageTest(unittest.TestCase):
         self.by_id("add-text").send_keys("One body, many members.")
         self.browser.find_element(By.CSS_SELECTOR, "#add-note button").click()
         self.wait(lambda: self.marked_verses() == [5, 6, 7], "the marks of the new note")
-        self.assertEqual(self.note_texts(), ["One body, many members.", "The letter to the Romans."])
+        self.assertEqual(self.note_texts(), ["The letter to the Romans.", "One body, many members."])
         self.browser.refresh()
         self.wait_notes_title("Romans 12:5-7")
         self.assertEqual(self.marked_verses(), [5, 6, 7])
-        self.assertEqual(self.note_texts(), ["One body, many members.", "The letter to the Romans."])
+        self.assertEqual(self.note_texts(), ["The letter to the Romans.", "One body, many members."])
         self.assertIn("One body", self.home.vellix("show", "MYN", "Rom 12:5-7"))
         # Deleted, the note and its marks go.
-        self.browser.find_element(By.CSS_SELECTOR, "#note-list .note .delete").click()
+        self.note_with("One body, many members.").find_element(By.CLASS_NAME, "delete").click()
         self.wait(lambda: self.marked_verses() == [], "the marks to go with the note")
 
     def test_an_edit_of_a_note_changed_elsewhere_is_refused_with_both_texts(self):
         self.home.vellix("add", "MYN", "Rom 9:1", "first words")
         self.go("Rom/9/1")
         self.wait_notes_title("Romans 9:1")
-        self.browser.find_element(By.CSS_SELECTOR, "#note-list .note .edit").click()
+        self.note_with("first words").find_element(By.CLASS_NAME, "edit").click()
         self.home.vellix("add", "--replace", "MYN", "Rom 9:1", "changed elsewhere")
         editor = self.browser.find_element(By.CSS_SELECTOR, "#note-list .editor textarea")
         editor.clear()
@@ -287,6 +293,16 @@ class PageTest(unittest.TestCase):
         codes = self.browser.execute_script(
             "return [...document.querySelectorAll('#add-set option')].map((o) => o.value)")
         self.assertEqual(codes, ["MYN", "FIL", "SER"])
+        # The page makes a set as vellix create does: an empty file a create killed before its
+        # first commit left behind is made anew, and a refusal says the library's reason.
+        left = os.path.join(self.home.path, ".local/share/vellix/notes/Leftover")
+        open(left, "w").close()
+        self.by_id("set-name").send_keys("Leftover", Keys.ENTER)
+        self.wait(lambda: self.browser.find_elements(
+            By.CSS_SELECTOR, '#set-list input[data-code="LEF"]'), "the set made over the empty file")
+        self.by_id("set-name").send_keys("Sermons", Keys.ENTER)
+        self.wait(lambda: "is listed in NotesToView already" in self.by_id("message").text,
+                  "the library's refusal of a name listed already")
 
     def test_navigation_by_address_keys_buttons_back_and_forward(self):
         self.go("Ps/119")
