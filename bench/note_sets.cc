@@ -336,7 +336,7 @@ void PassageAnswer::AddHit(NoteKey key, std::uint32_t file, std::int32_t matchOf
 std::size_t PassageAnswer::Finish(const std::vector<std::string>& codes) {
   order.clear();
   for (std::size_t i = 0; i < keys.size(); ++i) {
-    const std::uint64_t firstLast = (keys[i] & 0xFFFF) << 16 | keys[i] >> 16;
+    const std::uint64_t firstLast = std::uint64_t{keys[i].First()} << 16 | keys[i].Last();
     order.push_back(firstLast << 32 | i);
   }
   std::sort(order.begin(), order.end());
@@ -367,8 +367,8 @@ std::size_t PassageAnswer::Finish(const std::vector<std::string>& codes) {
     VxNoteRecord record{};
     const std::string& code = codes[files[i]];
     code.copy(record.code, std::min(code.size(), sizeof record.code - 1));
-    record.firstVerse = static_cast<std::uint16_t>(key & 0xFFFF);
-    record.lastVerse = static_cast<std::uint16_t>(key >> 16);
+    record.firstVerse = key.First();
+    record.lastVerse = key.Last();
     record.referenceOffset = static_cast<std::uint32_t>(texts.size());
     texts.append(references.View().substr(printed.first, printed.second));
     texts += '\0';
@@ -496,7 +496,7 @@ void FloorFile::ReachingBeyond(VerseIndex last, bool withTexts, Keep keep) {
   }
   for (const NoteKey key : {chapterKey, bookKey}) {
     if (key == bookKey && bookKey == chapterKey) break;
-    if ((key >> 16) > last && Hit(note, key)) keepByKey(key);
+    if (key.Last() > last && Hit(note, key)) keepByKey(key);
   }
 }
 
@@ -625,12 +625,24 @@ const std::vector<VxVerseMark>& NoteSets::MarksOf(ChapterMarks& marks) {
   marks.Begin();
   for (const auto& file : floors) {
     file->bare.Begin();
-    file->Overlapping(marks.First(), marks.Last(), false, [&](NoteKey key, std::string_view) {
-      marks.Add(static_cast<VerseIndex>(key & 0xFFFF), static_cast<VerseIndex>(key >> 16));
-    });
+    file->Overlapping(marks.First(), marks.Last(), false,
+                      [&](NoteKey key, std::string_view) { marks.Add(key.First(), key.Last()); });
     file->bare.Commit();
   }
   return marks.Finish();
+}
+
+std::size_t NoteSets::SetMarksOf(ChapterMarks& marks) {
+  std::size_t covered = 0;
+  for (const auto& file : floors) {
+    marks.Begin();
+    file->bare.Begin();
+    file->Overlapping(marks.First(), marks.Last(), false,
+                      [&](NoteKey key, std::string_view) { marks.Add(key.First(), key.Last()); });
+    file->bare.Commit();
+    for (const VxVerseMark& mark : marks.Finish()) covered += mark.notes != 0 ? 1 : 0;
+  }
+  return covered;
 }
 
 NoteSets& Sets(int notesPerFile) {

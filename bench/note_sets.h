@@ -269,6 +269,9 @@ class NoteSets {
                           PassageAnswer& answer);
   // The answer floor of VxMarksOfChapter.
   const std::vector<VxVerseMark>& MarksOf(ChapterMarks& marks);
+  // The answer floor of VxMarksOfChapterBySet: the same reads, each file's marks counted apart;
+  // how many verses of the files their notes cover, the records of the call's answer.
+  std::size_t SetMarksOf(ChapterMarks& marks);
 
  private:
   int notesPerFile;

@@ -11,6 +11,7 @@
 //   texts, the block's limit.
 // - VxMarksOfChapter of Psalm 119 and of Numbers 7 (which no note touches), beside the same reads
 //   of the chapter's notes, keys only, counted per verse alike (ChapterMarks).
+//   VxMarksOfChapterBySet of the same chapters beside the same floor.
 // - VxSearchNotes of a common word through Psalms and of an absent word through the canon, with
 //   and without case, beside the same reads with texts, each searched alike (TextMatcher).
 #include <benchmark/benchmark.h>
@@ -116,8 +117,27 @@ bool SameMarks(VxHandle block, const std::vector<VxVerseMark>& marks, std::uint3
   return same;
 }
 
-// Arguments: the size and the chapter (0 Psalm 119, 1 Numbers 7).
-void BM_MarksOfChapter(benchmark::State& state) {
+// The marks of every verse of a chapter summed over the sets of a VxMarksOfChapterBySet block,
+// which is freed.
+std::vector<VxVerseMark> SummedSetMarks(VxHandle block, std::size_t verses) {
+  std::vector<VxVerseMark> summed(verses);
+  for (std::size_t i = 0; i < verses; ++i) summed[i].verse = static_cast<std::uint16_t>(i + 1);
+  const auto* data = static_cast<const char*>(VxGlobalLock(block));
+  VxResultHeader header{};
+  std::memcpy(&header, data, sizeof header);
+  for (std::uint32_t i = 0; i < header.count; ++i) {
+    VxSetVerseMark mark{};
+    std::memcpy(&mark, data + sizeof header + i * sizeof mark, sizeof mark);
+    if (mark.verse >= 1 && mark.verse <= verses) summed[mark.verse - 1].notes += mark.notes;
+  }
+  VxGlobalUnlock(block);
+  VxGlobalFree(block);
+  return summed;
+}
+
+// Arguments: the size and the chapter (0 Psalm 119, 1 Numbers 7). bySet times
+// VxMarksOfChapterBySet, whose marks of each set apart cost the same reads, beside the same floor.
+void MarksOfChapter(benchmark::State& state, bool bySet) {
   const auto size = static_cast<int>(state.range(0));
   const BookNumber book = state.range(1) == 0 ? 19 : kNumbers;
   const ChapterNumber chapter = state.range(1) == 0 ? 119 : kNumbers7;
@@ -127,22 +147,42 @@ void BM_MarksOfChapter(benchmark::State& state) {
   ChapterMarks marks(book, chapter);
   const std::vector<VxVerseMark> expected = sets.MarksOf(marks);
   if (!SameMarks(VxMarksOfChapter(book, chapter, nullptr), expected, marks.Flags()) ||
+      !SameMarks(SummedSetMarks(VxMarksOfChapterBySet(book, chapter, nullptr), expected.size()),
+                 expected) ||
       !SameMarks(peer.MarksOf(PeerForm::kBTree, marks), expected) ||
       !SameMarks(peer.MarksOf(PeerForm::kRTree, marks), expected)) {
     Fail("the marks of the floor or the peer differ from the library's");
   }
   long covered = 0;
   for (const VxVerseMark& mark : expected) covered += mark.notes;
-  RunBesideFloorAndPeer(
-      state, peer,
-      {"library",
-       [&] { return static_cast<long>(TakeCount(VxMarksOfChapter(book, chapter, nullptr))); }},
-      [&] { return static_cast<long>(sets.MarksOf(marks).size()); },
-      [&](PeerForm form) { return static_cast<long>(peer.MarksOf(form, marks).size()); });
+  if (bySet) {
+    // The peer keeps no sets apart: the floor alone stands beside the call.
+    RunInTurns(state, {{"library",
+                        [&] {
+                          return static_cast<long>(
+                              TakeCount(VxMarksOfChapterBySet(book, chapter, nullptr)));
+                        }},
+                       {"floor", [&] { return static_cast<long>(sets.SetMarksOf(marks)); }}});
+  } else {
+    RunBesideFloorAndPeer(
+        state, peer,
+        {"library",
+         [&] { return static_cast<long>(TakeCount(VxMarksOfChapter(book, chapter, nullptr))); }},
+        [&] { return static_cast<long>(sets.MarksOf(marks).size()); },
+        [&](PeerForm form) { return static_cast<long>(peer.MarksOf(form, marks).size()); });
+  }
   state.counters["notes_per_verse"] =
       static_cast<double>(covered) / static_cast<double>(expected.size());
 }
+
+void BM_MarksOfChapter(benchmark::State& state) { MarksOfChapter(state, false); }
+void BM_MarksOfChapterBySet(benchmark::State& state) { MarksOfChapter(state, true); }
 BENCHMARK(BM_MarksOfChapter)
+    ->Apply([](Registration* b) {
+      OnSets(b, {"noNote"}, {{0, 1}});
+    })
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MarksOfChapterBySet)
     ->Apply([](Registration* b) {
       OnSets(b, {"noNote"}, {{0, 1}});
     })

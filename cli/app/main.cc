@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "app/vellix_app.h"
-#include "config/standard_descriptors.h"
+#include "process/standard_descriptors.h"
 
 int main(int argc, char** argv) {
   using namespace vellix::cli;

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "config/environment.h"
+#include "process/environment.h"
 
 namespace vellix::cli {
 

@@ -7,7 +7,6 @@
 #include <exception>
 
 #include "app/pager.h"
-#include "app/usage_text.h"
 #include "commands/archive_commands.h"
 #include "commands/book_commands.h"
 #include "commands/default_command.h"
@@ -17,8 +16,9 @@
 #include "commands/search_command.h"
 #include "commands/set_commands.h"
 #include "commands/single_note_commands.h"
-#include "config/environment.h"
-#include "config/standard_descriptors.h"
+#include "commands/usage_text.h"
+#include "process/environment.h"
+#include "process/standard_descriptors.h"
 #include "vellixdb/vellixdb.h"
 #include "web/serve_command.h"
 

@@ -7,8 +7,8 @@
 #include <CLI/CLI.hpp>
 #include <string>
 
-#include "app/command_choice.h"
-#include "app/exit_status.h"
+#include "process/command_choice.h"
+#include "process/exit_status.h"
 
 namespace vellix::cli {
 

@@ -2,7 +2,7 @@
 #ifndef VELLIX_CLI_COMMANDS_ARCHIVE_COMMANDS_H
 #define VELLIX_CLI_COMMANDS_ARCHIVE_COMMANDS_H
 
-#include "app/command_choice.h"
+#include "process/command_choice.h"
 
 namespace vellix::cli {
 

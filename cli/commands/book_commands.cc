@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "app/usage_text.h"
 #include "commands/book_argument.h"
+#include "commands/usage_text.h"
 #include "passages/library_text.h"
 #include "passages/verse_numbering.h"
 #include "text/decimal_number.h"

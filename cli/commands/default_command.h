@@ -2,7 +2,7 @@
 #ifndef VELLIX_CLI_COMMANDS_DEFAULT_COMMAND_H
 #define VELLIX_CLI_COMMANDS_DEFAULT_COMMAND_H
 
-#include "app/command_choice.h"
+#include "process/command_choice.h"
 
 namespace CLI {
 class App;

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/command_choice.h"
+#include "process/command_choice.h"
 #include "host/note_address.h"
 #include "host/note_session.h"
 #include "host/undo_journal.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/command_choice.h"
 #include "host/note_address.h"
 #include "host/note_session.h"
+#include "process/command_choice.h"
 
 namespace vellix::cli {
 

@@ -1,9 +1,9 @@
-// vellix notes REF...: the notes that apply to a verse (GETNOTELIST), or whether a whole chapter or
-// a whole book carries a note (ISTHEREANOTE).
+// vellix notes REF...: every note that overlaps each passage (VxNotesOfPassage), with its whole
+// reference and the first line of its text, or the whole text.
 #ifndef VELLIX_CLI_COMMANDS_PASSAGE_NOTES_COMMAND_H
 #define VELLIX_CLI_COMMANDS_PASSAGE_NOTES_COMMAND_H
 
-#include "app/command_choice.h"
+#include "process/command_choice.h"
 
 namespace vellix::cli {
 

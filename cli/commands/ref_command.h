@@ -2,7 +2,7 @@
 #ifndef VELLIX_CLI_COMMANDS_REF_COMMAND_H
 #define VELLIX_CLI_COMMANDS_REF_COMMAND_H
 
-#include "app/command_choice.h"
+#include "process/command_choice.h"
 
 namespace vellix::cli {
 

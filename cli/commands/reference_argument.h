@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/exit_status.h"
 #include "passages/passage_lookup.h"
 #include "passages/reference_spelling.h"
+#include "process/exit_status.h"
 
 namespace vellix::cli {
 

@@ -59,14 +59,14 @@ ExitStatus RunRestore(const RestoreOptions& options, const GlobalOptions& global
     return ExitStatus::kNothingFound;
   }
   const NoteVersionRead& chosen = (*versions)[number - 1];
-  const NoteChange change = RestoreNote(
+  const VxNoteChange change = RestoreNote(
       *address, chosen.version, found ? std::optional<std::string>(current.text) : std::nullopt);
-  if (change == NoteChange::kChangedMeanwhile) {
+  if (change == VX_CHANGE_CHANGED_MEANWHILE) {
     streams.err << "vellix restore: another command changed " << NoteName(*address)
                 << " meanwhile; it was left as it is\n";
     return ExitStatus::kFailure;
   }
-  if (change != NoteChange::kSaved) {
+  if (change != VX_CHANGE_SAVED) {
     streams.err << "vellix restore: " << NoteName(*address) << " was not restored\n";
     return ExitStatus::kFailure;
   }

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "commands/reference_argument.h"
-#include "config/environment.h"
 #include "host/note_address.h"
 #include "host/note_search.h"
 #include "host/note_session.h"
 #include "host/note_set_codes.h"
 #include "host/passage_notes.h"
 #include "host/search_interruption.h"
+#include "process/environment.h"
 #include "text/json_writer.h"
 #include "text/match_line.h"
 #include "text/quoted_text.h"

@@ -3,7 +3,7 @@
 #ifndef VELLIX_CLI_COMMANDS_SEARCH_COMMAND_H
 #define VELLIX_CLI_COMMANDS_SEARCH_COMMAND_H
 
-#include "app/command_choice.h"
+#include "process/command_choice.h"
 
 namespace vellix::cli {
 

@@ -13,13 +13,14 @@
 #include "commands/text_editor.h"
 #include "commands/unsaved_note.h"
 #include "commands/verse_text.h"
-#include "config/environment.h"
 #include "host/note_address.h"
 #include "host/note_session.h"
 #include "host/note_set_codes.h"
 #include "passages/library_text.h"
 #include "passages/passage_lookup.h"
 #include "passages/people_text.h"
+#include "passages/reference_spelling.h"
+#include "process/environment.h"
 #include "text/input_text.h"
 #include "text/json_writer.h"
 #include "text/quoted_text.h"
@@ -163,13 +164,13 @@ ExitStatus SaveOrComplain(const char* command, const NoteAddress& address, const
                           const NoteSession& session, NoteEdit* edit,
                           const CommandStreams& streams) {
   const bool zeroByte = text.find('\0') != std::string::npos;
-  NoteChange change = NoteChange::kFailed;
+  VxNoteChange change = VX_CHANGE_FAILED;
   if (!zeroByte) {
     change = condition.unconditional
-                 ? (SaveNote(address, text) ? NoteChange::kSaved : NoteChange::kFailed)
+                 ? (SaveNote(address, text) ? VX_CHANGE_SAVED : VX_CHANGE_FAILED)
                  : SaveNoteIf(address, condition.expected, text);
   }
-  if (change == NoteChange::kSaved) {
+  if (change == VX_CHANGE_SAVED) {
     // A save over a note keeps the old text in the note's history.
     const bool over = std::string_view(done) != "Added";
     ReportChange(streams, command,
@@ -183,7 +184,7 @@ ExitStatus SaveOrComplain(const char* command, const NoteAddress& address, const
   streams.err << "vellix " << command << ": ";
   if (zeroByte) {
     streams.err << "the text holds a zero byte, which a note cannot hold; nothing was saved";
-  } else if (change == NoteChange::kChangedMeanwhile) {
+  } else if (change == VX_CHANGE_CHANGED_MEANWHILE) {
     streams.err << "another command " << (condition.expected ? "changed " : "added ")
                 << NoteName(address) << " meanwhile; it was left as it is, nothing was saved";
   } else {
@@ -313,7 +314,7 @@ ExitStatus RunRm(const NoteOptions& options, const NoteWords& words, const NoteS
     return ExitStatus::kNothingFound;
   }
   // Only the note as read: one another command saved meanwhile is not deleted unseen.
-  if (!DeleteNoteIf(address, note.text)) {
+  if (DeleteNoteIf(address, note.text) != VX_CHANGE_DELETED) {
     streams.err << "vellix rm: " << NoteName(address) << " was not deleted\n";
     return ExitStatus::kFailure;
   }

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "config/environment.h"
+#include "process/environment.h"
 
 namespace vellix::cli {
 

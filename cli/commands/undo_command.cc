@@ -36,10 +36,10 @@ ExitStatus Undo(const JournalEntry& entry, const CommandStreams& streams) {
     return ExitStatus::kFailure;
   }
   if (deleted ? found : !found || current.text != entry.text) return changedSince();
-  NoteChange change = NoteChange::kFailed;
+  VxNoteChange change = VX_CHANGE_FAILED;
   std::string said;
   if (entry.change == "added" || entry.change == "undeleted") {
-    change = DeleteNoteIf(address, entry.text) ? NoteChange::kSaved : NoteChange::kFailed;
+    change = DeleteNoteIf(address, entry.text);
     said = "deleted it again (it stays in the trash)";
   } else {
     if (entry.version == 0) return changedSince();
@@ -47,8 +47,8 @@ ExitStatus Undo(const JournalEntry& entry, const CommandStreams& streams) {
                          deleted ? std::nullopt : std::optional<std::string>(entry.text));
     said = deleted ? "brought it back" : "it holds the text it held before again";
   }
-  if (change == NoteChange::kChangedMeanwhile) return changedSince();
-  if (change != NoteChange::kSaved) {
+  if (change == VX_CHANGE_CHANGED_MEANWHILE) return changedSince();
+  if (change != VX_CHANGE_SAVED && change != VX_CHANGE_DELETED) {
     streams.err << "vellix undo: " << NoteName(address) << " could not be changed back\n";
     return ExitStatus::kFailure;
   }

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "config/environment.h"
+#include "process/environment.h"
 
 namespace vellix::cli {
 

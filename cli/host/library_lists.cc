@@ -17,20 +17,6 @@ std::vector<std::string_view> StarEntries(std::string_view list) {
 
 }  // namespace
 
-std::vector<NoteListEntry> SplitNoteList(std::string_view list) {
-  std::vector<NoteListEntry> entries;
-  for (const std::string_view entry : StarEntries(list)) {
-    const std::size_t colon = entry.find(':');
-    if (colon == std::string_view::npos) {
-      entries.push_back({"", std::string(entry)});
-    } else {
-      entries.push_back(
-          {std::string(entry.substr(0, colon)), std::string(entry.substr(colon + 1))});
-    }
-  }
-  return entries;
-}
-
 std::vector<std::string> SplitNoteSetList(std::string_view list) {
   std::vector<std::string> codes;
   for (const std::string_view code : StarEntries(list)) codes.emplace_back(code);

@@ -43,21 +43,25 @@ bool SaveNote(const NoteAddress& address, const std::string& text) {
 
 bool DeleteNote(const NoteAddress& address) { return DELETENOTE(address.Request().c_str()) == 1; }
 
-bool DeleteNoteIf(const NoteAddress& address, const std::string& expected) {
-  return VxDeleteNoteIf(address.Request().c_str(), expected.c_str()) == VX_CHANGE_DELETED;
+VxNoteChange ChangeOf(std::uint16_t result) {
+  switch (result) {
+    case VX_CHANGE_SAVED:
+    case VX_CHANGE_DELETED:
+    case VX_CHANGE_CHANGED_MEANWHILE:
+      return static_cast<VxNoteChange>(result);
+    default:
+      return VX_CHANGE_FAILED;
+  }
 }
 
-NoteChange SaveNoteIf(const NoteAddress& address, const std::optional<std::string>& expected,
-                      const std::string& text) {
-  switch (VxSaveNoteIf(address.Request().c_str(), expected ? expected->c_str() : nullptr,
-                       text.c_str())) {
-    case VX_CHANGE_SAVED:
-      return NoteChange::kSaved;
-    case VX_CHANGE_CHANGED_MEANWHILE:
-      return NoteChange::kChangedMeanwhile;
-    default:
-      return NoteChange::kFailed;
-  }
+VxNoteChange SaveNoteIf(const NoteAddress& address, const std::optional<std::string>& expected,
+                        const std::string& text) {
+  return ChangeOf(VxSaveNoteIf(address.Request().c_str(), expected ? expected->c_str() : nullptr,
+                               text.c_str()));
+}
+
+VxNoteChange DeleteNoteIf(const NoteAddress& address, const std::string& expected) {
+  return ChangeOf(VxDeleteNoteIf(address.Request().c_str(), expected.c_str()));
 }
 
 std::string UnknownCodeText(std::string_view code) {

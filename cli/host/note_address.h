@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "vellixdb/vellixdb.h"
+
 namespace CLI {
 class Validator;
 }
@@ -48,20 +50,19 @@ NoteRead ReadNote(const NoteAddress& address);
 bool SaveNote(const NoteAddress& address, const std::string& text);
 // DELETENOTE: true when a note was deleted.
 bool DeleteNote(const NoteAddress& address);
-// VxDeleteNoteIf: true when the note, still expected, was deleted.
-bool DeleteNoteIf(const NoteAddress& address, const std::string& expected);
 
-enum class NoteChange {
-  kFailed,            // nothing was written; the library has shown why in a message box
-  kSaved,             // the note was stored
-  kChangedMeanwhile,  // the note was no longer what the caller read; nothing was written
-};
+// The library's outcome of a conditional change; any other value is no outcome it gives and reads
+// as VX_CHANGE_FAILED.
+VxNoteChange ChangeOf(std::uint16_t result);
 
 // VxSaveNoteIf: saves text only if the note is still expected (nullopt: the passage still has no
 // note), tested and written in one write transaction, so another process's save in between is
-// never overwritten.
-NoteChange SaveNoteIf(const NoteAddress& address, const std::optional<std::string>& expected,
-                      const std::string& text);
+// never overwritten. The library's outcome (VX_CHANGE_FAILED: it has shown why in a message box,
+// unless no open set has the code).
+VxNoteChange SaveNoteIf(const NoteAddress& address, const std::optional<std::string>& expected,
+                        const std::string& text);
+// VxDeleteNoteIf: deletes the note only if it is still expected, likewise.
+VxNoteChange DeleteNoteIf(const NoteAddress& address, const std::string& expected);
 
 // "no open note set has the code \"XYZ\" (vellix sets lists the codes)", for a message.
 std::string UnknownCodeText(std::string_view code);

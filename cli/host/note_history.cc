@@ -58,17 +58,10 @@ std::optional<std::vector<TrashedNote>> DeletedNotes(std::string_view code) {
       });
 }
 
-NoteChange RestoreNote(const NoteAddress& address, std::int64_t version,
-                       const std::optional<std::string>& expected) {
-  switch (
-      VxRestoreNote(address.Request().c_str(), version, expected ? expected->c_str() : nullptr)) {
-    case VX_CHANGE_SAVED:
-      return NoteChange::kSaved;
-    case VX_CHANGE_CHANGED_MEANWHILE:
-      return NoteChange::kChangedMeanwhile;
-    default:
-      return NoteChange::kFailed;
-  }
+VxNoteChange RestoreNote(const NoteAddress& address, std::int64_t version,
+                         const std::optional<std::string>& expected) {
+  return ChangeOf(
+      VxRestoreNote(address.Request().c_str(), version, expected ? expected->c_str() : nullptr));
 }
 
 std::string_view ChangeKindName(std::uint32_t kind) {

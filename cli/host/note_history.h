@@ -35,8 +35,8 @@ struct TrashedNote {
 std::optional<std::vector<TrashedNote>> DeletedNotes(std::string_view code);
 
 // VxRestoreNote: the text of version saved as the note if it is still expected (nullopt: none).
-NoteChange RestoreNote(const NoteAddress& address, std::int64_t version,
-                       const std::optional<std::string>& expected);
+VxNoteChange RestoreNote(const NoteAddress& address, std::int64_t version,
+                         const std::optional<std::string>& expected);
 
 // "made", "replaced", "deleted", "restored", or "unknown".
 std::string_view ChangeKindName(std::uint32_t kind);

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/command_choice.h"
+#include "process/command_choice.h"
 
 namespace CLI {
 class App;

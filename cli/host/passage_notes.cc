@@ -10,33 +10,53 @@
 #include "passages/library_text.h"
 
 namespace vellix::cli {
-std::optional<PassageNotes> TakePassageNotes(VxHandle handle) {
+namespace {
+
+// Reads a result block into a Result and frees it: onHeader(result, header) once, then
+// onRecord(result, record, block, used) for each record that is at least a Record and lies within
+// the block's used bytes. nullopt for handle 0 (the library's failure, which it has shown) or a
+// block that cannot be locked.
+template <typename Record, typename Result, typename OnHeader, typename OnRecord>
+std::optional<Result> TakeRecords(VxHandle handle, OnHeader onHeader, OnRecord onRecord) {
   if (handle == 0) return std::nullopt;
-  std::optional<PassageNotes> result;
+  std::optional<Result> result;
   const char* block = static_cast<const char*>(VxGlobalLock(handle));
   if (block != nullptr) {
     VxResultHeader header;
     std::memcpy(&header, block, sizeof header);
     const std::uint32_t used = std::min(header.bytesUsed, VxGlobalSize(handle));
     result.emplace();
-    result->cut = (header.flags & VX_RESULT_CUT) != 0;
-    result->stopped = (header.flags & VX_RESULT_STOPPED) != 0;
-    result->more = (header.flags & VX_RESULT_MORE) != 0;
+    onHeader(*result, header);
     for (std::uint32_t i = 0; i < header.count; ++i) {
       const std::size_t at = sizeof header + std::size_t{i} * header.recordSize;
-      if (header.recordSize < sizeof(VxNoteRecord) || at + sizeof(VxNoteRecord) > used) break;
-      VxNoteRecord record;
+      if (header.recordSize < sizeof(Record) || at + sizeof(Record) > used) break;
+      Record record;
       std::memcpy(&record, block + at, sizeof record);
-      result->notes.push_back({std::string(record.code, strnlen(record.code, sizeof record.code)),
-                               TextInBlock(block, used, record.referenceOffset), record.firstVerse,
-                               record.lastVerse, TextInBlock(block, used, record.textOffset),
-                               record.noteLength, record.matchOffset, record.madeTime,
-                               record.changedTime});
+      onRecord(*result, record, block, used);
     }
     VxGlobalUnlock(handle);
   }
   VxGlobalFree(handle);
   return result;
+}
+
+}  // namespace
+
+std::optional<PassageNotes> TakePassageNotes(VxHandle handle) {
+  return TakeRecords<VxNoteRecord, PassageNotes>(
+      handle,
+      [](PassageNotes& notes, const VxResultHeader& header) {
+        notes.cut = (header.flags & VX_RESULT_CUT) != 0;
+        notes.stopped = (header.flags & VX_RESULT_STOPPED) != 0;
+        notes.more = (header.flags & VX_RESULT_MORE) != 0;
+      },
+      [](PassageNotes& notes, const VxNoteRecord& record, const char* block, std::uint32_t used) {
+        notes.notes.push_back({std::string(record.code, strnlen(record.code, sizeof record.code)),
+                               TextInBlock(block, used, record.referenceOffset), record.firstVerse,
+                               record.lastVerse, TextInBlock(block, used, record.textOffset),
+                               record.noteLength, record.matchOffset, record.madeTime,
+                               record.changedTime});
+      });
 }
 
 std::optional<PassageNotes> NotesOfPassage(std::string_view passage, std::string_view code,
@@ -47,6 +67,21 @@ std::optional<PassageNotes> NotesOfPassage(std::string_view passage, std::string
       TakePassageNotes(VxNotesOfPassage(passageText.c_str(), codeText.c_str(), textBytes));
   if (found) PutInPassageOrder(found->notes);
   return found;
+}
+
+std::optional<ChapterMarks> MarksOfChapterBySet(std::uint16_t book, std::uint16_t chapter,
+                                                std::string_view code) {
+  const std::string codeText(code);
+  return TakeRecords<VxSetVerseMark, ChapterMarks>(
+      VxMarksOfChapterBySet(book, chapter, codeText.c_str()),
+      [](ChapterMarks& marks, const VxResultHeader& header) {
+        marks.chapterNote = (header.flags & VX_RESULT_CHAPTER_NOTE) != 0;
+        marks.bookNote = (header.flags & VX_RESULT_BOOK_NOTE) != 0;
+      },
+      [](ChapterMarks& marks, const VxSetVerseMark& mark, const char*, std::uint32_t) {
+        marks.marks.push_back({std::string(mark.code, strnlen(mark.code, sizeof mark.code)),
+                               mark.file, mark.verse, mark.notes});
+      });
 }
 
 std::optional<PassageNotes> NotesOfPassages(const std::vector<std::string>& passages,

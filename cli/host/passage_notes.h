@@ -50,6 +50,24 @@ std::optional<PassageNotes> NotesOfPassage(std::string_view passage, std::string
 std::optional<PassageNotes> NotesOfPassages(const std::vector<std::string>& passages,
                                             std::string_view code, std::uint32_t textBytes);
 
+// One verse of a chapter in one open set: how many of its notes cover the verse.
+struct SetVerseMark {
+  std::string code;
+  std::uint32_t file = 0;  // the set's place among the open files
+  std::uint16_t verse = 0, notes = 0;
+};
+
+struct ChapterMarks {
+  std::vector<SetVerseMark> marks;  // set after set, each in verse order; covered verses only
+  bool chapterNote = false;         // a note is on exactly the chapter
+  bool bookNote = false;            // a note is on exactly its book
+};
+
+// VxMarksOfChapterBySet(book, chapter, code); an empty code asks every open set. nullopt when the
+// library failed or book and chapter name no chapter.
+std::optional<ChapterMarks> MarksOfChapterBySet(std::uint16_t book, std::uint16_t chapter,
+                                                std::string_view code);
+
 // NotesOfPassages of every book: every note of the sets in Bible order. Read a book at a time, so
 // an answer reaches the library's block limit only when the notes of one book do.
 std::optional<PassageNotes> NotesOfSets(std::string_view code, std::uint32_t textBytes);

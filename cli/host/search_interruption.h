@@ -1,9 +1,8 @@
 // SearchInterruption: how a long search is watched and stopped. While it lives, Ctrl-C (SIGINT)
 // no longer ends vellix: its handler only sets a flag, and the quit handler through which the
-// library asks Should_I_Quit answers 1 once the flag is set, so a search (VxSearchNotes, FINDTEXT)
-// stops cleanly with the hits found until then.
-// The progress texts of those calls (the note just searched) are shown on standard error when it
-// is a terminal.
+// library asks Should_I_Quit answers 1 once the flag is set, so a search (VxSearchNotes,
+// VxSearchNotesPage) stops cleanly with the hits found until then. The progress texts of those
+// calls (the note just searched) are shown on standard error when it is a terminal.
 #ifndef VELLIX_CLI_HOST_SEARCH_INTERRUPTION_H
 #define VELLIX_CLI_HOST_SEARCH_INTERRUPTION_H
 
@@ -14,7 +13,7 @@
 #include <cstdint>
 #include <ostream>
 
-#include "config/environment.h"
+#include "process/environment.h"
 
 namespace vellix::cli {
 

@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "config/standard_descriptors.h"
 #include "platform/whole_file.h"
+#include "process/standard_descriptors.h"
 
 namespace vellix::cli {
 
@@ -39,6 +39,6 @@ std::optional<std::string> ReadFileText(const std::string& path, std::string* re
   return text;
 }
 
-std::string SystemReason(const Status& failure) { return std::strerror(failure.code()); }
+std::string SystemReason(const Status& failure) { return std::strerror(failure.cause()); }
 
 }  // namespace vellix::cli

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "config/environment.h"
+#include "process/environment.h"
 
 namespace vellix::cli {
 

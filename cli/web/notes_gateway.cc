@@ -84,11 +84,33 @@ WebNote NotesGateway::NoteOf(const std::string& code, const std::string& passage
   return note;
 }
 
-std::optional<ChapterView> NotesGateway::Chapter(std::string_view ref) {
+namespace {
+
+// Adds notes to the count of code in counts, a new entry at the end for a code not there yet.
+void AddCount(std::vector<std::pair<std::string, std::int64_t>>& counts, const std::string& code,
+              std::int64_t notes) {
+  const auto set = std::find_if(counts.begin(), counts.end(),
+                                [&](const auto& counted) { return counted.first == code; });
+  if (set == counts.end()) {
+    counts.emplace_back(code, notes);
+  } else {
+    set->second += notes;
+  }
+}
+
+WebProblem NamesNoPassage(std::string_view ref, const char* what) {
+  return {WebFailure::kUnread, "\"" + std::string(ref) + "\" names no " + what};
+}
+
+const WebProblem kNotesUnread{WebFailure::kLibraryFailed, "the library could not read the notes"};
+
+}  // namespace
+
+WebAnswer<ChapterView> NotesGateway::Chapter(std::string_view ref) {
   const ReferenceReading reading = ReadReference(ref);
-  if (!reading.problem.empty() || reading.passages.empty()) return std::nullopt;
+  if (!reading.problem.empty() || reading.passages.empty()) return NamesNoPassage(ref, "passage");
   const RangeValues range = RangeOf(reading.passages.front());
-  if (range.book == 0) return std::nullopt;
+  if (range.book == 0) return NamesNoPassage(ref, "passage");
   ChapterView view;
   view.book = BookOf(range.book);
   view.chapter = range.startChapter == 0 ? 1 : range.startChapter;
@@ -105,54 +127,52 @@ std::optional<ChapterView> NotesGateway::Chapter(std::string_view ref) {
     view.firstVerse = range.startVerse;
     view.lastVerse = range.endChapter == range.startChapter ? range.endVerse : view.verses;
   }
-  // One answer for the whole view: every note overlapping the chapter, with its text, read in one
-  // transaction per note file. Its own notes are shown apart; the rest mark the verses they cover.
-  const std::optional<PassageNotes> found =
-      NotesOfPassage(chapterPassage, "", std::uint32_t{VX_NOTE_MAX_LENGTH});
-  if (!found) return std::nullopt;
-  const VerseIndex chapterStart = numbering_.IndexOf(range.book, view.chapter, 1);
-  std::vector<const PassageNote*> covering;
-  for (const PassageNote& note : found->notes) {
-    if (note.ref == chapterPassage) {
-      view.chapterNotes.push_back(NoteOf(note.code, note.ref, note.text));
-    } else if (note.ref == bookPassage) {
-      view.bookNotes.push_back(NoteOf(note.code, note.ref, note.text));
-    } else {
-      covering.push_back(&note);
+  // The marks of every set, from which the chapter's and the book's own notes are taken, since
+  // they are shown apart: only when there is one are the notes of the chapter read, with texts.
+  const std::optional<ChapterMarks> marks = MarksOfChapterBySet(range.book, view.chapter, "");
+  if (!marks) return kNotesUnread;
+  std::vector<std::pair<std::string, std::int64_t>> ownNotesPerSet;
+  if (marks->chapterNote || marks->bookNote) {
+    const std::optional<PassageNotes> found =
+        NotesOfPassage(chapterPassage, "", std::uint32_t{VX_NOTE_MAX_LENGTH});
+    if (!found) return kNotesUnread;
+    for (const PassageNote& note : found->notes) {
+      if (note.ref != chapterPassage && note.ref != bookPassage) continue;
+      (note.ref == chapterPassage ? view.chapterNotes : view.bookNotes)
+          .push_back(NoteOf(note.code, note.ref, note.text));
+      AddCount(ownNotesPerSet, note.code, 1);
     }
   }
+  // The sets' marks of each verse, by code, without the own notes, which cover every verse.
+  std::vector<VerseMark> byVerse(view.verses);
+  for (const SetVerseMark& mark : marks->marks) {
+    if (mark.verse == 0 || mark.verse > view.verses) continue;
+    AddCount(byVerse[mark.verse - 1].notesPerSet, mark.code, mark.notes);
+  }
   for (std::uint16_t verse = 1; verse <= view.verses; ++verse) {
-    const VerseIndex index = static_cast<VerseIndex>(chapterStart + verse - 1);
-    VerseMark mark{verse, {}};
-    for (const PassageNote* note : covering) {
-      if (note->first > index || index > note->last) continue;
-      auto& perSet = mark.notesPerSet;
-      const auto set = std::find_if(perSet.begin(), perSet.end(), [&](const auto& counted) {
-        return counted.first == note->code;
-      });
-      if (set == perSet.end()) {
-        perSet.emplace_back(note->code, 1);
-      } else {
-        ++set->second;
-      }
-    }
+    VerseMark& mark = byVerse[verse - 1];
+    mark.verse = verse;
+    for (const auto& [code, own] : ownNotesPerSet) AddCount(mark.notesPerSet, code, -own);
+    std::erase_if(mark.notesPerSet, [](const auto& counted) { return counted.second <= 0; });
     if (!mark.notesPerSet.empty()) view.marks.push_back(std::move(mark));
   }
   return view;
 }
 
-std::optional<WebPassageNotes> NotesGateway::NotesOf(std::string_view ref) {
+WebAnswer<WebPassageNotes> NotesGateway::NotesOf(std::string_view ref) {
   const ReferenceReading reading = ReadReference(ref);
-  if (!reading.problem.empty() || reading.passages.size() != 1) return std::nullopt;
+  if (!reading.problem.empty() || reading.passages.size() != 1) {
+    return NamesNoPassage(ref, "verse or run of verses");
+  }
   WebPassageNotes answer;
   answer.passage = RangeAbbreviation(reading.passages.front(), kFullWidth);
   const WebNote whole = NoteOf("", answer.passage, "");
   answer.first = whole.first;
   answer.last = whole.last != 0 ? whole.last : whole.first;
-  if (answer.first == 0) return std::nullopt;
+  if (answer.first == 0) return NamesNoPassage(ref, "verse or run of verses");
   const std::optional<PassageNotes> found =
       NotesOfPassage(answer.passage, "", std::uint32_t{VX_NOTE_MAX_LENGTH});
-  if (!found) return std::nullopt;
+  if (!found) return kNotesUnread;
   // In vellix's one order of notes (host/note_order.h), as NotesOfPassage gives them.
   const std::vector<PassageNote>& notes = found->notes;
   for (const PassageNote& note : notes) {
@@ -169,18 +189,16 @@ std::optional<std::string> CurrentText(const NoteAddress& address) {
   return now.lookup == NoteLookup::kFound ? std::optional<std::string>(now.text) : std::nullopt;
 }
 
-// The outcome of VxSaveNoteIf or VxDeleteNoteIf; failed names what the library did not do.
-ChangeOutcome OutcomeOf(std::uint16_t change, const NoteAddress& address, const char* failed) {
-  switch (change) {
-    case VX_CHANGE_SAVED:
-      return {ChangeResult::kSaved, std::nullopt, ""};
-    case VX_CHANGE_DELETED:
-      return {ChangeResult::kDeleted, std::nullopt, ""};
-    case VX_CHANGE_CHANGED_MEANWHILE:
-      return {ChangeResult::kChanged, CurrentText(address), ""};
-    default:
-      return {ChangeResult::kFailed, std::nullopt, failed};
-  }
+// The outcome of VxSaveNoteIf or VxDeleteNoteIf that did not fail: the note's text now when it
+// had changed meanwhile.
+ChangeOutcome OutcomeOf(VxNoteChange change, const NoteAddress& address) {
+  ChangeOutcome outcome{change, std::nullopt, {}};
+  if (change == VX_CHANGE_CHANGED_MEANWHILE) outcome.current = CurrentText(address);
+  return outcome;
+}
+
+ChangeOutcome Refused(WebFailure failure, std::string message) {
+  return {VX_CHANGE_FAILED, std::nullopt, {failure, std::move(message)}};
 }
 
 // Whether an expected text holds a zero byte. The library reads it as a C text, up to that byte,
@@ -192,39 +210,58 @@ bool HoldsZeroByte(std::string_view expected) {
 
 }  // namespace
 
+ChangeOutcome NotesGateway::FailedChange(std::string_view code, std::size_t boxesBefore,
+                                         const char* failed) const {
+  // A code that no open set has is the one failure of a conditional delete without a box, and of
+  // a save with the box that says so. A set that another program keeps locked is left out of the
+  // open sets, so its code is among those.
+  const bool boxShown = session_.BoxCount() != boxesBefore;
+  if (boxShown && !session_.LastBoxText().starts_with("No open note file has the code")) {
+    return Refused(WebFailure::kLibraryFailed, failed);
+  }
+  if (!session_.LockedSets().empty()) {
+    std::string locked;
+    for (const std::string& name : session_.LockedSets()) {
+      locked += (locked.empty() ? "" : ", ") + name;
+    }
+    return Refused(WebFailure::kLocked, UnknownCodeText(code) + "; another program keeps " +
+                                            locked + " locked, which may have it");
+  }
+  return Refused(WebFailure::kNoSuchSet, UnknownCodeText(code));
+}
+
 // The library tests the note and writes it in one write transaction, so no other process can
 // change it in between.
 ChangeOutcome NotesGateway::Save(std::string_view code, std::string_view ref,
                                  const std::optional<std::string>& expected,
                                  const std::string& text) {
   const std::optional<NoteAddress> address = AddressOf(code, ref);
-  if (!address) return {ChangeResult::kFailed, std::nullopt, "the reference names no passage"};
+  if (!address) return Refused(WebFailure::kUnread, "the reference names no passage");
   if (text.size() > VX_NOTE_MAX_LENGTH) {
-    return {ChangeResult::kFailed, std::nullopt, "a note holds at most 29999 characters"};
-  }
-  if (ReadNote(*address).lookup == NoteLookup::kNoSet) {
-    return {ChangeResult::kFailed, std::nullopt, UnknownCodeText(code)};
+    return Refused(WebFailure::kUnread, "a note holds at most 29999 characters");
   }
   if (expected && HoldsZeroByte(*expected)) {
-    return {ChangeResult::kChanged, CurrentText(*address), ""};
+    return OutcomeOf(VX_CHANGE_CHANGED_MEANWHILE, *address);
   }
-  const std::string request = address->Request();
-  return OutcomeOf(
-      VxSaveNoteIf(request.c_str(), expected ? expected->c_str() : nullptr, text.c_str()), *address,
-      "the library did not store the note");
+  const std::size_t boxes = session_.BoxCount();
+  const VxNoteChange change = SaveNoteIf(*address, expected, text);
+  if (change == VX_CHANGE_FAILED) {
+    return FailedChange(code, boxes, "the library did not store the note");
+  }
+  return OutcomeOf(change, *address);
 }
 
 ChangeOutcome NotesGateway::Delete(std::string_view code, std::string_view ref,
                                    const std::string& expected) {
   const std::optional<NoteAddress> address = AddressOf(code, ref);
-  if (!address) return {ChangeResult::kFailed, std::nullopt, "the reference names no passage"};
-  if (ReadNote(*address).lookup == NoteLookup::kNoSet) {
-    return {ChangeResult::kFailed, std::nullopt, UnknownCodeText(code)};
+  if (!address) return Refused(WebFailure::kUnread, "the reference names no passage");
+  if (HoldsZeroByte(expected)) return OutcomeOf(VX_CHANGE_CHANGED_MEANWHILE, *address);
+  const std::size_t boxes = session_.BoxCount();
+  const VxNoteChange change = DeleteNoteIf(*address, expected);
+  if (change == VX_CHANGE_FAILED) {
+    return FailedChange(code, boxes, "the library did not delete the note");
   }
-  if (HoldsZeroByte(expected)) return {ChangeResult::kChanged, CurrentText(*address), ""};
-  const std::string request = address->Request();
-  return OutcomeOf(VxDeleteNoteIf(request.c_str(), expected.c_str()), *address,
-                   "the library did not delete the note");
+  return OutcomeOf(change, *address);
 }
 
 std::vector<WebSet> NotesGateway::Sets() const {
@@ -241,22 +278,31 @@ std::vector<WebSet> NotesGateway::Sets() const {
 
 // Made and listed as vellix create makes and lists a set, by the library under the
 // configuration's lock; then the files are opened again, the new set with them.
-bool NotesGateway::CreateSet(const std::string& name, std::string* problem) {
+std::optional<WebProblem> NotesGateway::CreateSet(const std::string& name) {
   if (const std::optional<std::string> nameProblem = NoteSetNameProblem(name)) {
-    *problem = *nameProblem;
-    return false;
+    return WebProblem{WebFailure::kUnread, *nameProblem};
   }
   const std::size_t boxes = session_.BoxCount();
   if (MakeNoteSet(name, std::nullopt).result == VX_SET_NOT_MADE) {
-    *problem = session_.BoxCount() != boxes ? session_.LastBoxText()
-                                            : "the library did not make the note set";
-    return false;
+    if (session_.BoxCount() == boxes) {
+      return WebProblem{WebFailure::kLibraryFailed, "the library did not make the note set"};
+    }
+    // The library's box says why: a set or a file of that name is there, or the configuration's
+    // lock could not be had, or the library failed.
+    const std::string why = session_.LastBoxText();
+    const WebFailure failure = why.find("already") != std::string::npos ? WebFailure::kTaken
+                               : why.find("lock could not be had") != std::string::npos
+                                   ? WebFailure::kLocked
+                                   : WebFailure::kLibraryFailed;
+    return WebProblem{failure, why};
   }
-  return session_.Reopen(problem);
+  std::string problem;
+  if (!session_.Reopen(&problem)) return WebProblem{WebFailure::kLibraryFailed, problem};
+  return std::nullopt;
 }
 
-std::optional<SearchPageEnd> NotesGateway::SearchPage(const std::string& text, SearchPlace after,
-                                                      const SearchListener& listener) {
+WebAnswer<SearchPageEnd> NotesGateway::SearchPage(const std::string& text, SearchPlace after,
+                                                  const SearchListener& listener) {
   struct Poll {
     const SearchListener& listener;
     static std::uint16_t Answer(void* user, const char* progress) {
@@ -270,7 +316,8 @@ std::optional<SearchPageEnd> NotesGateway::SearchPage(const std::string& text, S
   VxSetQuitHandler(&Poll::Answer, &poll);
   const std::optional<PassageNotes> page = search.NextPage();
   VxSetQuitHandler(nullptr, nullptr);
-  if (!page) return std::nullopt;
+  if (!page)
+    return WebProblem{WebFailure::kLibraryFailed, "the library could not search the notes"};
   SearchPageEnd end{page->stopped, page->more, search.Place(), 0};
   for (const PassageNote& note : page->notes) {
     if (note.match < 0) continue;

@@ -11,11 +11,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "host/note_search.h"
 #include "host/note_session.h"
 #include "passages/verse_numbering.h"
+#include "vellixdb/vellixdb.h"
 #include "web/reference_links.h"
 
 namespace vellix::cli {
@@ -39,7 +41,7 @@ struct VerseMark {
   std::uint16_t verse = 0;
   // How many notes of each set cover the verse, by code: the page counts the sets it shows, and
   // reads the notes themselves only for the verse the pointer rests on.
-  std::vector<std::pair<std::string, std::uint32_t>> notesPerSet;
+  std::vector<std::pair<std::string, std::int64_t>> notesPerSet;
 };
 
 struct ChapterView {
@@ -63,12 +65,31 @@ struct WebSet {
   bool reachable = false;
 };
 
-enum class ChangeResult { kSaved, kDeleted, kChanged, kFailed };
+// Why the gateway gave no answer, or did not make a change. The server answers each kind with an
+// HTTP status of its own, so a page or a script tells a request it got wrong from a set that is
+// not there or a library that failed.
+enum class WebFailure {
+  kUnread,         // the request names no passage, or no set name vellix takes (400)
+  kNoSuchSet,      // no open set has the code (404)
+  kTaken,          // a set of that name, or a file in its place, is there already (409)
+  kLocked,         // another program keeps a set locked, which the call needed (423)
+  kLibraryFailed,  // the library failed; it has said why on standard error (500)
+};
+
+struct WebProblem {
+  WebFailure failure = WebFailure::kLibraryFailed;
+  std::string message;
+};
+
+// An answer of the gateway, or why there is none.
+template <typename Answer>
+using WebAnswer = std::variant<Answer, WebProblem>;
 
 struct ChangeOutcome {
-  ChangeResult result = ChangeResult::kFailed;
-  std::optional<std::string> current;  // kChanged: the note's text now, nullopt when it is gone
-  std::string problem;                 // kFailed: why
+  VxNoteChange result = VX_CHANGE_FAILED;
+  // VX_CHANGE_CHANGED_MEANWHILE: the note's text now, nullopt when it is gone.
+  std::optional<std::string> current;
+  WebProblem problem;  // VX_CHANGE_FAILED: why
 };
 
 struct SearchFound {
@@ -102,24 +123,25 @@ class NotesGateway {
 
   std::vector<BookEntry> Books() const;
   // The chapter a reference names (its first verse's), with the marks of every verse a note of a
-  // reachable set covers and the chapter's and book's own notes; nullopt when ref names nothing.
-  std::optional<ChapterView> Chapter(std::string_view ref);
-  // Every note that applies to a verse of the reference (a verse or a run of verses), each once;
-  // nullopt when ref names no passage.
-  std::optional<WebPassageNotes> NotesOf(std::string_view ref);
+  // reachable set covers and the chapter's and book's own notes.
+  WebAnswer<ChapterView> Chapter(std::string_view ref);
+  // Every note that applies to a verse of the reference (a verse or a run of verses), each once.
+  WebAnswer<WebPassageNotes> NotesOf(std::string_view ref);
   // Saves text as the note of the set on ref only when the note is still expected (nullopt: when
-  // there is none); an expected text holding a zero byte is never the note (kChanged).
+  // there is none); an expected text holding a zero byte is never the note (changed meanwhile).
+  // The library tells a code that no open set has by its failure (a save's box says so, a delete
+  // shows none): nothing is read before the change.
   ChangeOutcome Save(std::string_view code, std::string_view ref,
                      const std::optional<std::string>& expected, const std::string& text);
   ChangeOutcome Delete(std::string_view code, std::string_view ref, const std::string& expected);
   std::vector<WebSet> Sets() const;
-  // Makes a set and lists it; false with *problem when it could not be made.
-  bool CreateSet(const std::string& name, std::string* problem);
+  // Makes a set and lists it; the problem when it could not be made.
+  std::optional<WebProblem> CreateSet(const std::string& name);
   // One page of the search of every reachable set for text (letters folded): at most
   // kSearchPageHits hits after the place after, in Bible order, each given to the listener. The
-  // page ends early when stopWanted, with the hits it is sure of. nullopt when the library failed.
-  std::optional<SearchPageEnd> SearchPage(const std::string& text, SearchPlace after,
-                                          const SearchListener& listener);
+  // page ends early when stopWanted, with the hits it is sure of.
+  WebAnswer<SearchPageEnd> SearchPage(const std::string& text, SearchPlace after,
+                                      const SearchListener& listener);
   // The text cut at the references it holds.
   std::vector<TextPart> Parts(std::string_view text) const;
 
@@ -127,6 +149,10 @@ class NotesGateway {
   WebNote NoteOf(const std::string& code, const std::string& passage, const std::string& text);
   BookEntry BookOf(std::uint16_t book) const;
   std::string LinkOf(std::string_view passage) const;
+  // The outcome of a failed change: no open set has the code (or the set that has it is locked),
+  // or the library failed otherwise.
+  ChangeOutcome FailedChange(std::string_view code, std::size_t boxesBefore,
+                             const char* failed) const;
 
   NoteSession& session_;
   VerseNumbering numbering_;

@@ -4,7 +4,7 @@
 #ifndef VELLIX_CLI_WEB_SERVE_COMMAND_H
 #define VELLIX_CLI_WEB_SERVE_COMMAND_H
 
-#include "app/command_choice.h"
+#include "process/command_choice.h"
 
 namespace vellix::cli {
 

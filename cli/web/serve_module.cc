@@ -13,9 +13,9 @@
 #include <random>
 #include <thread>
 
-#include "config/environment.h"
 #include "host/note_session.h"
 #include "modules/module_entry.h"
+#include "process/environment.h"
 #include "web/library_thread.h"
 #include "web/notes_gateway.h"
 #include "web/web_server.h"

@@ -5,8 +5,8 @@
 #ifndef VELLIX_CLI_WEB_SERVE_MODULE_H
 #define VELLIX_CLI_WEB_SERVE_MODULE_H
 
-#include "app/command_choice.h"
-#include "app/exit_status.h"
+#include "process/command_choice.h"
+#include "process/exit_status.h"
 
 namespace vellix::cli {
 

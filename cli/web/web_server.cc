@@ -3,14 +3,12 @@
 #include <httplib.h>
 
 #include <chrono>
-#include <nlohmann/json.hpp>
 
 #include "web/page_files.h"
+#include "web/web_json.h"
 
 namespace vellix::cli {
 namespace {
-
-using nlohmann::json;
 
 constexpr const char* kCookieName = "vellix_token";
 constexpr const char* kSecurityPolicy =
@@ -19,12 +17,26 @@ constexpr const char* kSecurityPolicy =
 
 void SendJson(httplib::Response& response, const json& body, int status = 200) {
   response.status = status;
-  response.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace),
-                       "application/json");
+  response.set_content(JsonLine(body), "application/json");
 }
 
 void SendError(httplib::Response& response, int status, const std::string& message) {
-  SendJson(response, {{"error", message}}, status);
+  SendJson(response, ErrorJson(message), status);
+}
+
+// A request's JSON body, or nullopt after answering 400; read(body, &problem) reads what the
+// route needs of it, or gives nullopt with the problem.
+template <typename Read>
+auto ReadBody(const httplib::Request& request, httplib::Response& response, Read read)
+    -> decltype(read(std::declval<const json&>(), nullptr)) {
+  std::string problem;
+  const std::optional<json> body = BodyObject(request.body, &problem);
+  if (body) {
+    auto wanted = read(*body, &problem);
+    if (wanted) return wanted;
+  }
+  SendError(response, 400, problem);
+  return std::nullopt;
 }
 
 bool SameToken(std::string_view given, std::string_view token) {
@@ -72,115 +84,57 @@ const PageFile* FindPageFile(std::string_view name) {
   return nullptr;
 }
 
-json PartJson(const TextPart& part) {
-  return part.link.empty() ? json{{"text", part.text}}
-                           : json{{"text", part.text}, {"link", part.link}};
-}
-
-json NoteJson(const WebNote& note) {
-  json parts = json::array();
-  for (const TextPart& part : note.parts) parts.push_back(PartJson(part));
-  return {{"code", note.code}, {"passage", note.passage}, {"first", note.first},
-          {"last", note.last}, {"text", note.text},       {"parts", parts}};
-}
-
-json NotesJson(const std::vector<WebNote>& notes) {
-  json list = json::array();
-  for (const WebNote& note : notes) list.push_back(NoteJson(note));
-  return list;
-}
-
-json BookJson(const BookEntry& book) {
-  return {{"book", book.book}, {"name", book.name}, {"key", book.key}, {"chapters", book.chapters}};
-}
-
-json SetsJson(const std::vector<WebSet>& sets) {
-  json list = json::array();
-  for (const WebSet& set : sets) {
-    list.push_back({{"name", set.name}, {"code", set.code}, {"reachable", set.reachable}});
+// The HTTP status of a gateway's failure.
+int StatusOf(WebFailure failure) {
+  switch (failure) {
+    case WebFailure::kUnread:
+      return 400;
+    case WebFailure::kNoSuchSet:
+      return 404;
+    case WebFailure::kTaken:
+      return 409;
+    case WebFailure::kLocked:
+      return 423;
+    case WebFailure::kLibraryFailed:
+      break;
   }
-  return list;
+  return 500;
 }
 
-json OutcomeJson(const ChangeOutcome& outcome) {
-  static constexpr const char* kNames[] = {"saved", "deleted", "changed", "failed"};
-  json body{{"result", kNames[static_cast<int>(outcome.result)]}};
-  if (outcome.result == ChangeResult::kChanged) {
-    body["current"] = outcome.current ? json(*outcome.current) : json(nullptr);
-  }
-  if (outcome.result == ChangeResult::kFailed) body["error"] = outcome.problem;
-  return body;
-}
-
-// The body as a JSON object; nullopt after answering 400.
-std::optional<json> BodyObject(const httplib::Request& request, httplib::Response& response) {
-  json body = json::parse(request.body, nullptr, false);
-  if (body.is_discarded() || !body.is_object()) {
-    SendError(response, 400, "the request body is no JSON object");
-    return std::nullopt;
-  }
-  return body;
-}
-
-// A string member; nullopt after answering 400 when it is missing or no string.
-std::optional<std::string> StringMember(const json& body, const char* name,
-                                        httplib::Response& response) {
-  const auto member = body.find(name);
-  if (member == body.end() || !member->is_string()) {
-    SendError(response, 400, std::string("the request needs the text \"") + name + "\"");
-    return std::nullopt;
-  }
-  return member->get<std::string>();
-}
-
-// The optional member "after" of a search, the place the page goes on after: an object of the
-// numbers first, last (verses, below 65536) and file; the start when it is missing. nullopt after
-// answering 400 when it is of another form.
-std::optional<SearchPlace> SearchPlaceMember(const json& body, httplib::Response& response) {
-  const auto member = body.find("after");
-  if (member == body.end() || member->is_null()) return SearchPlace{};
-  const auto number = [&](const char* name, std::uint64_t most) -> std::optional<std::uint64_t> {
-    if (!member->is_object()) return std::nullopt;
-    const auto value = member->find(name);
-    if (value == member->end() || !value->is_number_unsigned()) return std::nullopt;
-    const auto read = value->get<std::uint64_t>();
-    return read <= most ? std::optional(read) : std::nullopt;
-  };
-  const auto first = number("first", 0xFFFF);
-  const auto last = number("last", 0xFFFF);
-  const auto file = number("file", 0xFFFFFFFF);
-  if (!first || !last || !file) {
-    SendError(response, 400,
-              "\"after\" is the place a search page ended: {\"first\", \"last\", \"file\"}");
-    return std::nullopt;
-  }
-  return SearchPlace{static_cast<std::uint16_t>(*first), static_cast<std::uint16_t>(*last),
-                     static_cast<std::uint32_t>(*file)};
-}
-
-json SearchPlaceJson(const SearchPlace& place) {
-  return {{"first", place.first}, {"last", place.last}, {"file", place.file}};
-}
-
-// The note a change names: its set's code and its passage.
-struct NoteNamed {
-  std::string code, passage;
+// An answer made on the library thread: its status and body.
+struct Reply {
+  int status = 200;
+  json body;
 };
 
-// The "code" and "passage" members of a change; nullopt after answering 400 when one is missing.
-std::optional<NoteNamed> NoteNamedBy(const json& body, httplib::Response& response) {
-  std::optional<std::string> code = StringMember(body, "code", response);
-  if (!code) return std::nullopt;
-  std::optional<std::string> passage = StringMember(body, "passage", response);
-  if (!passage) return std::nullopt;
-  return NoteNamed{std::move(*code), std::move(*passage)};
+Reply ProblemReply(const WebProblem& problem) {
+  return {StatusOf(problem.failure), ErrorJson(problem.message)};
+}
+
+// The reply of a gateway's answer: shape(answer), or its problem.
+template <typename Answer, typename Shape>
+Reply ReplyOf(const WebAnswer<Answer>& answer, Shape shape) {
+  if (const WebProblem* problem = std::get_if<WebProblem>(&answer)) return ProblemReply(*problem);
+  return {200, shape(std::get<Answer>(answer))};
+}
+
+// Runs job on the library thread and sends its reply; 503 when the server is stopping.
+void OnLibrary(LibraryThread& library, httplib::Response& response, std::function<Reply()> job) {
+  const std::optional<Reply> reply = library.Call<Reply>(std::move(job));
+  if (!reply) return SendError(response, 503, "vellix serve is stopping");
+  SendJson(response, reply->body, reply->status);
+}
+
+Reply OutcomeReply(const ChangeOutcome& outcome) {
+  return {outcome.result == VX_CHANGE_FAILED ? StatusOf(outcome.problem.failure) : 200,
+          OutcomeJson(outcome)};
 }
 
 }  // namespace
 
 // A page of a search in progress: the lines its job writes for the streaming answer to send, and
 // the wish to stop it, which the library's quit poll reads.
-struct WebServer::Search {
+struct WebServer::RunningSearch {
   std::mutex mutex;
   std::condition_variable changed;
   std::deque<std::string> lines;
@@ -190,7 +144,7 @@ struct WebServer::Search {
   void Add(const json& line) {
     {
       std::lock_guard lock(mutex);
-      lines.push_back(line.dump(-1, ' ', false, json::error_handler_t::replace) + "\n");
+      lines.push_back(JsonLine(line) + "\n");
     }
     changed.notify_all();
   }
@@ -255,265 +209,264 @@ void WebServer::Stop() {
   threads_.clear();
 }
 
+// Every route the server answers, one named handler each. A route of another file is a handler
+// declared in web_server.h and defined there, and one line here.
+const WebServer::RouteEntry WebServer::kRoutes[] = {
+    {"GET", "/", &WebServer::ServeIndex},
+    {"GET", R"(/page/([a-z_]+\.[a-z]+))", &WebServer::ServePageFile},
+    {"GET", "/api/books", &WebServer::GetBooks},
+    {"GET", "/api/chapter", &WebServer::GetChapter},
+    {"GET", "/api/notes", &WebServer::GetNotes},
+    {"GET", "/api/references", &WebServer::GetReferences},
+    {"GET", "/api/sets", &WebServer::GetSets},
+    {"POST", "/api/sets/create", &WebServer::CreateSet},
+    {"POST", "/api/note/save", &WebServer::SaveNote},
+    {"POST", "/api/note/delete", &WebServer::DeleteNote},
+    {"POST", "/api/search/stop", &WebServer::StopSearch},
+    {"POST", "/api/search", &WebServer::Search},
+};
+
 void WebServer::Route(httplib::Server& server) {
   server.set_payload_max_length(kBodyLimit);
-  server.set_pre_routing_handler([this](const httplib::Request& request,
-                                        httplib::Response& response) {
-    using Handled = httplib::Server::HandlerResponse;
-    // cpp-httplib compresses every text and JSON answer that a client accepts compressed, with
-    // brotli at its slowest setting when the client offers it, as browsers do: the chapter of
-    // Psalm 119 under ten sets of notes then took 0.4 to 0.8 s to send instead of 18 ms. No byte
-    // of this server crosses a network, so every answer goes out as it is: the request's
-    // Accept-Encoding is dropped before anything reads it. (The request is cpp-httplib's own
-    // object, made without const; the handler only receives it as const.)
-    const_cast<httplib::Request&>(request).headers.erase("Accept-Encoding");
-    if (!LoopbackHost(request.get_header_value("Host"), port_)) {
-      SendError(response, 403, "the Host of the request is not this computer's loopback address");
-      return Handled::Handled;
-    }
-    const bool tokenInAddress =
-        request.has_param("token") && SameToken(request.get_param_value("token"), options_.token);
-    if (!tokenInAddress && !SameToken(CookieToken(request), options_.token)) {
-      SendError(response, 403,
-                "the request lacks this run's token: open the address vellix serve printed");
-      return Handled::Handled;
-    }
-    if (tokenInAddress && request.method == "GET" && request.path == "/") {
-      // The token moves into the cookie and out of the address bar and the history.
-      response.set_header("Set-Cookie", std::string(kCookieName) + "=" + options_.token +
-                                            "; HttpOnly; SameSite=Strict; Path=/");
-      response.set_redirect("/", 303);
-      return Handled::Handled;
-    }
-    if (request.method == "POST") {
-      if (request.get_header_value(kChangeHeader) != "1") {
-        SendError(response, 403, std::string("a change needs the header ") + kChangeHeader);
-        return Handled::Handled;
-      }
-      if (request.get_header_value("Content-Type").rfind("application/json", 0) != 0) {
-        SendError(response, 415, "a change is sent as application/json");
-        return Handled::Handled;
-      }
-    } else if (request.method != "GET") {
-      SendError(response, 405, "only GET and POST are served");
-      return Handled::Handled;
-    }
-    return Handled::Unhandled;
-  });
+  server.set_pre_routing_handler(
+      [this](const httplib::Request& request, httplib::Response& response) {
+        return Admit(request, response) ? httplib::Server::HandlerResponse::Unhandled
+                                        : httplib::Server::HandlerResponse::Handled;
+      });
   server.set_post_routing_handler([](const httplib::Request&, httplib::Response& response) {
     response.set_header("Content-Security-Policy", kSecurityPolicy);
     response.set_header("X-Content-Type-Options", "nosniff");
     response.set_header("Referrer-Policy", "no-referrer");
     response.set_header("Cache-Control", "no-store");
   });
+  for (const RouteEntry& route : kRoutes) {
+    const auto handle = [this, handler = route.handler](const httplib::Request& request,
+                                                        httplib::Response& response) {
+      (this->*handler)(request, response);
+    };
+    if (std::string_view(route.method) == "GET") {
+      server.Get(route.pattern, handle);
+    } else {
+      server.Post(route.pattern, handle);
+    }
+  }
+}
 
-  server.Get("/", [](const httplib::Request&, httplib::Response& response) {
-    const PageFile* index = FindPageFile("index.html");
-    response.set_content(std::string(index->content), ContentType(index->name));
+bool WebServer::Admit(const httplib::Request& request, httplib::Response& response) {
+  // cpp-httplib compresses every text and JSON answer that a client accepts compressed, with
+  // brotli at its slowest setting when the client offers it, as browsers do: the chapter of
+  // Psalm 119 under ten sets of notes then took 0.4 to 0.8 s to send instead of 18 ms. No byte
+  // of this server crosses a network, so every answer goes out as it is: the request's
+  // Accept-Encoding is dropped before anything reads it. (The request is cpp-httplib's own
+  // object, made without const; the handler only receives it as const.)
+  const_cast<httplib::Request&>(request).headers.erase("Accept-Encoding");
+  if (!LoopbackHost(request.get_header_value("Host"), port_)) {
+    SendError(response, 403, "the Host of the request is not this computer's loopback address");
+    return false;
+  }
+  const bool tokenInAddress =
+      request.has_param("token") && SameToken(request.get_param_value("token"), options_.token);
+  if (!tokenInAddress && !SameToken(CookieToken(request), options_.token)) {
+    SendError(response, 403,
+              "the request lacks this run's token: open the address vellix serve printed");
+    return false;
+  }
+  if (tokenInAddress && request.method == "GET" && request.path == "/") {
+    // The token moves into the cookie and out of the address bar and the history.
+    response.set_header("Set-Cookie", std::string(kCookieName) + "=" + options_.token +
+                                          "; HttpOnly; SameSite=Strict; Path=/");
+    response.set_redirect("/", 303);
+    return false;
+  }
+  if (request.method == "POST") {
+    if (request.get_header_value(kChangeHeader) != "1") {
+      SendError(response, 403, std::string("a change needs the header ") + kChangeHeader);
+      return false;
+    }
+    if (request.get_header_value("Content-Type").rfind("application/json", 0) != 0) {
+      SendError(response, 415, "a change is sent as application/json");
+      return false;
+    }
+  } else if (request.method != "GET") {
+    SendError(response, 405, "only GET and POST are served");
+    return false;
+  }
+  return true;
+}
+
+void WebServer::ServeIndex(const httplib::Request&, httplib::Response& response) {
+  const PageFile* index = FindPageFile("index.html");
+  response.set_content(std::string(index->content), ContentType(index->name));
+}
+
+void WebServer::ServePageFile(const httplib::Request& request, httplib::Response& response) {
+  const PageFile* file = FindPageFile(request.matches[1].str());
+  if (file == nullptr) return SendError(response, 404, "no such file");
+  response.set_content(std::string(file->content), ContentType(file->name));
+}
+
+void WebServer::GetBooks(const httplib::Request&, httplib::Response& response) {
+  OnLibrary(library_, response, [this] { return Reply{200, BooksJson(gateway_.Books())}; });
+}
+
+void WebServer::GetChapter(const httplib::Request& request, httplib::Response& response) {
+  OnLibrary(library_, response, [this, ref = request.get_param_value("ref")] {
+    return ReplyOf(gateway_.Chapter(ref), [this](const ChapterView& view) {
+      return ChapterJson(view, {options_.text, options_.textsPossible});
+    });
   });
-  server.Get(R"(/page/([a-z_]+\.[a-z]+))",
-             [](const httplib::Request& request, httplib::Response& response) {
-               const PageFile* file = FindPageFile(request.matches[1].str());
-               if (file == nullptr) return SendError(response, 404, "no such file");
-               response.set_content(std::string(file->content), ContentType(file->name));
-             });
+}
 
-  // Runs job on the library thread and sends what it gives; 503 when the server is stopping.
-  const auto call = [this](httplib::Response& response, std::function<json()> job) {
-    const std::optional<json> body = library_.Call<json>(std::move(job));
-    if (!body) return SendError(response, 503, "vellix serve is stopping");
-    if (body->contains("error") && !body->contains("result"))
-      return SendError(response, 400, (*body)["error"]);
-    SendJson(response, *body);
+void WebServer::GetNotes(const httplib::Request& request, httplib::Response& response) {
+  OnLibrary(library_, response, [this, ref = request.get_param_value("ref")] {
+    return ReplyOf(gateway_.NotesOf(ref), PassageNotesJson);
+  });
+}
+
+void WebServer::GetReferences(const httplib::Request& request, httplib::Response& response) {
+  std::string text = request.get_param_value("text");
+  if (text.size() > kReferenceTextLimit) {
+    return SendError(response, 400,
+                     "a text to read for references has at most " +
+                         std::to_string(kReferenceTextLimit) + " bytes");
+  }
+  OnLibrary(library_, response, [this, text = std::move(text)] {
+    return Reply{200, {{"parts", PartsJson(gateway_.Parts(text))}}};
+  });
+}
+
+void WebServer::GetSets(const httplib::Request&, httplib::Response& response) {
+  OnLibrary(library_, response, [this] {
+    return Reply{200, {{"sets", SetsJson(gateway_.Sets())}}};
+  });
+}
+
+void WebServer::CreateSet(const httplib::Request& request, httplib::Response& response) {
+  const std::optional<std::string> name = ReadBody(
+      request, response,
+      [](const json& body, std::string* problem) { return StringMember(body, "name", problem); });
+  if (!name) return;
+  OnLibrary(library_, response, [this, name = *name] {
+    if (const std::optional<WebProblem> problem = gateway_.CreateSet(name)) {
+      return ProblemReply(*problem);
+    }
+    return Reply{200, {{"sets", SetsJson(gateway_.Sets())}}};
+  });
+}
+
+void WebServer::SaveNote(const httplib::Request& request, httplib::Response& response) {
+  struct Save {
+    NoteNamed note;
+    std::string text;
+    std::optional<std::string> expected;
   };
+  const std::optional<Save> save = ReadBody(
+      request, response, [](const json& body, std::string* problem) -> std::optional<Save> {
+        std::optional<NoteNamed> note = NoteNamedBy(body, problem);
+        if (!note) return std::nullopt;
+        std::optional<std::string> text = StringMember(body, "text", problem);
+        if (!text) return std::nullopt;
+        std::optional<std::optional<std::string>> expected =
+            OptionalStringMember(body, "expected", problem);
+        if (!expected) return std::nullopt;
+        return Save{std::move(*note), std::move(*text), std::move(*expected)};
+      });
+  if (!save) return;
+  OnLibrary(library_, response, [this, save = *save] {
+    return OutcomeReply(gateway_.Save(save.note.code, save.note.passage, save.expected, save.text));
+  });
+}
 
-  server.Get("/api/books", [this, call](const httplib::Request&, httplib::Response& response) {
-    call(response, [this] {
-      json books = json::array();
-      for (const BookEntry& book : gateway_.Books()) books.push_back(BookJson(book));
-      return json{{"books", books}};
-    });
+void WebServer::DeleteNote(const httplib::Request& request, httplib::Response& response) {
+  struct Delete {
+    NoteNamed note;
+    std::string expected;
+  };
+  const std::optional<Delete> remove = ReadBody(
+      request, response, [](const json& body, std::string* problem) -> std::optional<Delete> {
+        std::optional<NoteNamed> note = NoteNamedBy(body, problem);
+        if (!note) return std::nullopt;
+        std::optional<std::string> expected = StringMember(body, "expected", problem);
+        if (!expected) return std::nullopt;
+        return Delete{std::move(*note), std::move(*expected)};
+      });
+  if (!remove) return;
+  OnLibrary(library_, response, [this, remove = *remove] {
+    return OutcomeReply(gateway_.Delete(remove.note.code, remove.note.passage, remove.expected));
   });
-  server.Get("/api/chapter",
-             [this, call](const httplib::Request& request, httplib::Response& response) {
-               const std::string ref = request.get_param_value("ref");
-               call(response, [this, ref] {
-                 const std::optional<ChapterView> view = gateway_.Chapter(ref);
-                 if (!view) return json{{"error", "\"" + ref + "\" names no passage"}};
-                 json marks = json::array();
-                 for (const VerseMark& mark : view->marks) {
-                   json sets = json::array();
-                   for (const auto& [code, count] : mark.notesPerSet) {
-                     sets.push_back({{"code", code}, {"notes", count}});
-                   }
-                   marks.push_back({{"verse", mark.verse}, {"sets", sets}});
-                 }
-                 json texts = json::array();
-                 if (options_.text != nullptr) {
-                   for (std::uint16_t verse = 1; verse <= view->verses; ++verse) {
-                     const std::optional<std::string> text =
-                         options_.text->Verse(view->book.book, view->chapter, verse);
-                     texts.push_back(text ? json(*text) : json(nullptr));
-                   }
-                 }
-                 return json{{"book", BookJson(view->book)},
-                             {"chapter", view->chapter},
-                             {"texts", texts},
-                             {"textName", options_.text ? options_.text->Name() : ""},
-                             {"textsPossible", options_.textsPossible},
-                             {"verses", view->verses},
-                             {"firstVerse", view->firstVerse},
-                             {"lastVerse", view->lastVerse},
-                             {"marks", marks},
-                             {"chapterNotes", NotesJson(view->chapterNotes)},
-                             {"bookNotes", NotesJson(view->bookNotes)}};
-               });
-             });
-  server.Get("/api/notes",
-             [this, call](const httplib::Request& request, httplib::Response& response) {
-               const std::string ref = request.get_param_value("ref");
-               call(response, [this, ref] {
-                 const std::optional<WebPassageNotes> notes = gateway_.NotesOf(ref);
-                 if (!notes)
-                   return json{{"error", "\"" + ref + "\" names no verse or run of verses"}};
-                 return json{{"passage", notes->passage},
-                             {"first", notes->first},
-                             {"last", notes->last},
-                             {"notes", NotesJson(notes->notes)}};
-               });
-             });
-  server.Get("/api/references",
-             [this, call](const httplib::Request& request, httplib::Response& response) {
-               std::string text = request.get_param_value("text");
-               if (text.size() > kReferenceTextLimit) {
-                 return SendError(response, 400,
-                                  "a text to read for references has at most " +
-                                      std::to_string(kReferenceTextLimit) + " bytes");
-               }
-               call(response, [this, text = std::move(text)] {
-                 json parts = json::array();
-                 for (const TextPart& part : gateway_.Parts(text)) parts.push_back(PartJson(part));
-                 return json{{"parts", parts}};
-               });
-             });
-  server.Get("/api/sets", [this, call](const httplib::Request&, httplib::Response& response) {
-    call(response, [this] { return json{{"sets", SetsJson(gateway_.Sets())}}; });
-  });
-  server.Post("/api/sets/create",
-              [this, call](const httplib::Request& request, httplib::Response& response) {
-                const std::optional<json> body = BodyObject(request, response);
-                if (!body) return;
-                const std::optional<std::string> name = StringMember(*body, "name", response);
-                if (!name) return;
-                call(response, [this, name = *name] {
-                  std::string problem;
-                  if (!gateway_.CreateSet(name, &problem)) return json{{"error", problem}};
-                  return json{{"sets", SetsJson(gateway_.Sets())}};
-                });
-              });
-  server.Post("/api/note/save",
-              [this, call](const httplib::Request& request, httplib::Response& response) {
-                const std::optional<json> body = BodyObject(request, response);
-                if (!body) return;
-                const std::optional<NoteNamed> note = NoteNamedBy(*body, response);
-                if (!note) return;
-                const std::optional<std::string> text = StringMember(*body, "text", response);
-                if (!text) return;
-                std::optional<std::string> expected;
-                if (body->contains("expected") && !(*body)["expected"].is_null()) {
-                  expected = StringMember(*body, "expected", response);
-                  if (!expected) return;
-                }
-                call(response, [this, note = *note, text = *text, expected] {
-                  return OutcomeJson(gateway_.Save(note.code, note.passage, expected, text));
-                });
-              });
-  server.Post("/api/note/delete", [this, call](const httplib::Request& request,
-                                               httplib::Response& response) {
-    const std::optional<json> body = BodyObject(request, response);
-    if (!body) return;
-    const std::optional<NoteNamed> note = NoteNamedBy(*body, response);
-    if (!note) return;
-    const std::optional<std::string> expected = StringMember(*body, "expected", response);
-    if (!expected) return;
-    call(response, [this, note = *note, expected = *expected] {
-      return OutcomeJson(gateway_.Delete(note.code, note.passage, expected));
-    });
-  });
-  server.Post("/api/search/stop", [this](const httplib::Request&, httplib::Response& response) {
+}
+
+void WebServer::StopSearch(const httplib::Request&, httplib::Response& response) {
+  std::lock_guard lock(searchMutex_);
+  if (search_) search_->RequestStop();
+  SendJson(response, {{"stopping", search_ != nullptr}});
+}
+
+void WebServer::Search(const httplib::Request& request, httplib::Response& response) {
+  struct Asked {
+    std::string text;
+    SearchPlace after;
+  };
+  const std::optional<Asked> asked = ReadBody(
+      request, response, [](const json& body, std::string* problem) -> std::optional<Asked> {
+        std::optional<std::string> text = StringMember(body, "text", problem);
+        if (!text) return std::nullopt;
+        if (text->empty() || text->size() > kSearchTextLimit) {
+          *problem = "a search text has 1 to " + std::to_string(kSearchTextLimit) + " bytes";
+          return std::nullopt;
+        }
+        const std::optional<SearchPlace> after = SearchPlaceMember(body, problem);
+        if (!after) return std::nullopt;
+        return Asked{std::move(*text), *after};
+      });
+  if (!asked) return;
+  auto search = std::make_shared<RunningSearch>();
+  {
     std::lock_guard lock(searchMutex_);
     if (search_) search_->RequestStop();
-    SendJson(response, {{"stopping", search_ != nullptr}});
+    search_ = search;
+  }
+  const int delay = options_.pollDelayMilliseconds;
+  const bool posted = library_.Post([this, search, asked = *asked, delay] {
+    SearchListener listener{[&](const SearchFound& hit) { search->Add(SearchHitJson(hit)); },
+                            [&](std::string_view progress) {
+                              search->Add(SearchProgressJson(progress));
+                              if (delay > 0) {
+                                std::unique_lock lock(search->mutex);
+                                search->changed.wait_for(lock, std::chrono::milliseconds(delay),
+                                                         [&] { return search->stop.load(); });
+                              }
+                            },
+                            [&] { return search->stop.load(); }};
+    const WebAnswer<SearchPageEnd> end = gateway_.SearchPage(asked.text, asked.after, listener);
+    if (const WebProblem* problem = std::get_if<WebProblem>(&end)) {
+      search->End({{"type", "end"}, {"error", problem->message}});
+      return;
+    }
+    search->End(SearchEndJson(std::get<SearchPageEnd>(end)));
   });
-  server.Post("/api/search", [this](const httplib::Request& request, httplib::Response& response) {
-    const std::optional<json> body = BodyObject(request, response);
-    if (!body) return;
-    const std::optional<std::string> text = StringMember(*body, "text", response);
-    if (!text) return;
-    if (text->empty() || text->size() > kSearchTextLimit) {
-      return SendError(response, 400,
-                       "a search text has 1 to " + std::to_string(kSearchTextLimit) + " bytes");
-    }
-    const std::optional<SearchPlace> after = SearchPlaceMember(*body, response);
-    if (!after) return;
-    auto search = std::make_shared<Search>();
-    {
-      std::lock_guard lock(searchMutex_);
-      if (search_) search_->RequestStop();
-      search_ = search;
-    }
-    const int delay = options_.pollDelayMilliseconds;
-    const bool posted = library_.Post([this, search, text = *text, after = *after, delay] {
-      SearchListener listener{[&](const SearchFound& hit) {
-                                search->Add({{"type", "hit"},
-                                             {"code", hit.code},
-                                             {"passage", hit.passage},
-                                             {"line", hit.line},
-                                             {"link", hit.link}});
-                              },
-                              [&](std::string_view progress) {
-                                search->Add({{"type", "progress"}, {"at", std::string(progress)}});
-                                if (delay > 0) {
-                                  std::unique_lock lock(search->mutex);
-                                  search->changed.wait_for(lock, std::chrono::milliseconds(delay),
-                                                           [&] { return search->stop.load(); });
-                                }
-                              },
-                              [&] { return search->stop.load(); }};
-      const std::optional<SearchPageEnd> end = gateway_.SearchPage(text, after, listener);
-      if (!end) {
-        search->End({{"type", "end"}, {"error", "the library could not search the notes"}});
-        return;
-      }
-      search->End({{"type", "end"},
-                   {"stopped", end->stopped},
-                   {"found", end->found},
-                   {"more", end->more},
-                   {"after", SearchPlaceJson(end->after)}});
-    });
-    if (!posted) return SendError(response, 503, "vellix serve is stopping");
-    response.set_chunked_content_provider(
-        "application/x-ndjson",
-        [search](std::size_t, httplib::DataSink& sink) {
-          std::unique_lock lock(search->mutex);
-          search->changed.wait(lock, [&] { return !search->lines.empty() || search->ended; });
-          while (!search->lines.empty()) {
-            const std::string line = std::move(search->lines.front());
-            search->lines.pop_front();
-            if (!sink.write(line.data(), line.size())) {
-              search->stop = true;  // the page went away: the search ends
-              return false;
-            }
+  if (!posted) return SendError(response, 503, "vellix serve is stopping");
+  response.set_chunked_content_provider(
+      "application/x-ndjson",
+      [search](std::size_t, httplib::DataSink& sink) {
+        std::unique_lock lock(search->mutex);
+        search->changed.wait(lock, [&] { return !search->lines.empty() || search->ended; });
+        while (!search->lines.empty()) {
+          const std::string line = std::move(search->lines.front());
+          search->lines.pop_front();
+          if (!sink.write(line.data(), line.size())) {
+            search->stop = true;  // the page went away: the search ends
+            return false;
           }
-          if (search->ended) sink.done();
-          return true;
-        },
-        [this, search](bool) {
-          search->RequestStop();
-          std::lock_guard lock(searchMutex_);
-          if (search_ == search) search_.reset();
-        });
-  });
+        }
+        if (search->ended) sink.done();
+        return true;
+      },
+      [this, search](bool) {
+        search->RequestStop();
+        std::lock_guard lock(searchMutex_);
+        if (search_ == search) search_.reset();
+      });
 }
 
 }  // namespace vellix::cli

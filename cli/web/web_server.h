@@ -23,7 +23,9 @@
 
 namespace httplib {
 class Server;
-}
+struct Request;
+struct Response;
+}  // namespace httplib
 
 namespace vellix::cli {
 
@@ -57,15 +59,40 @@ class WebServer {
   void Stop();
 
  private:
-  struct Search;
+  struct RunningSearch;
+  using Handler = void (WebServer::*)(const httplib::Request&, httplib::Response&);
+  struct RouteEntry {
+    const char* method;  // "GET" or "POST"
+    const char* pattern;
+    Handler handler;
+  };
+  static const RouteEntry kRoutes[];
+
   void Route(httplib::Server& server);
+  // The checks every request passes before its route: loopback Host, the run's token, a change's
+  // header and type. false after answering one that fails them.
+  bool Admit(const httplib::Request& request, httplib::Response& response);
+
+  void ServeIndex(const httplib::Request& request, httplib::Response& response);
+  void ServePageFile(const httplib::Request& request, httplib::Response& response);
+  void GetBooks(const httplib::Request& request, httplib::Response& response);
+  void GetChapter(const httplib::Request& request, httplib::Response& response);
+  void GetNotes(const httplib::Request& request, httplib::Response& response);
+  void GetReferences(const httplib::Request& request, httplib::Response& response);
+  void GetSets(const httplib::Request& request, httplib::Response& response);
+  void CreateSet(const httplib::Request& request, httplib::Response& response);
+  void SaveNote(const httplib::Request& request, httplib::Response& response);
+  void DeleteNote(const httplib::Request& request, httplib::Response& response);
+  void StopSearch(const httplib::Request& request, httplib::Response& response);
+  // A page of a search, streamed as lines of JSON while the library thread searches.
+  void Search(const httplib::Request& request, httplib::Response& response);
 
   LibraryThread& library_;
   NotesGateway& gateway_;
   WebServerOptions options_;
   std::vector<std::unique_ptr<httplib::Server>> servers_;
   std::vector<std::thread> threads_;
-  std::shared_ptr<Search> search_;  // the running search, if any
+  std::shared_ptr<RunningSearch> search_;  // the running search, if any
   std::mutex searchMutex_;
   int port_ = 0;
 };

@@ -297,11 +297,16 @@ enum VxNoteChange {
    its first VX_NOTE_MAX_LENGTH bytes (a byte more or less is not what the caller read). The test
    and the write are one write transaction, so no other process or call can change the note
    between them. The request, the text and every failure are as for SAVENOTE, with
-   VX_CHANGE_FAILED. */
+   VX_CHANGE_FAILED. The checks come in this order: the request (its length and form), its code,
+   its reference; then, inside the transaction, the comparison with `expected`, and only then the
+   text's length. So a note changed meanwhile gives VX_CHANGE_CHANGED_MEANWHILE (and no box) even
+   for a text that is too long. */
 VX_EXPORT uint16_t VxSaveNoteIf(const char *request, const char *expected, const char *text);
 /* DELETENOTE, but only if the note is still `expected` (as above), tested and deleted in one write
    transaction. VX_CHANGE_DELETED also when expected is NULL and the passage still has no note:
-   nothing is written. Failures as for DELETENOTE (a code that names no open file: no box). */
+   nothing is written. Failures as for DELETENOTE (a code that names no open file: no box; a
+   reference that names no passage: no box either, with VX_CHANGE_FAILED). The request, its code
+   and its reference are checked before the comparison, as for VxSaveNoteIf. */
 VX_EXPORT uint16_t VxDeleteNoteIf(const char *request, const char *expected);
 
 /* One note of a batch for VxSaveNotes: a request and a text, as SAVENOTE takes them. */
@@ -314,11 +319,14 @@ enum { VX_SAVE_NOTES_MAX = 1048576 }; /* the most notes one VxSaveNotes call tak
    note is checked as SAVENOTE checks it: a request that cannot be split, a code that names no open
    file, a reference that names no passage or a text longer than VX_NOTE_MAX_LENGTH refuses the
    whole batch before anything is written, with a box that names the note ("Note 7 of the batch:
-   ..."); so does a count above VX_SAVE_NOTES_MAX or notes NULL with a count above 0. Then the notes
-   of each file (in the order the files first appear in the batch) are saved in one transaction,
-   with their range entries: all of a file's notes or none. A later note on the same passage
-   replaces an earlier one. A file whose write fails has shown a box and is left as it was; the
-   other files keep what they saved. Returns the number of notes saved: count when all were. */
+   ..." or "Note 7 of the batch is too long: ...", under "Message boxes"); so does a count above
+   VX_SAVE_NOTES_MAX or notes NULL with a count above 0. The checks of each note come in that
+   order, and the notes in theirs: the box is of the first check the first refused note fails.
+   Then the notes of each file (in the order the files first appear in the batch) are saved in one
+   transaction, with their range entries: all of a file's notes or none. A later note on the same
+   passage replaces an earlier one. A file whose write fails has shown a box and is left as it
+   was; the other files keep what they saved. Returns the number of notes saved: count when all
+   were. */
 VX_EXPORT uint32_t VxSaveNotes(const VxNoteToSave *notes, uint32_t count);
 /* Replaces the summary record of the note file fileName (in the notes folder, open or not; created
    when it does not exist) with the zero-terminated text in the caller's block, in one transaction.
@@ -339,16 +347,17 @@ VX_EXPORT VxHandle GETSUMMARY(const char *fileName);
    - both nonzero: a note on exactly the verse or on a span that covers it and, with flag
      VX_WITH_CHAPTER_AND_BOOK (any nonzero value), a note on its whole chapter or whole book.
    1 when one was found, else 0, also for a record that names nothing, NULL, or no open files.
-   A note on two or more whole books ("Gen-Exod") is found for no record: it is stored without
-   span entries and is no single book's note (FINDTEXT finds it). */
+   A note on two or more whole books ("Gen 1:1-Exod 40:38") is a span: it is found for every verse
+   it covers, and is no single book's note (chapter 0 does not find it). */
 VX_EXPORT uint16_t ISTHEREANOTE(const NoteQueryRecord *ref, uint16_t flag);
 /* The notes that apply to the verse the record names, in a new block of 2000 bytes (or of the
    list's length + 1 when it needs more), the caller's to free. The text is one entry after another,
    each code ":" reference "*", with nothing between or after: "SER:Romans 8:28-39*SER:Romans 8*".
    For each open file in list order: the note on exactly the verse, the notes on spans that cover it
    (in the order they were saved), the note on its whole chapter (left out for the one-chapter
-   books, whose chapter note is their book note), the note on its whole book (a note on two or more
-   whole books is never listed, as in ISTHEREANOTE). The empty text when there is none or the record
+   books, whose chapter note is their book note), the note on its whole book. A note on two or more
+   whole books is a span here, listed for every verse it covers. The empty text when there is none
+   or the record
    names no verse; 0 when the block cannot be allocated or locked. Each reference is the note's,
    fitted to VX_REF_TEXT_MAX characters, so a long one is cut and two different notes may read alike
    ("Mt 1:1 - Revelation "): the list tells where notes are, not always which; see
@@ -397,18 +406,21 @@ VX_EXPORT int16_t WEP(int16_t exitType);
  *     the host window, "...in CloseFiles", "...in Close_File", "...in GetNote", "...in SaveNote",
  *     "...in DeleteNote", "...in GetSummary", "...in IsThereANote", "...in GetNoteList",
  *     "...in GetUserNoteSets", "...in FindText", "...in VxNotesOfPassage", "...in
- *     VxMarksOfChapter", "...in VxSearchNotes", "...in VxSearchNotesPage", "...in VxSaveNoteIf",
- *     "...in VxDeleteNoteIf", "...in VxSaveNotes", "...in VxNoteSets", "...in VxCreateNoteSet";
+ *     VxMarksOfChapter", "...in VxMarksOfChapterBySet", "...in VxSearchNotes", "...in
+ *     VxSearchNotesPage", "...in VxSaveNoteIf", "...in VxDeleteNoteIf", "...in VxSaveNotes",
+ *     "...in VxNoteSets", "...in VxCreateNoteSet";
  *     CREATNOTEFILE and SAVESUMMARYINFO show
  *     "...in OpenFiles"): memory ran out; the call returns its failure result.
- *   "The passage <passage> names no verses."        VxNotesOfPassage of a text the parser does not
- *     read, or of more than VX_REQUEST_MAX characters
+ *   "The passage <passage> names no verses."        VxNotesOfPassage, VxSearchNotes and
+ *     VxSearchNotesPage of a text the parser does not read, or of more than VX_REQUEST_MAX
+ *     characters
  *   "The notes could not be read: <why>"            the passage calls, a file that fails a read
  *   "The search text <text> is longer than 255 bytes."   VxSearchNotes, VxSearchNotesPage
  *   "The search position holds <size> bytes; VxSearchNotesPage needs a VxSearchPosition of at
  *     least 12."                                    VxSearchNotesPage
  *   "GlobalAlloc Error in VxNotesOfPassage", "GlobalLock Error in VxNotesOfPassage" (likewise
- *     "...in VxMarksOfChapter", "...in VxSearchNotes", "...in VxSearchNotesPage")
+ *     "...in VxMarksOfChapter", "...in VxMarksOfChapterBySet", "...in VxSearchNotes", "...in
+ *     VxSearchNotesPage")
  *                                                   the result block cannot be had
  *   "The request <request> names no note: a request is a note-file code of three characters, one
  *     separator and a reference."                   GETNOTE, SAVENOTE, DELETENOTE
@@ -438,6 +450,16 @@ VX_EXPORT int16_t WEP(int16_t exitType);
  *   "The summary text has no terminating zero within its block; it was not saved."
  *                                                   SAVESUMMARYINFO
  *   "GlobalAlloc Error in FindFirst", "GlobalLock Error in FindFirst"   FINDTEXT modes 3 to 6
+ *   "Note <n> of the batch: " and a text of a request above ("The request <request> names no
+ *     note: ...", "The request <request> is longer than 149 characters."),
+ *   "Note <n> of the batch: no open note file has the code <code>; no note was saved.",
+ *   "Note <n> of the batch: the reference <reference> names no passage; no note was saved.",
+ *   "Note <n> of the batch is too long: a note holds at most 29999 characters. No note was
+ *     saved.",
+ *   "The batch holds <count> notes; at most 1048576 are saved at once. No note was saved.",
+ *   "The batch has no notes to read. No note was saved."
+ *                                                   VxSaveNotes, before it writes (<n> counts
+ *                                                   the notes from 1, <count> as given)
  *   "Save Range Error: Add Range Failed", "Save Range Error: Add Whole Chapter Range Failed"
  *                                                   SAVENOTE of a new note on a span
  *   "Delete Range Error: Delete Range Failed",
@@ -468,15 +490,20 @@ VX_EXPORT int16_t WEP(int16_t exitType);
  * position of FINDTEXT as they were.
  *
  * A passage is any reference text the reference parser reads: a verse ("Rom 8:28"), a range
- * ("Gen 1:29-3:2", "Gen 50:1-Exod 1:5"), a chapter ("Ps 119"), a book ("John"), a run of books
- * ("Gen-Exod" as "Gen 1:1-Exod 40:38"). A note overlaps a passage when its first verse is at or
- * before the passage's last and its last verse at or after the passage's first; whole-chapter and
- * whole-book notes are ordinary ranges here. Verses are VerseIndex numbers: 1 for Genesis 1:1,
+ * ("Gen 1:29-3:2", "Gen 50:1-Exod 1:5"), a chapter ("Ps 119"), a book ("John"). A run of books
+ * is written with its first and last verse ("Gen 1:1-Exod 40:38"): the parser reads no run of bare
+ * book names, so "Gen-Exod" names no passage. A note overlaps a passage when its first verse is at
+ * or before the passage's last and its last verse at or after the passage's first; whole-chapter
+ * and whole-book notes are ordinary ranges here. Verses are VerseIndex numbers: 1 for Genesis 1:1,
  * counted through the canon (GETREFTEXT names one).
  *
- * Results. Each call returns one global block, a snapshot taken in one read transaction per note
- * file: a VxResultHeader, then header.count records of the call's record struct, then the texts the
- * records point to, each zero-terminated, by byte offsets from the block's start. The block is
+ * Results. Each call returns one global block: a VxResultHeader, then header.count records of the
+ * call's record struct, then the texts the records point to, each zero-terminated, by byte offsets
+ * from the block's start. VxNotesOfPassage, VxMarksOfChapter and VxMarksOfChapterBySet read each
+ * note file in one read transaction, so their block is a snapshot of each file. VxSearchNotes and
+ * VxSearchNotesPage are not: they read a file in steps, each its own read transaction, so a note
+ * another process saves or deletes during the call may be in the block or not (see
+ * VxSearchNotesPage for what holds across pages). The block is
  * allocated with GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE, handed over unlocked and is the
  * caller's: lock it with VxGlobalLock, free it with VxGlobalFree. No result is larger than
  * VX_RESULT_BLOCK_MAX bytes: records that would not fit are left off, from the last in Bible order
@@ -866,6 +893,25 @@ VX_EXPORT uint16_t VxRestoreNote(const char *request, int64_t version, const cha
    good. Returns the number of entries forgotten, or -1 when a file failed (a box; that file is
    left as it was, the files before it keep what they forgot). */
 VX_EXPORT int64_t VxForgetHistory(const char *code, int64_t before, uint32_t keep);
+/* ==== The marks of a chapter, set by set ====================================================== */
+
+/* One verse of a chapter in one open note file: how many of the file's notes cover it. */
+typedef struct VxSetVerseMark {
+  char code[VX_CODE_FIELD_SIZE]; /* the file's set code, zero-terminated ("ABC") */
+  uint32_t file;  /* the place of the file among the open files, as VxSearchPosition counts it */
+  uint16_t verse; /* the verse number in its chapter, 1 on */
+  uint16_t notes; /* the file's notes whose first verse is at or before it and last at or after */
+} VxSetVerseMark;
+/* VxMarksOfChapter with the set of each mark: for every open file (code NULL or "") or every open
+   file with that code, in the order of the open files, one VxSetVerseMark for each verse of the
+   chapter that a note of the file covers, in verse order; verses no note of a file covers have no
+   record of that file, so count is at most the chapter's verses times the files. Two files of one
+   code are told apart by `file`. The flags, the counting (whole-chapter and whole-book notes
+   cover every verse), the arguments, the reading (one read transaction per file) and the failures
+   are those of VxMarksOfChapter; its boxes name "VxMarksOfChapterBySet". Summed over the files,
+   the marks of a verse are VxMarksOfChapter's. Returns the block, or 0 when book and chapter name
+   no chapter (no box) or on a failure (a box). */
+VX_EXPORT VxHandle VxMarksOfChapterBySet(uint16_t book, uint16_t chapter, const char *code);
 
 #ifdef __cplusplus
 }

@@ -1,5 +1,5 @@
-// Status: what an internal operation returns when it can fail. Only the exported entry points turn
-// a status into the interface's 16-bit results; DEVELOPERS.md states the whole failure model.
+// Status: what an internal operation returns when it can fail. The body of each call turns it into
+// the call's result in the interface's terms; DEVELOPERS.md states the whole failure model.
 #pragma once
 
 #include <cerrno>
@@ -43,13 +43,13 @@ class Status {
     return Error(CodeOfErrno(error), error, std::move(message));
   }
 
-  bool ok() const { return code_ == StatusCode::kOk; }
+  bool ok() const { return kind_ == StatusCode::kOk; }
   explicit operator bool() const { return ok(); }
   // The way it failed, of the closed set.
-  StatusCode kind() const { return code_; }
+  StatusCode kind() const { return kind_; }
   // The cause, for messages and tests that name it: an errno value, SQLite's extended result code
-  // or an index result, as the failing layer gave it; 0 for success.
-  int code() const { return cause_; }
+  // or an index result, as the failing layer gave it; 0 for success and when there is none.
+  int cause() const { return cause_; }
   const std::string& message() const { return message_; }
 
   // ENOENT and ENOTDIR: kNotFound; EROFS, EACCES, EPERM: kReadOnly; ENOSPC, EDQUOT: kNoSpace;
@@ -84,9 +84,9 @@ class Status {
 
  private:
   Status(StatusCode code, int cause, std::string message)
-      : code_(code), cause_(cause), message_(std::move(message)) {}
+      : kind_(code), cause_(cause), message_(std::move(message)) {}
 
-  StatusCode code_ = StatusCode::kOk;
+  StatusCode kind_ = StatusCode::kOk;
   int cause_ = 0;
   std::string message_;
 };

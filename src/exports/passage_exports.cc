@@ -23,6 +23,11 @@ VX_EXPORT VxHandle VxMarksOfChapter(uint16_t book, uint16_t chapter, const char 
                      [&] { return MarksOfChapter(book, chapter, CallerText(code)); });
 }
 
+VX_EXPORT VxHandle VxMarksOfChapterBySet(uint16_t book, uint16_t chapter, const char *code) {
+  return GuardMemory("Memory Allocation Error in VxMarksOfChapterBySet", 0, VxHandle{0},
+                     [&] { return MarksOfChapterBySet(book, chapter, CallerText(code)); });
+}
+
 VX_EXPORT VxHandle VxSearchNotes(const char *text, const char *passage, const char *code,
                                  uint16_t flags, uint32_t textBytes) {
   return GuardMemory("Memory Allocation Error in VxSearchNotes", 0, VxHandle{0}, [&] {

@@ -29,7 +29,7 @@ Status Refused(Database& d, StatusCode code, int cause, const char* before, cons
 void Remember(Database& d, const Status& failed) noexcept {
   CatchOutOfMemory(
       [&] { d.lastError = failed; },
-      [&] { d.lastError = Status::Error(failed.kind(), failed.code(), std::string()); });
+      [&] { d.lastError = Status::Error(failed.kind(), failed.cause(), std::string()); });
 }
 
 // Runs one of the transaction statements; SQLITE_DONE on success.

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "notefile/note_file_scopes.h"
@@ -35,6 +36,7 @@ inline std::vector<ListedFile> ListedFilesOfCode(std::string_view code) {
 // in NoteFileList order, until a visit returns true; the registry is held in use. The visit
 // activates the file and begins its read scopes itself: a call that asks Should_I_Quit between its
 // reads must not hold a read scope while the handler runs, since the handler may close the file.
+// A visit that also takes the file's place, visit(file, place), is given it.
 template <typename Visit>
 bool ForEachListedFileOfCode(std::string_view code, Visit visit) {
   NoteFileList& list = TheNoteFileList();
@@ -43,7 +45,11 @@ bool ForEachListedFileOfCode(std::string_view code, Visit visit) {
     NoteFile* file = list.At(position);
     if (file == nullptr) continue;
     if (!code.empty() && file->Code().View() != code) continue;
-    if (visit(*file)) return true;
+    if constexpr (std::is_invocable_v<Visit, NoteFile&, std::uint32_t>) {
+      if (visit(*file, static_cast<std::uint32_t>(position))) return true;
+    } else {
+      if (visit(*file)) return true;
+    }
   }
   return false;
 }
@@ -55,13 +61,17 @@ bool ForEachListedFileOfCode(std::string_view code, Visit visit) {
 // the message; the scope ends with the visit. The registry is held in use for the walk, so no
 // entry goes away under it; a position whose entry is being destroyed is passed over. Only the
 // files whose code is code are visited, every file when code is empty; the others are neither
-// activated nor read.
+// activated nor read. A visit that also takes the file's place, visit(file, place), is given it.
 template <typename Visit>
 bool ForEachNoteFileOfCode(std::string_view code, Visit visit) {
-  return ForEachListedFileOfCode(code, [&](NoteFile& file) {
+  return ForEachListedFileOfCode(code, [&](NoteFile& file, std::uint32_t place) {
     file.Activate();
     const NoteFileReadScope scope(file);
-    return visit(file);
+    if constexpr (std::is_invocable_v<Visit, NoteFile&, std::uint32_t>) {
+      return visit(file, place);
+    } else {
+      return visit(file);
+    }
   });
 }
 

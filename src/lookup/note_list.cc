@@ -7,7 +7,9 @@
 #include "common/low_byte.h"
 #include "lookup/note_file_walk.h"
 #include "lookup/result_text_block.h"
+#include "notefile/range_entry_mend.h"
 #include "notefile/range_table.h"
+#include "reftext/note_key.h"
 #include "reftext/reference_width.h"
 #include "scripture/book_table.h"
 #include "scripture/versification.h"
@@ -59,6 +61,9 @@ std::string NoteListText(const NoteQuery& query) {
     const std::string_view code = file.Code().View();
     if (file.NoteExists(query.VerseKey())) AppendEntry(list, code, verseText);
     AppendRangeEntries(list, file, query.verse, RANGE_TABLE);
+    for (const NoteKey key : UnmendedKeysCovering(file, query.verse)) {
+      AppendEntry(list, code, NoteKeyToText(key));
+    }
     AppendRangeEntries(list, file, query.chapterStart, WHOLE_CHAPTER_TABLE);
     if (listsChapterNotes && file.NoteExists(query.ChapterKey())) {
       AppendEntry(list, code, chapterText);

@@ -5,6 +5,7 @@
 
 #include "lookup/note_file_walk.h"
 #include "lookup/note_query.h"
+#include "notefile/range_entry_mend.h"
 #include "notefile/range_table.h"
 
 namespace vellix {
@@ -34,6 +35,7 @@ std::uint16_t IsThereANote(const NoteQueryRecord* ref, std::uint16_t flag) {
   const bool found = ForEachNoteFile([&](NoteFile& file) {
     return file.NoteExists(query.VerseKey()) ||
            RangeEntryCursor(file, RANGE_TABLE, query.verse).Next(noText) == 1 ||
+           !UnmendedKeysCovering(file, query.verse).empty() ||
            RangeEntryCursor(file, WHOLE_CHAPTER_TABLE, query.chapterStart).Next(noText) == 1 ||
            (flag != 0 && (file.NoteExists(query.ChapterKey()) || file.NoteExists(query.BookKey())));
   });

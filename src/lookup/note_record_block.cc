@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "notefile/failure_report.h"
-#include "platform/global_block.h"
-#include "reftext/verse_range.h"
+#include "notefile/result_block.h"
+#include "reftext/note_key.h"
 #include "scripture/verse_decoder.h"
 
 namespace vellix {
@@ -18,8 +18,6 @@ static_assert(VX_RESULT_BLOCK_MAX == kMaxBlockBytes,
               "the limit the header names is the platform's");
 static_assert(NoteFileCode::kMaxLength < VX_CODE_FIELD_SIZE, "a code and its zero fit the field");
 
-// A reference text has room for both book names, chapters and verses: never cut.
-constexpr std::uint8_t kFullReferenceWidth = 255;
 // About the length of most references ("1 Corinthians 13:4-7"), to size the buffer of all of them.
 constexpr std::size_t kTypicalReferenceLength = 20;
 
@@ -27,45 +25,19 @@ constexpr std::size_t kTypicalReferenceLength = 20;
 
 namespace {
 
-VerseRange RangeOfKey(NoteKey key) {
-  VerseValue first;
-  VerseValue last;
-  first.Set(static_cast<std::uint16_t>(key & 0xFFFF));
-  last.Set(static_cast<std::uint16_t>(key >> 16));
-  return VerseRange(first, last);
-}
-
-}  // namespace
-
-InlineString FullReferenceText(NoteKey key) { return RangeOfKey(key).ToText(kFullReferenceWidth); }
-
-void AppendFullReference(InlineString& text, NoteKey key, VerseDecoder& decoder) {
-  RangeOfKey(key).AppendText(text, decoder);
-}
-
-std::string FullReference(NoteKey key) { return FullReferenceText(key).ToString(); }
-
-namespace {
-
-// Allocates and locks a block of bytes and lets fill write it; the block is the caller's after.
+// A block of bytes that fill writes; its failures show "GlobalAlloc Error in " or "GlobalLock Error
+// in " and callName.
 template <typename Fill>
 VxHandle FilledBlock(std::size_t bytes, std::string_view callName, Fill fill) {
-  GlobalBlock block(kResultBlockFlags, static_cast<std::uint32_t>(bytes));
-  if (!block.ok()) {
-    ReportFailure(StatusCode::kOutOfMemory, "GlobalAlloc Error in " + std::string(callName),
-                  kErrorCaption);
-    return 0;
-  }
-  {
-    LockedBlock locked(block.handle());
-    if (!locked.ok()) {
-      ReportFailure(StatusCode::kOutOfMemory, "GlobalLock Error in " + std::string(callName),
-                    kErrorCaption);
-      return 0;  // the block goes with its owner
-    }
-    fill(locked.data());
-  }
-  return block.Release();
+  const std::string allocFailed = "GlobalAlloc Error in " + std::string(callName);
+  const std::string lockFailed = "GlobalLock Error in " + std::string(callName);
+  return FillResultBlock(static_cast<std::uint32_t>(bytes), {allocFailed, lockFailed},
+                         UnlockableBlock::kFree,
+                         [&](char* data) {
+                           fill(data);
+                           return true;
+                         })
+      .handle;
 }
 
 void PutHeader(char* at, std::uint32_t count, std::size_t bytesUsed, std::uint32_t flags,
@@ -128,8 +100,8 @@ std::vector<std::uint32_t> BibleOrder(const std::vector<NoteKey>& keys) {
   words.reserve(keys.size());
   for (std::size_t i = 0; i < keys.size(); ++i) {
     // (first, last) is the key with its halves swapped.
-    const std::uint32_t key = keys[i];
-    const std::uint64_t firstLast = (key & 0xFFFF) << 16 | key >> 16;
+    const NoteKey key = keys[i];
+    const std::uint64_t firstLast = std::uint64_t{key.First()} << 16 | key.Last();
     words.push_back(firstLast << 32 | static_cast<std::uint32_t>(i));
   }
   std::vector<std::uint64_t> sorted(words.size());
@@ -207,8 +179,8 @@ VxHandle NoteRecordBlock(const FoundNotes& found, std::uint32_t flags, std::stri
       VxNoteRecord record{};
       const std::string_view code = found.CodeOfFile(files[index]).View();
       code.copy(record.code, std::min(code.size(), sizeof record.code - 1));
-      record.firstVerse = static_cast<std::uint16_t>(key & 0xFFFF);
-      record.lastVerse = static_cast<std::uint16_t>(key >> 16);
+      record.firstVerse = key.First();
+      record.lastVerse = key.Last();
       record.referenceOffset = putText(allReferences.substr(placed[i].first, placed[i].second));
       if (withText) {
         const std::string_view text = found.TextOf(index);
@@ -225,14 +197,12 @@ VxHandle NoteRecordBlock(const FoundNotes& found, std::uint32_t flags, std::stri
   });
 }
 
-VxHandle VerseMarkBlock(const std::vector<VxVerseMark>& marks, std::uint32_t flags,
-                        std::string_view callName) {
-  const std::size_t bytes = sizeof(VxResultHeader) + marks.size() * sizeof(VxVerseMark);
+VxHandle FixedRecordBlock(const void* records, std::size_t count, std::size_t recordSize,
+                          std::uint32_t flags, std::string_view callName) {
+  const std::size_t bytes = sizeof(VxResultHeader) + count * recordSize;
   return FilledBlock(bytes, callName, [&](char* block) {
-    PutHeader(block, static_cast<std::uint32_t>(marks.size()), bytes, flags, sizeof(VxVerseMark));
-    if (!marks.empty()) {
-      std::memcpy(block + sizeof(VxResultHeader), marks.data(), marks.size() * sizeof(VxVerseMark));
-    }
+    PutHeader(block, static_cast<std::uint32_t>(count), bytes, flags, recordSize);
+    if (count != 0) std::memcpy(block + sizeof(VxResultHeader), records, count * recordSize);
   });
 }
 

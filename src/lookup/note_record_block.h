@@ -1,6 +1,6 @@
 // The result blocks of the passage calls: a VxResultHeader, the records, then the texts they point
 // to. One writer serves the notes of a passage and the hits of a search; another the marks of a
-// chapter.
+// chapter, whole or set by set.
 #pragma once
 
 #include <cstddef>
@@ -81,14 +81,6 @@ class FoundNotes {
   std::vector<std::pair<std::int64_t, std::int64_t>> dates;  // made, changed; up to the last read
 };
 
-// The whole reference of the passage a note key names ("Genesis 1:29-3:2"), never cut; the
-// InlineString form allocates nothing for a reference of ordinary length.
-InlineString FullReferenceText(NoteKey key);
-// Appends that text to text, decoding through decoder: many keys printed in Bible order decode
-// fast.
-void AppendFullReference(InlineString& text, NoteKey key, VerseDecoder& decoder);
-std::string FullReference(NoteKey key);
-
 // How many records a block of notes takes, and what becomes of the records past them: cut
 // (VX_RESULT_CUT: they are lost to the caller), or, for a page, left for the next page
 // (VX_RESULT_MORE).
@@ -112,9 +104,15 @@ struct PlacedRecords {
 VxHandle NoteRecordBlock(const FoundNotes& found, std::uint32_t flags, std::string_view callName,
                          const RecordLimit& limit = {}, PlacedRecords* placed = nullptr);
 
-// A new result block holding marks, one VxVerseMark each, with flags; failures as above.
-VxHandle VerseMarkBlock(const std::vector<VxVerseMark>& marks, std::uint32_t flags,
-                        std::string_view callName);
+// A new result block holding records of one fixed size without texts (VxVerseMark,
+// VxSetVerseMark), with flags; failures as above.
+VxHandle FixedRecordBlock(const void* records, std::size_t count, std::size_t recordSize,
+                          std::uint32_t flags, std::string_view callName);
+template <typename Record>
+VxHandle FixedRecordBlock(const std::vector<Record>& records, std::uint32_t flags,
+                          std::string_view callName) {
+  return FixedRecordBlock(records.data(), records.size(), sizeof(Record), flags, callName);
+}
 
 // A new result block of bytes bytes, written by fill while it is locked; failures as above.
 VxHandle FilledResultBlock(std::size_t bytes, std::string_view callName,

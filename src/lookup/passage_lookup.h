@@ -26,5 +26,7 @@ bool ReadPassage(std::string_view passage, VerseIndex& first, VerseIndex& last);
 // VxNotesOfPassage and VxMarksOfChapter, as the public header describes them.
 VxHandle NotesOfPassage(std::string_view passage, std::string_view code, std::uint32_t textBytes);
 VxHandle MarksOfChapter(std::uint16_t book, std::uint16_t chapter, std::string_view code);
+// VxMarksOfChapterBySet: the marks of each file apart.
+VxHandle MarksOfChapterBySet(std::uint16_t book, std::uint16_t chapter, std::string_view code);
 
 }  // namespace vellix

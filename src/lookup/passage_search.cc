@@ -114,7 +114,7 @@ struct SearchPlace {
   friend auto operator<=>(const SearchPlace&, const SearchPlace&) = default;
 };
 
-SearchPlace PlaceOf(NoteKey key, std::uint32_t file) { return {key & 0xFFFF, key >> 16, file}; }
+SearchPlace PlaceOf(NoteKey key, std::uint32_t file) { return {key.First(), key.Last(), file}; }
 
 constexpr std::size_t kNoLimit = SIZE_MAX;
 // A candidate's state before it is read, and after, when it holds no match; else the index of its
@@ -318,7 +318,7 @@ class PassageSearch {
     // Every note ending before the verse of the next key has been read; of that verse maybe not.
     reading.next = next;
     reading.scanned = next == 0;
-    reading.through = reading.scanned ? bounds.last : Before(next >> 16);
+    reading.through = reading.scanned ? bounds.last : Before(NoteKey(next).Last());
     reading.step = std::min(reading.step * 2, kSearchStepNotes);
     return true;
   }
@@ -442,7 +442,7 @@ class PassageSearch {
         }
       }
       for (std::size_t i = 0; i < reading.beyond.size(); ++i) {
-        if (static_cast<std::int32_t>(reading.beyond[i] & 0xFFFF) <= through) {
+        if (static_cast<std::int32_t>(NoteKey(reading.beyond[i]).First()) <= through) {
           entries.push_back({PlaceOf(reading.beyond[i], reading.listed.place), file, i, true});
         }
       }
@@ -570,8 +570,8 @@ VxHandle SearchNotesPage(std::string_view text, std::string_view passage, std::s
       NoteRecordBlock(found, resultFlags, kSearchNotesPage, {records, true}, &placed);
   if (block != 0 && placed.count != 0 && position != nullptr) {
     const NoteKey key = found.Keys()[placed.lastIndex];
-    position->firstVerse = static_cast<std::uint16_t>(key & 0xFFFF);
-    position->lastVerse = static_cast<std::uint16_t>(key >> 16);
+    position->firstVerse = key.First();
+    position->lastVerse = key.Last();
     position->file = places[found.FileOfEachNote()[placed.lastIndex]];
   }
   return block;

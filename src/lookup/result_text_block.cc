@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/global_block.h"
+#include "notefile/result_block.h"
 
 namespace vellix {
 
@@ -13,15 +13,13 @@ VxHandle TextInResultBlock(std::string_view text, std::uint32_t bytes,
   // allocation below instead of wrapping the size.
   const std::size_t needed = std::max<std::size_t>(bytes, text.size() + 1);
   if (needed > kMaxBlockBytes) return 0;
-  GlobalBlock block(kResultBlockFlags, static_cast<std::uint32_t>(needed));
-  if (!block.ok()) return 0;
-  {
-    const LockedBlock locked(block.handle());
-    if (!locked.ok()) return ifUnlockable == UnlockableBlock::kHandOver ? block.Release() : 0;
-    // The block is zero-initialised: the zero after the text is there already.
-    text.copy(locked.data(), text.size());
-  }
-  return block.Release();
+  return FillResultBlock(static_cast<std::uint32_t>(needed), {}, ifUnlockable,
+                         [&](char* data) {
+                           // The block is zero-initialised: the zero after the text is there.
+                           text.copy(data, text.size());
+                           return true;
+                         })
+      .handle;
 }
 
 }  // namespace vellix

@@ -4,13 +4,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "notefile/result_block.h"
 #include "vellixdb/vellixdb.h"
 
 namespace vellix {
-
-// What becomes of a block that was allocated but cannot be locked: it is never written, and either
-// freed (the caller gets 0) or handed over as allocated, holding only zeros (the empty text).
-enum class UnlockableBlock { kFree, kHandOver };
 
 // A new result block (movable, zero-initialised, shareable) of `bytes` bytes, or of text.size() + 1
 // when the text needs more, holding text and its terminating zero; returned unlocked, the caller's

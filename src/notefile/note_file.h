@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "common/status.h"
 #include "indexlib/index_file.h"
@@ -108,6 +110,12 @@ class NoteFile {
   // The file block, for the note-file layer's own pieces (scopes, range tables, the note walk) and
   // their tests; the layers above use the operations of this class.
   IndexFile& Index() noexcept { return fileBlock; }
+  // The notes across books that lacked range entries when registration could not add them (the
+  // file was locked then: range_entry_mend.h); the lookups of spans read them besides the entries,
+  // so no note is missed until a write adds the entries. Kept for the file's registration; a key
+  // may name a note deleted since, or one whose entries were added since.
+  const std::vector<NoteKey>& UnmendedKeys() const noexcept { return unmendedKeys; }
+  void SetUnmendedKeys(std::vector<NoteKey> keys) noexcept { unmendedKeys = std::move(keys); }
 
  private:
   void OpenDatabase();
@@ -117,6 +125,7 @@ class NoteFile {
   void ReadSummary();
 
   IndexFile fileBlock;
+  std::vector<NoteKey> unmendedKeys;
   std::string path;
   NoteFileCode code;
   std::uint16_t summaryFlag = 0;

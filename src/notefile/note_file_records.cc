@@ -6,41 +6,38 @@
 #include "notefile/failure_report.h"
 #include "notefile/note_file.h"
 #include "notefile/note_history.h"
+#include "notefile/result_block.h"
 #include "notefile/summary_text.h"
 #include "platform/global_block.h"
 
 namespace vellix {
 
 VxHandle NoteFile::GetTheNote(NoteKey key) {
-  GlobalBlock block(kResultBlockFlags, kReadBlockSize);
-  if (!block.ok()) {
-    ReportFailure(StatusCode::kOutOfMemory, "GlobalAlloc Error in GetTheNote", kErrorCaption);
-    return 0;
-  }
-  {
-    LockedBlock locked(block.handle());
-    if (!locked.ok()) {
-      ReportFailure(StatusCode::kOutOfMemory, "GlobalLock Error in GetTheNote", kErrorCaption);
-      return block.Release();
-    }
-    const auto keyBytes = KeyBytes(key);
-    const int found = fileBlock.find(kNoteIndex, keyBytes.data(), 0, locked.data(), kReadBlockSize);
-    if (found != kIndexOk) {
-      // A file that fails the read (another process keeps it locked past the busy timeout, a
-      // damaged page) is reported, so it does not pass for a missing note; a missing note, or a
-      // file that is not open (reported when its open failed), is not.
-      if (found == kIndexFailed) {
-        ReportFailure(fileBlock.lastError().kind(),
-                      "The note could not be read: " + fileBlock.lastError().message(),
-                      kErrorCaption);
-      }
-      return 0;
-    }
-    // A record longer than the block (written by something other than PutNote) is read cut; the
-    // last byte stays a terminator, so the caller never reads past the block.
-    locked.data()[kReadBlockSize - 1] = '\0';
-  }
-  return block.Release();
+  return FillResultBlock(
+             kReadBlockSize, {"GlobalAlloc Error in GetTheNote", "GlobalLock Error in GetTheNote"},
+             UnlockableBlock::kHandOver,
+             [&](char* data) {
+               const auto keyBytes = KeyBytes(key);
+               const int found =
+                   fileBlock.find(kNoteIndex, keyBytes.data(), 0, data, kReadBlockSize);
+               if (found != kIndexOk) {
+                 // A file that fails the read (another process keeps it locked past the busy
+                 // timeout, a damaged page) is reported, so it does not pass for a missing note; a
+                 // missing note, or a file that is not open (reported when its open failed), is
+                 // not.
+                 if (found == kIndexFailed) {
+                   ReportFailure(fileBlock.lastError().kind(),
+                                 "The note could not be read: " + fileBlock.lastError().message(),
+                                 kErrorCaption);
+                 }
+                 return false;
+               }
+               // A record longer than the block (written by something other than PutNote) is read
+               // cut; the last byte stays a terminator, so the caller never reads past the block.
+               data[kReadBlockSize - 1] = '\0';
+               return true;
+             })
+      .handle;
 }
 
 VxHandle NoteFile::GetTheNote(const Reference& reference, std::uint16_t* out) {
@@ -81,8 +78,8 @@ Status NoteFile::RemoveNote(const Reference& reference, bool& removed) {
   bool changed = false;
   const Status kept = KeepNoteChange(*this, reference.Key(), nullptr, false, existed, changed);
   const int result = kept.ok() ? fileBlock.remove(kNoteIndex, keyBytes.data(), 0)
-                     : kept.code() == kIndexNotOpen ? kIndexNotOpen
-                                                    : kIndexFailed;
+                     : kept.cause() == kIndexNotOpen ? kIndexNotOpen
+                                                     : kIndexFailed;
   removed = result == kIndexOk;
   // A missing note, or a file that could not be opened (already reported), is no failure here.
   if (removed || result == kIndexNotFound || result == kIndexNotOpen) return Status::Ok();

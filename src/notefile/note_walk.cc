@@ -4,7 +4,7 @@
 #include "indexlib/index_file.h"
 #include "indexlib/index_key.h"
 #include "notefile/failure_report.h"
-#include "platform/global_block.h"
+#include "notefile/result_block.h"
 
 namespace vellix {
 namespace {
@@ -20,35 +20,29 @@ void StoreCurrentKey(const IndexFile& index, NoteKey& key) {
 
 FoundNote FindFirst(NoteFile& file, NoteWalk walk, NoteKey& key) {
   IndexFile& index = file.Index();
-  GlobalBlock block(kResultBlockFlags, kReadBlockSize);
-  if (!block.ok()) {
-    ReportFailure(StatusCode::kOutOfMemory, "GlobalAlloc Error in FindFirst", kErrorCaption);
-    StoreCurrentKey(index, key);
-    return {};
-  }
-  {
-    const LockedBlock locked(block.handle());
-    if (!locked.ok()) {
-      ReportFailure(StatusCode::kOutOfMemory, "GlobalLock Error in FindFirst", kErrorCaption);
-      StoreCurrentKey(index, key);
-      return {block.Release(), false};
-    }
-    int result = kIndexOk;
-    if (walk == NoteWalk::kFirstNote) {
-      result = index.first(kNoteIndex, locked.data(), kReadBlockSize);
-    } else {
-      // The find only sets the position the next read continues from; the record after it is
-      // the one read into the block.
-      const auto keyBytes = KeyBytes(key);
-      result = index.find(kNoteIndex, keyBytes.data(), 0, nullptr, 0);
-      if (result == kIndexOk) result = index.next(kNoteIndex, locked.data(), kReadBlockSize);
-    }
-    if (result != kIndexOk) return {};
-    // A record as long as the block (not written by PutNote) is read cut, still terminated.
-    locked.data()[kReadBlockSize - 1] = '\0';
-  }
-  StoreCurrentKey(index, key);
-  return {block.Release(), true};
+  bool readFailed = false;
+  const HandedBlock block = FillResultBlock(
+      kReadBlockSize, {"GlobalAlloc Error in FindFirst", "GlobalLock Error in FindFirst"},
+      UnlockableBlock::kHandOver, [&](char* data) {
+        int result = kIndexOk;
+        if (walk == NoteWalk::kFirstNote) {
+          result = index.first(kNoteIndex, data, kReadBlockSize);
+        } else {
+          // The find only sets the position the next read continues from; the record after it
+          // is the one read into the block.
+          const auto keyBytes = KeyBytes(key);
+          result = index.find(kNoteIndex, keyBytes.data(), 0, nullptr, 0);
+          if (result == kIndexOk) result = index.next(kNoteIndex, data, kReadBlockSize);
+        }
+        readFailed = result != kIndexOk;
+        // A record as long as the block (not written by PutNote) is read cut, still terminated.
+        if (!readFailed) data[kReadBlockSize - 1] = '\0';
+        return !readFailed;
+      });
+  // A read that found nothing leaves the key as it was; a block that could not be had, as after a
+  // read, takes the current one.
+  if (!readFailed) StoreCurrentKey(index, key);
+  return {block.handle, block.filled};
 }
 
 }  // namespace vellix

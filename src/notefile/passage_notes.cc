@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
 
 #include "indexlib/index_key.h"
 #include "notefile/failure_report.h"
+#include "notefile/range_entry_mend.h"
 #include "notefile/range_entry_plan.h"
 #include "notefile/range_table.h"
 #include "scripture/versification.h"
@@ -38,7 +40,8 @@ Status ReadFailed(IndexFile& index) {
 // The keys of the notes that cover verse and end after it. A note with range entries has exactly
 // one entry that covers verse: under verse itself when verse lies in the note's first or last
 // chapter, else under verse 1 of verse's chapter; notes without entries that cover more than one
-// verse are one whole chapter or one whole book. An entry whose note does not cover what it
+// verse are one whole chapter or one whole book, or notes across books whose entries a mend could
+// not add yet (NoteFile::UnmendedKeys). An entry whose note does not cover what it
 // stands under (IsCoveringEntry) is passed over: its note need not overlap the passage, nor begin
 // before verse. failed tells when the file failed a read.
 std::vector<NoteKey> KeysReachingBeyond(NoteFile& file, VerseIndex verse, bool& failed) {
@@ -51,7 +54,7 @@ std::vector<NoteKey> KeysReachingBeyond(NoteFile& file, VerseIndex verse, bool& 
   const auto scan = [&](int table, VerseIndex entryVerse) {
     return index.scanEntries(table, entryVerse, [&](const unsigned char* data) {
       const NoteKey key = NoteKeyValue(data);
-      if ((key >> 16) > verse && IsCoveringEntry(table, entryVerse, key)) keys.push_back(key);
+      if (key.Last() > verse && IsCoveringEntry(table, entryVerse, key)) keys.push_back(key);
     });
   };
   if (scan(RANGE_TABLE, verse) != kIndexOk || scan(WHOLE_CHAPTER_TABLE, chapterStart) != kIndexOk) {
@@ -61,10 +64,14 @@ std::vector<NoteKey> KeysReachingBeyond(NoteFile& file, VerseIndex verse, bool& 
   const NoteKey bookKey = NoteKeyOf(v.VerseIndexOf(book, 1, 1), v.LastVerseOfBook(book));
   // A key that ends at verse or before it cannot reach beyond: it is not looked up. In a book of
   // one chapter the chapter's key is the book's.
-  const auto reachesBeyond = [&](NoteKey key) { return (key >> 16) > verse; };
+  const auto reachesBeyond = [&](NoteKey key) { return key.Last() > verse; };
   if (reachesBeyond(chapterKey) && file.NoteExists(chapterKey)) keys.push_back(chapterKey);
   if (bookKey != chapterKey && reachesBeyond(bookKey) && file.NoteExists(bookKey)) {
     keys.push_back(bookKey);
+  }
+  // Notes across books whose entries a mend could not add yet.
+  for (const NoteKey key : UnmendedKeysCovering(file, verse)) {
+    if (reachesBeyond(key)) keys.push_back(key);
   }
   std::sort(keys.begin(), keys.end());
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
@@ -99,13 +106,12 @@ Status AppendNoteKeysOverlapping(NoteFile& file, VerseIndex first, VerseIndex la
                                  std::vector<NoteKey>& out) {
   IndexFile& index = file.Index();
   if (!index.isOpen()) return Status::Ok();
-  const std::size_t from = out.size();
-  if (index.scanKeys(NoteKeyOf(0, first), NoteKeyOf(0xFFFF, last), out) != kIndexOk) {
+  std::vector<std::uint32_t> scanned;
+  if (index.scanKeys(NoteKeyOf(0, first), NoteKeyOf(0xFFFF, last), scanned) != kIndexOk) {
     return ReadFailed(index);
   }
-  out.erase(std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(from), out.end(),
-                           [](NoteKey key) { return !NamesPassage(key); }),
-            out.end());
+  std::copy_if(scanned.begin(), scanned.end(), std::back_inserter(out),
+               [](NoteKey key) { return NamesPassage(key); });
   bool failed = false;
   const std::vector<NoteKey> beyond = KeysReachingBeyond(file, last, failed);
   if (failed) return ReadFailed(index);
@@ -163,9 +169,10 @@ Status CountNotes(NoteFile& file, std::uint32_t& count) {
   count = 0;
   IndexFile& index = file.Index();
   if (!index.isOpen()) return Status::Ok();
-  std::vector<NoteKey> keys;
+  std::vector<std::uint32_t> keys;
   if (index.scanKeys(0, UINT32_MAX, keys) != kIndexOk) return ReadFailed(index);
-  count = static_cast<std::uint32_t>(std::count_if(keys.begin(), keys.end(), NamesPassage));
+  count = static_cast<std::uint32_t>(
+      std::count_if(keys.begin(), keys.end(), [](NoteKey key) { return NamesPassage(key); }));
   return Status::Ok();
 }
 

@@ -23,8 +23,8 @@ struct StoredNote {
   std::string text;
   std::uint32_t length = 0;
 
-  VerseIndex First() const noexcept { return static_cast<VerseIndex>(key & 0xFFFF); }
-  VerseIndex Last() const noexcept { return static_cast<VerseIndex>(key >> 16); }
+  VerseIndex First() const noexcept { return key.First(); }
+  VerseIndex Last() const noexcept { return key.Last(); }
 };
 
 // Appends every note of file whose first verse is at or before last and whose last verse is at or

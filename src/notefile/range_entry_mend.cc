@@ -11,8 +11,8 @@ namespace vellix {
 
 bool IsCrossBookWholeKey(NoteKey key) noexcept {
   const Versification& v = TheVersification();
-  const auto first = static_cast<VerseIndex>(key & 0xFFFF);
-  const auto last = static_cast<VerseIndex>(key >> 16);
+  const VerseIndex first = key.First();
+  const VerseIndex last = key.Last();
   if (!v.IsValidVerse(first) || !v.IsValidVerse(last) || last < first) return false;
   if (v.BookOf(first) == v.BookOf(last)) return false;
   VerseValue start;
@@ -36,7 +36,7 @@ bool FindNotesLackingRangeEntries(NoteFile& file, std::vector<NoteKey>& lacking)
                                         });
   if (scanned != kIndexOk) return false;
   for (const NoteKey key : candidates) {
-    if (!HasRangeEntry(file, RANGE_TABLE, static_cast<VerseIndex>(key & 0xFFFF), key)) {
+    if (!HasRangeEntry(file, RANGE_TABLE, key.First(), key)) {
       lacking.push_back(key);
     }
   }
@@ -44,6 +44,17 @@ bool FindNotesLackingRangeEntries(NoteFile& file, std::vector<NoteKey>& lacking)
 }
 
 }  // namespace
+
+std::vector<NoteKey> UnmendedKeysCovering(NoteFile& file, VerseIndex verse) {
+  std::vector<NoteKey> keys;
+  for (const NoteKey key : file.UnmendedKeys()) {
+    if (key.First() <= verse && verse <= key.Last() && file.NoteExists(key) &&
+        !HasRangeEntry(file, RANGE_TABLE, key.First(), key)) {
+      keys.push_back(key);
+    }
+  }
+  return keys;
+}
 
 bool MendRangeEntriesInTransaction(NoteFile& file) {
   std::vector<NoteKey> lacking;
@@ -56,10 +67,20 @@ bool MendRangeEntriesInTransaction(NoteFile& file) {
 }
 
 void MendRangeEntries(NoteFile& file) {
-  WriteScope scope(file.Index());
-  if (!scope.ok() || !MendRangeEntriesInTransaction(file)) return;
-  // A commit that fails rolls back; the next registration or write tries again.
-  (void)scope.Commit();
+  {
+    WriteScope scope(file.Index());
+    // A commit that fails rolls back; the next registration or write tries again.
+    if (scope.ok() && MendRangeEntriesInTransaction(file) && scope.Commit().ok()) {
+      file.SetUnmendedKeys({});
+      return;
+    }
+  }
+  // Until a write mends the file, the lookups read the notes that lack their entries by key.
+  std::vector<NoteKey> lacking;
+  const ReadScope scope(file.Index());
+  if (FindNotesLackingRangeEntries(file, lacking)) {
+    file.SetUnmendedKeys(std::move(lacking));
+  }
 }
 
 }  // namespace vellix

@@ -26,9 +26,16 @@ bool IsCrossBookWholeKey(NoteKey key) noexcept;
 // the caller's own writes then fail as they would).
 bool MendRangeEntriesInTransaction(NoteFile& file);
 
+// The file's UnmendedKeys that name a note covering verse and still lack their RANGE_TABLE entry
+// under their first verse, in the order they were found: the notes the lookups of the entries
+// would miss at verse now.
+std::vector<NoteKey> UnmendedKeysCovering(NoteFile& file, VerseIndex verse);
+
 // The same in a write transaction of its own, for registration, when IndexFile::writtenElsewhere()
 // is true. A file that cannot take a write transaction now (opened for reading only, another
-// process's lock) is left as it is: the first write on it, or its next registration, mends it.
+// process's lock) is left as it is: the first write on it, or its next registration, mends it;
+// until then the keys of the notes that lack their entries are kept as its UnmendedKeys (found in
+// a read transaction), which the lookups of spans read besides the entries.
 void MendRangeEntries(NoteFile& file);
 
 }  // namespace vellix

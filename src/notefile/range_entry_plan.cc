@@ -28,7 +28,7 @@ bool IsCoveringEntry(int table, VerseIndex verse, NoteKey key) noexcept {
     first = v.VerseIndexOf(book, chapter, 1);
     last = v.LastVerseOfChapter(book, chapter);
   }
-  return (key & 0xFFFF) <= first && (key >> 16) >= last;
+  return key.First() <= first && key.Last() >= last;
 }
 
 RangeEntryPlan PlanRangeEntries(const Reference& reference) {
@@ -40,8 +40,8 @@ RangeEntryPlan PlanRangeEntries(NoteKey key) {
   RangeEntryPlan plan;
   plan.key = key;
   const Versification& v = TheVersification();
-  const auto start = static_cast<VerseIndex>(key & 0xFFFF);
-  const auto end = static_cast<VerseIndex>(key >> 16);
+  const VerseIndex start = key.First();
+  const VerseIndex end = key.Last();
   if (key == kSummaryKey || !v.IsValidVerse(start) || !v.IsValidVerse(end) || end < start) {
     return plan;
   }

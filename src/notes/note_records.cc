@@ -33,13 +33,13 @@ namespace {
 
 // SAVENOTE's body; with a condition, the note is saved only when IsAsRead holds, and changed tells
 // when it did not.
-ChangeResult SaveNoteWhen(std::string_view request, std::string_view text,
+VxNoteChange SaveNoteWhen(std::string_view request, std::string_view text,
                           const ExpectedNote* condition) {
   const NoteFileList::Use use(TheNoteFileList());
   NoteRequest split;
   if (Status splitted = SplitNoteRequest(request, split); !splitted.ok()) {
     ReportFailure(splitted, kErrorCaption);
-    return ChangeResult::kFailed;
+    return VX_CHANGE_FAILED;
   }
   NoteFile* file = TheNoteFileList().FindByCode(split.code);
   if (file == nullptr) {
@@ -48,7 +48,7 @@ ChangeResult SaveNoteWhen(std::string_view request, std::string_view text,
                   "No open note file has the code " + QuotedForMessage(split.code) +
                       " of the request " + QuotedForMessage(request) + "; the note was not saved.",
                   kErrorCaption);
-    return ChangeResult::kFailed;
+    return VX_CHANGE_FAILED;
   }
   const Reference reference(split.reference);
   if (!reference.NamesNoteRecord()) {
@@ -56,7 +56,7 @@ ChangeResult SaveNoteWhen(std::string_view request, std::string_view text,
                   "The reference " + QuotedForMessage(reference.Text()) +
                       " names no passage; the note was not saved.",
                   kErrorCaption);
-    return ChangeResult::kFailed;
+    return VX_CHANGE_FAILED;
   }
   file->Activate();
   bool asRead = true;
@@ -71,18 +71,19 @@ ChangeResult SaveNoteWhen(std::string_view request, std::string_view text,
     if (isNew && reference.NeedsRangeEntries()) return SaveRange(*file, reference);
     return Status::Ok();
   });
-  if (!saved.ok()) return ChangeResult::kFailed;
-  return asRead ? ChangeResult::kSaved : ChangeResult::kChangedMeanwhile;
+  if (!saved.ok()) return VX_CHANGE_FAILED;
+  return asRead ? VX_CHANGE_SAVED : VX_CHANGE_CHANGED_MEANWHILE;
 }
 
-// DELETENOTE's body, with a condition as above. Without one, kFailed also when there was no note.
-ChangeResult DeleteNoteWhen(std::string_view request, const ExpectedNote* condition) {
+// DELETENOTE's body, with a condition as above. Without one, VX_CHANGE_FAILED also when there was
+// no note.
+VxNoteChange DeleteNoteWhen(std::string_view request, const ExpectedNote* condition) {
   const NoteFileList::Use use(TheNoteFileList());
   NoteRequest split;
   NoteFile* file = FileOfRequest(request, split);
-  if (file == nullptr) return ChangeResult::kFailed;
+  if (file == nullptr) return VX_CHANGE_FAILED;
   const Reference reference(split.reference);
-  if (!reference.NamesNoteRecord()) return ChangeResult::kFailed;
+  if (!reference.NamesNoteRecord()) return VX_CHANGE_FAILED;
   file->Activate();
   bool removed = false;
   bool asRead = true;
@@ -95,10 +96,10 @@ ChangeResult DeleteNoteWhen(std::string_view request, const ExpectedNote* condit
     if (Status ranges = DeleteRange(*file, reference); !ranges.ok()) return ranges;
     return file->RemoveNote(reference, removed);
   });
-  if (!deleted.ok()) return ChangeResult::kFailed;
-  if (!asRead) return ChangeResult::kChangedMeanwhile;
+  if (!deleted.ok()) return VX_CHANGE_FAILED;
+  if (!asRead) return VX_CHANGE_CHANGED_MEANWHILE;
   // A conditional delete of a passage the caller read without a note leaves it so.
-  return removed || condition != nullptr ? ChangeResult::kDeleted : ChangeResult::kFailed;
+  return removed || condition != nullptr ? VX_CHANGE_DELETED : VX_CHANGE_FAILED;
 }
 
 }  // namespace
@@ -120,19 +121,19 @@ VxHandle GetNote(std::string_view request, std::uint16_t* zeroOut, std::uint16_t
 }
 
 std::uint16_t SaveNote(std::string_view request, std::string_view text) {
-  return SaveNoteWhen(request, text, nullptr) == ChangeResult::kSaved ? 1 : 0;
+  return SaveNoteWhen(request, text, nullptr) == VX_CHANGE_SAVED ? 1 : 0;
 }
 
 std::uint16_t DeleteNote(std::string_view request) {
-  return DeleteNoteWhen(request, nullptr) == ChangeResult::kDeleted ? 1 : 0;
+  return DeleteNoteWhen(request, nullptr) == VX_CHANGE_DELETED ? 1 : 0;
 }
 
-ChangeResult SaveNoteIf(std::string_view request, const ExpectedNote& expected,
+VxNoteChange SaveNoteIf(std::string_view request, const ExpectedNote& expected,
                         std::string_view text) {
   return SaveNoteWhen(request, text, &expected);
 }
 
-ChangeResult DeleteNoteIf(std::string_view request, const ExpectedNote& expected) {
+VxNoteChange DeleteNoteIf(std::string_view request, const ExpectedNote& expected) {
   return DeleteNoteWhen(request, &expected);
 }
 

@@ -35,14 +35,6 @@ std::uint16_t SaveNote(std::string_view request, std::string_view text);
 // passage and is not "Summary" (the summary record is never deleted through such a reference).
 std::uint16_t DeleteNote(std::string_view request);
 
-// What a conditional save or delete did: the values of VxNoteChange.
-enum class ChangeResult : std::uint16_t {
-  kFailed = VX_CHANGE_FAILED,
-  kSaved = VX_CHANGE_SAVED,
-  kDeleted = VX_CHANGE_DELETED,
-  kChangedMeanwhile = VX_CHANGE_CHANGED_MEANWHILE,
-};
-
 // The note as the caller read it: its text, or nullopt when the passage had no note. It is
 // compared whole with the note's text as GETNOTE gives it (NoteFile::ReadNoteText: up to its
 // first zero byte, at most kMaxNoteLength bytes), so a text holding a zero byte, which no note
@@ -59,11 +51,12 @@ Status IsAsRead(NoteFile& file, const Reference& reference, const ExpectedNote& 
                 bool& asRead);
 
 // SAVENOTE and DELETENOTE that write only when the note on the passage is still what the caller
-// read, tested and written in one write transaction: kChangedMeanwhile, writing nothing, when it
-// is not. A delete of a passage read without a note, which still has none, gives kDeleted. Every
-// failure is reported as SAVENOTE and DELETENOTE report it and gives kFailed.
-ChangeResult SaveNoteIf(std::string_view request, const ExpectedNote& expected,
+// read, tested and written in one write transaction: VX_CHANGE_CHANGED_MEANWHILE, writing nothing,
+// when it is not. A delete of a passage read without a note, which still has none, gives
+// VX_CHANGE_DELETED. Every failure is reported as SAVENOTE and DELETENOTE report it and gives
+// VX_CHANGE_FAILED.
+VxNoteChange SaveNoteIf(std::string_view request, const ExpectedNote& expected,
                         std::string_view text);
-ChangeResult DeleteNoteIf(std::string_view request, const ExpectedNote& expected);
+VxNoteChange DeleteNoteIf(std::string_view request, const ExpectedNote& expected);
 
 }  // namespace vellix

@@ -13,12 +13,12 @@
 
 namespace vellix {
 
-ChangeResult RestoreNote(std::string_view request, std::int64_t version,
+VxNoteChange RestoreNote(std::string_view request, std::int64_t version,
                          const ExpectedNote& expected) {
   const NoteFileList::Use use(TheNoteFileList());
   NoteRequest split;
   NoteFile* file = FileOfRequest(request, split);
-  if (file == nullptr) return ChangeResult::kFailed;
+  if (file == nullptr) return VX_CHANGE_FAILED;
   const Reference reference(split.reference);
   const auto notInHistory = [&] {
     return ReportFailure(StatusCode::kNotFound,
@@ -28,7 +28,7 @@ ChangeResult RestoreNote(std::string_view request, std::int64_t version,
   };
   if (!reference.NamesNoteRecord() || reference.Key() == kSummaryKey) {
     notInHistory();
-    return ChangeResult::kFailed;
+    return VX_CHANGE_FAILED;
   }
   file->Activate();
   bool asRead = true;
@@ -48,8 +48,8 @@ ChangeResult RestoreNote(std::string_view request, std::int64_t version,
     if (isNew && reference.NeedsRangeEntries()) return SaveRange(*file, reference);
     return Status::Ok();
   });
-  if (!restored.ok()) return ChangeResult::kFailed;
-  return asRead ? ChangeResult::kSaved : ChangeResult::kChangedMeanwhile;
+  if (!restored.ok()) return VX_CHANGE_FAILED;
+  return asRead ? VX_CHANGE_SAVED : VX_CHANGE_CHANGED_MEANWHILE;
 }
 
 std::int64_t ForgetHistory(std::string_view code, std::int64_t before, std::uint32_t keep) {

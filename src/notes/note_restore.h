@@ -10,7 +10,7 @@ namespace vellix {
 
 // VxRestoreNote (vellixdb.h): the text of history entry version saved as the note the request
 // names when the note is still expected, in one write transaction.
-ChangeResult RestoreNote(std::string_view request, std::int64_t version,
+VxNoteChange RestoreNote(std::string_view request, std::int64_t version,
                          const ExpectedNote& expected);
 
 // VxForgetHistory: the entries forgotten in the open files of code (every file for an empty

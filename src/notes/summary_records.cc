@@ -6,6 +6,7 @@
 
 #include "notefile/failure_report.h"
 #include "notefile/note_file_scopes.h"
+#include "notefile/result_block.h"
 #include "notefile/summary_text.h"
 #include "notes/temporary_entry.h"
 #include "platform/global_block.h"
@@ -26,17 +27,13 @@ Status WriteSummary(NoteFile& file, std::string_view text) {
 
 // The fallback summary in a new 50-byte block, or 0 when none can be had.
 VxHandle FallbackSummaryBlock() {
-  GlobalBlock block(kResultBlockFlags, kFallbackBlockSize);
-  if (!block.ok()) return 0;
-  {
-    LockedBlock locked(block.handle());
-    if (!locked.ok()) {
-      ReportFailure(StatusCode::kOutOfMemory, "GlobalLock Error in GetSummary", kErrorCaption);
-      return 0;
-    }
-    kFallbackSummary.copy(locked.data(), kFallbackSummary.size());
-  }
-  return block.Release();
+  return FillResultBlock(kFallbackBlockSize, {"", "GlobalLock Error in GetSummary"},
+                         UnlockableBlock::kFree,
+                         [](char* data) {
+                           kFallbackSummary.copy(data, kFallbackSummary.size());
+                           return true;
+                         })
+      .handle;
 }
 
 }  // namespace

@@ -138,7 +138,7 @@ Status EditedText(const std::string& path, const std::function<Status(std::strin
                   std::string& text, bool& changed) {
   text.clear();
   changed = false;
-  if (Status read = ReadWholeFile(path, text); !read.ok() && read.code() != ENOENT) return read;
+  if (Status read = ReadWholeFile(path, text); !read.ok() && read.cause() != ENOENT) return read;
   const std::string before = text;
   if (Status status = edit(text); !status.ok()) return status;
   changed = text != before;

@@ -25,14 +25,29 @@ BookNumber BookOfValue(VerseIndex index) {
 
 }  // namespace
 
+namespace {
+
+// A reference text has room for both book names, chapters and verses: never cut.
+constexpr std::uint8_t kFullReferenceWidth = 255;
+
+VerseRange RangeOfKey(NoteKey key) {
+  VerseValue first;
+  VerseValue last;
+  first.Set(key.First());
+  last.Set(key.Last());
+  return VerseRange(first, last);
+}
+
+}  // namespace
+
 NoteKey NoteKeyOf(const VerseRange& range) noexcept {
   return NoteKeyOf(range.start.Value(), range.end.Value());
 }
 
 bool NamesPassage(NoteKey key) noexcept {
   const Versification& v = TheVersification();
-  const auto first = static_cast<VerseIndex>(key & 0xFFFF);
-  const auto last = static_cast<VerseIndex>(key >> 16);
+  const VerseIndex first = key.First();
+  const VerseIndex last = key.Last();
   return v.IsValidVerse(first) && v.IsValidVerse(last) && first <= last;
 }
 
@@ -43,13 +58,16 @@ NoteKey NoteKeyFromText(std::string_view ref) {
 
 const char* NoteKeyToText(NoteKey key) {
   if (key == kSummaryKey) return keyText.Fill(kSummaryReference);
-  VerseValue low;
-  VerseValue high;
-  low.Set(static_cast<std::uint16_t>(key & 0xFFFF));
-  high.Set(static_cast<std::uint16_t>(key >> 16));
-  const VerseRange range(low, high);
-  return keyText.Fill(range.ToText(kReferenceTextWidth));
+  return keyText.Fill(RangeOfKey(key).ToText(kReferenceTextWidth));
 }
+
+InlineString FullReferenceText(NoteKey key) { return RangeOfKey(key).ToText(kFullReferenceWidth); }
+
+void AppendFullReference(InlineString& text, NoteKey key, VerseDecoder& decoder) {
+  RangeOfKey(key).AppendText(text, decoder);
+}
+
+std::string FullReference(NoteKey key) { return FullReferenceText(key).ToString(); }
 
 VerseIndex RangeStartOfText(std::string_view ref) { return Parsed(ref).start.Value(); }
 

@@ -2,24 +2,45 @@
 // passage, and the tests on reference text that saving a note needs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
 
+#include "scripture/inline_string.h"
 #include "scripture/scripture_limits.h"
 
 namespace vellix {
 
+class VerseDecoder;
 class VerseRange;
 
-// Low 16 bits: the first VerseIndex of the passage; high 16 bits: the last. 0 is the key of the
-// summary record, and also what a reference that names no passage gives.
-using NoteKey = std::uint32_t;
+// The key a note is stored under. Low 16 bits: the first VerseIndex of the passage; high 16 bits:
+// the last. 0 is the key of the summary record, and also what a reference that names no passage
+// gives. It converts to and from its 32 bits freely, since the index library stores and scans
+// those; First() and Last() take it apart, so no caller does that by hand.
+class NoteKey {
+ public:
+  constexpr NoteKey() noexcept = default;
+  constexpr NoteKey(std::uint32_t bits) noexcept : bits(bits) {}      // NOLINT: the stored value
+  constexpr operator std::uint32_t() const noexcept { return bits; }  // NOLINT: likewise
+
+  // The first and the last verse; another program may store halves that are no verses, or a
+  // first after the last (NamesPassage tells).
+  constexpr VerseIndex First() const noexcept { return static_cast<VerseIndex>(bits & 0xFFFF); }
+  constexpr VerseIndex Last() const noexcept { return static_cast<VerseIndex>(bits >> 16); }
+
+ private:
+  std::uint32_t bits = 0;
+};
+static_assert(sizeof(NoteKey) == sizeof(std::uint32_t), "a key is its 32 bits");
 
 inline constexpr NoteKey kSummaryKey = 0;
 inline constexpr std::string_view kSummaryReference = "Summary";
 
 // The key of the passage first to last.
-constexpr std::uint32_t NoteKeyOf(VerseIndex first, VerseIndex last) noexcept {
+constexpr NoteKey NoteKeyOf(VerseIndex first, VerseIndex last) noexcept {
   return static_cast<std::uint32_t>(last) << 16 | first;
 }
 // The key of a parsed range; 0 for the empty range.
@@ -35,6 +56,14 @@ NoteKey NoteKeyFromText(std::string_view ref);
 // not form a range. Returns a static buffer that stays valid until the next call.
 const char* NoteKeyToText(NoteKey key);
 
+// The whole reference of the passage a key names ("Genesis 1:29-3:2"), never cut; the
+// InlineString form allocates nothing for a reference of ordinary length.
+InlineString FullReferenceText(NoteKey key);
+// Appends that text to text, decoding through decoder: many keys printed in Bible order decode
+// fast.
+void AppendFullReference(InlineString& text, NoteKey key, VerseDecoder& decoder);
+std::string FullReference(NoteKey key);
+
 // First and last verse of the parsed range; 0 when the text names no passage.
 VerseIndex RangeStartOfText(std::string_view ref);
 VerseIndex RangeEndOfText(std::string_view ref);
@@ -48,3 +77,11 @@ bool IsWholeChapterText(std::string_view ref);
 bool IsWholeChapter(const VerseRange& range) noexcept;
 
 }  // namespace vellix
+
+// A key hashes as its 32 bits.
+template <>
+struct std::hash<vellix::NoteKey> {
+  std::size_t operator()(vellix::NoteKey key) const noexcept {
+    return std::hash<std::uint32_t>()(key);
+  }
+};

@@ -26,8 +26,14 @@ class InlineString {
     }
     return *this;
   }
-  InlineString(InlineString&&) noexcept = default;
-  InlineString& operator=(InlineString&&) noexcept = default;
+  // A move takes the other's heap buffer, or copies its inline characters, and leaves it empty
+  // with its inline room alone: a moved-from string that kept the capacity of the buffer it gave
+  // away would write past its inline room on its next append.
+  InlineString(InlineString&& other) noexcept { TakeFrom(other); }
+  InlineString& operator=(InlineString&& other) noexcept {
+    if (this != &other) TakeFrom(other);
+    return *this;
+  }
   ~InlineString() = default;
 
   const char* data() const noexcept { return heap_ ? heap_.get() : inline_; }
@@ -82,6 +88,15 @@ class InlineString {
 
  private:
   char* mutableData() noexcept { return heap_ ? heap_.get() : inline_; }
+
+  void TakeFrom(InlineString& other) noexcept {
+    heap_ = std::move(other.heap_);
+    size_ = other.size_;
+    capacity_ = other.capacity_;
+    if (!heap_) std::char_traits<char>::copy(inline_, other.inline_, size_);
+    other.size_ = 0;
+    other.capacity_ = kInlineCapacity;
+  }
 
   void Grow(std::size_t needed) {
     std::size_t grown = capacity_ * 2;

@@ -4,7 +4,7 @@
 # header, or one of that library's headers.
 set -euo pipefail
 cli=$1
-allowed='^(app|bibletext|commands|config|docs|host|modules|passages|text|web)/[a-z_]+\.h$|^vellixdb/vellixdb\.h$|^platform/(configuration_entries|locked_file_update|profile_file|profile_text|whole_file)\.h$|^common/status\.h$'
+allowed='^(app|bibletext|commands|config|docs|host|modules|passages|process|text|web)/[a-z_]+\.h$|^vellixdb/vellixdb\.h$|^platform/(configuration_entries|locked_file_update|profile_file|profile_text|whole_file)\.h$|^common/status\.h$'
 status=0
 while IFS= read -r line; do
   file=${line%%:*}

@@ -54,18 +54,7 @@ TEST(VellixMatchLineTest, ShowsTheLineAroundTheMatch) {
   }
 }
 
-TEST(VellixLibraryListTest, SplitsNoteLists) {
-  const std::vector<NoteListEntry> entries =
-      SplitNoteList("ABC:Genesis 1:1*ABC:Ge 1:1 - Exodus 40:3*XYZ:Genesis*odd*");
-  ASSERT_EQ(entries.size(), 4u);
-  EXPECT_EQ(entries[0].code, "ABC");
-  EXPECT_EQ(entries[0].shown, "Genesis 1:1");
-  EXPECT_EQ(entries[1].shown, "Ge 1:1 - Exodus 40:3");
-  EXPECT_EQ(entries[2].code, "XYZ");
-  EXPECT_EQ(entries[3].code, "");
-  EXPECT_EQ(entries[3].shown, "odd");
-  EXPECT_TRUE(SplitNoteList("").empty());
-
+TEST(VellixLibraryListTest, SplitsNoteSetLists) {
   EXPECT_EQ(SplitNoteSetList("ABC*XYZ*"), (std::vector<std::string>{"ABC", "XYZ"}));
   EXPECT_EQ(SplitNoteSetList("*"), (std::vector<std::string>{""}));
   EXPECT_TRUE(SplitNoteSetList("").empty());

@@ -243,6 +243,8 @@ std::vector<CostCase> Cases(const FakeHost& host, const std::string& configPath)
       {"VxMarksOfChapter Rev 22", 1, [] { FreeBlock(VxMarksOfChapter(66, 22, nullptr)); }},
       {"VxMarksOfChapter Ps 119", 1, [] { FreeBlock(VxMarksOfChapter(19, 119, "COS")); }},
       {"VxMarksOfChapter Isa 1", kGrowth, [] { FreeBlock(VxMarksOfChapter(23, 1, nullptr)); }},
+      {"VxMarksOfChapterBySet Ps 119", 1,
+       [] { FreeBlock(VxMarksOfChapterBySet(19, 119, nullptr)); }},
       {"VxSearchNotes Rev 22", 1,
        [] { FreeBlock(VxSearchNotes("probe", "Rev 22", nullptr, 0, 40)); }},
       {"VxSearchNotes the canon, an absent word", kGrowth,

@@ -95,7 +95,7 @@ void RunStep(IndexFile& file, const Step& s, const std::string& where) {
       break;
     case Op::kPrepadd:
       file.prepadd();
-      result = file.lastError().ok() ? kIndexOk : file.lastError().code();
+      result = file.lastError().ok() ? kIndexOk : file.lastError().cause();
       break;
     case Op::kAdd:
       result = file.add(s.index, key, ref, data, length);

@@ -99,7 +99,7 @@ TEST(LockedFileUpdateTest, ALockFileThatCannotBeOpenedRefusesTheUpdate) {
   if (!RunWithoutFilePrivileges([&] { written = WriteProfileString(path, "S", "k", "2"); }, &why)) {
     GTEST_SKIP() << why;
   }
-  EXPECT_EQ(written.code(), EACCES);
+  EXPECT_EQ(written.cause(), EACCES);
   EXPECT_EQ(written.message(),
             "Cannot open the lock file " + LockFileOf(path) + ": Permission denied");
   EXPECT_EQ(ReadFile(path), "[S]\nk=1\n");
@@ -139,7 +139,7 @@ TEST(LockedFileUpdateTest, AFolderThatMayNotBeWrittenRunsWithoutTheLock) {
         ::chmod(folder.c_str(), 0700);
       }
       if (!ran) GTEST_SKIP() << why;
-      EXPECT_EQ(written.code(), mounted ? EROFS : EACCES) << written.message();
+      EXPECT_EQ(written.cause(), mounted ? EROFS : EACCES) << written.message();
       EXPECT_EQ(written.message().find(".lock"), std::string::npos) << written.message();
       EXPECT_NE(written.message().find(path), std::string::npos) << written.message();
       EXPECT_EQ(ReadFile(path), "[S]\nk=1\n");

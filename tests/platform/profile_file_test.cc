@@ -207,7 +207,7 @@ TEST(ProfileFileTest, WriteRefusesAndTouchesNothing) {
     ASSERT_EQ(::mkfifo(folder.Path("pipe.ini").c_str(), 0600), 0);
     const std::vector<std::string> names = folder.Names();
     const Status status = WriteProfileString(folder.Path(c.name), c.section, c.key, c.value);
-    EXPECT_EQ(status.code(), c.error) << c.what << ": " << status.message();
+    EXPECT_EQ(status.cause(), c.error) << c.what << ": " << status.message();
     EXPECT_FALSE(status.message().empty()) << c.what;
     EXPECT_EQ(ReadFile(folder.Path("vellix.ini")), "[S]\nk=1\n") << c.what;
     EXPECT_EQ(folder.Names(), names) << c.what;
@@ -215,8 +215,8 @@ TEST(ProfileFileTest, WriteRefusesAndTouchesNothing) {
 }
 
 TEST(ProfileFileTest, WriteRefusesAPathWithoutAFile) {
-  EXPECT_EQ(WriteProfileString("", "S", "k", "v").code(), EINVAL);
-  EXPECT_EQ(WriteProfileString("a\0b"s, "S", "k", "v").code(), EINVAL);
+  EXPECT_EQ(WriteProfileString("", "S", "k", "v").cause(), EINVAL);
+  EXPECT_EQ(WriteProfileString("a\0b"s, "S", "k", "v").cause(), EINVAL);
 }
 
 TEST(ProfileFileTest, WriteRefusesAReadOnlyFile) {
@@ -231,14 +231,14 @@ TEST(ProfileFileTest, WriteRefusesAReadOnlyFile) {
   constexpr int kCannotDropPrivileges = 255;  // no errno has this value
   int error = 0;
   if (::geteuid() != 0) {
-    error = WriteProfileString(path, "S", "k", "2").code();
+    error = WriteProfileString(path, "S", "k", "2").cause();
   } else {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       const uid_t nobody = 65534;
       if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(kCannotDropPrivileges);
-      ::_exit(WriteProfileString(path, "S", "k", "2").code() & 0xff);
+      ::_exit(WriteProfileString(path, "S", "k", "2").cause() & 0xff);
     }
     int childStatus = 0;
     ASSERT_EQ(::waitpid(child, &childStatus, 0), child);
@@ -258,9 +258,9 @@ TEST(ProfileFileTest, WriteOnAReadOnlyMountFailsAndReadsStillWork) {
   const PrivateMount readOnly(folder.Path(), PrivateMount::Kind::kReadOnly);
   if (!readOnly.ok()) GTEST_SKIP() << "no read-only mount: " << readOnly.why();
   const Status changed = WriteProfileString(path, "Path", "Notes", "/other");
-  EXPECT_EQ(changed.code(), EROFS) << changed.message();
+  EXPECT_EQ(changed.cause(), EROFS) << changed.message();
   const Status created = WriteProfileString(folder.Path("new.ini"), "Path", "Notes", "/n");
-  EXPECT_EQ(created.code(), EROFS) << created.message();
+  EXPECT_EQ(created.cause(), EROFS) << created.message();
   char buffer[16];
   EXPECT_EQ(ReadProfileString(path, "Path", "Notes", "", buffer, sizeof buffer), 2u);
   EXPECT_STREQ(buffer, "/n");
@@ -276,7 +276,7 @@ TEST(ProfileFileTest, WriteOnAFullDiskLeavesTheOldFile) {
   const std::string path = disk + "/vellix.ini";
   ASSERT_TRUE(WriteProfileString(path, "Path", "Notes", "/n").ok());
   const Status status = WriteProfileString(path, "Path", "Notes", std::string(256 * 1024, 'x'));
-  EXPECT_EQ(status.code(), ENOSPC) << status.message();
+  EXPECT_EQ(status.cause(), ENOSPC) << status.message();
   EXPECT_EQ(ReadFile(path), "[Path]\nNotes=/n\n");
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(disk)) {

@@ -133,7 +133,7 @@ TEST(ProfileTextTest, RefusesEntriesThatWouldReadBackAsSomethingElse) {
   for (const EntryCase& c : cases) {
     const Status status = CheckProfileEntry(c.section, c.key, c.value);
     EXPECT_FALSE(status.ok()) << c.what;
-    EXPECT_EQ(status.code(), EINVAL) << c.what;
+    EXPECT_EQ(status.cause(), EINVAL) << c.what;
     EXPECT_FALSE(status.message().empty()) << c.what;
   }
 }

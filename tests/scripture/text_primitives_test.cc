@@ -30,6 +30,30 @@ TEST(InlineStringTest, GrowsPastItsInlineRoomAndKeepsItsText) {
   EXPECT_EQ(small.View(), "again");
 }
 
+// A moved-from string once kept the capacity of the heap buffer it gave away, so appending to it
+// wrote that far into its inline room (AddressSanitizer reports the overflow).
+TEST(InlineStringTest, AMovedFromStringIsEmptyAndTakesAppendsWithinItsRoom) {
+  const std::string longText(3 * InlineString::kInlineCapacity, 'x');
+  const auto expectReusable = [&](InlineString& from, const InlineString& to, const char* how) {
+    EXPECT_EQ(to.View(), longText) << how;
+    EXPECT_TRUE(from.empty()) << how;
+    from.Append(longText).Append('y');
+    EXPECT_EQ(from.View(), longText + "y") << how;
+  };
+  InlineString constructedFrom(longText);
+  const InlineString constructed(std::move(constructedFrom));
+  expectReusable(constructedFrom, constructed, "constructed");  // NOLINT(bugprone-use-after-move)
+  InlineString assignedFrom(longText);
+  InlineString assigned("before");
+  assigned = std::move(assignedFrom);
+  expectReusable(assignedFrom, assigned, "assigned");  // NOLINT(bugprone-use-after-move)
+  InlineString small("short");
+  InlineString took(std::move(small));
+  EXPECT_EQ(took.View(), "short");
+  small.Append("again");  // NOLINT(bugprone-use-after-move)
+  EXPECT_EQ(small.View(), "again");
+}
+
 TEST(TextCompareTest, CaseModeDecidesEqualityAndSearch) {
   SetCaseMode(CaseMode::kIgnoreCase);
   EXPECT_TRUE(TextEquals("GeNeSiS", "genesis"));

@@ -22,6 +22,12 @@ function shown(code) {
   return !state.hidden.has(code);
 }
 
+// The colour of a set's marks: its place among the sets, one of eight (style.css, .set-colour-N).
+function colourClass(code) {
+  const place = state.sets.findIndex((set) => set.code === code);
+  return `set-colour-${Math.max(place, 0) % 8}`;
+}
+
 function placeHash(key, chapter, first, last) {
   let hash = `#/${encodeURIComponent(key)}/${chapter}`;
   if (first) hash += `/${first}${last && last !== first ? `-${last}` : ""}`;
@@ -65,7 +71,8 @@ async function loadSets() {
       renderChapter();
       if (state.selection) showNotes();
     });
-    label.append(box, ` ${set.code} `, element("span", "hint", set.name));
+    label.append(box, element("span", `swatch ${colourClass(set.code)}`), ` ${set.code} `,
+      element("span", "hint", set.name));
     item.append(label);
     list.append(item);
     const option = element("option", "", `${set.code} (${set.name})`);
@@ -129,11 +136,9 @@ function renderChapter() {
   document.body.classList.toggle("with-text", Boolean(view.textName));
   renderOwnNotes($("chapter-notes"), view.chapterNotes);
   renderOwnNotes($("book-notes"), view.bookNotes);
+  // Each verse carries one mark per shown set whose notes cover it, in the set's colour.
   const marks = new Map(
-    view.marks.map((mark) => [
-      mark.verse,
-      mark.sets.reduce((count, set) => count + (shown(set.code) ? set.notes : 0), 0),
-    ]),
+    view.marks.map((mark) => [mark.verse, mark.sets.filter((set) => shown(set.code) && set.notes)]),
   );
   const verses = [];
   for (let verse = 1; verse <= view.verses; ++verse) {
@@ -141,15 +146,16 @@ function renderChapter() {
     item.dataset.verse = verse;
     item.append(element("span", "number", String(verse)));
     if (view.texts.length) item.append(element("span", "text", view.texts[verse - 1] ?? ""));
-    const notes = marks.get(verse) || 0;
-    if (notes) {
-      const mark = element("span", "mark", String(notes));
-      mark.title = `${notes} note${notes === 1 ? "" : "s"}`;
+    const sets = marks.get(verse) || [];
+    for (const set of sets) {
+      const mark = element("span", `mark ${colourClass(set.code)}`, String(set.notes));
+      mark.dataset.code = set.code;
+      mark.title = `${set.notes} note${set.notes === 1 ? "" : "s"} of ${set.code}`;
       mark.addEventListener("mouseenter", () => preview(mark, verse));
       mark.addEventListener("mouseleave", () => ($("preview").hidden = true));
       item.append(mark);
-      item.classList.add("marked");
     }
+    if (sets.length) item.classList.add("marked");
     if (state.selection && verse >= state.selection.first && verse <= state.selection.last) {
       item.classList.add("selected");
     }

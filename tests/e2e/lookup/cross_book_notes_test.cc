@@ -7,6 +7,7 @@
 #include <string>
 
 #include "lookup_fixture.h"
+#include "passage_block.h"
 #include "support/lock_holder.h"
 
 namespace vellix {
@@ -88,8 +89,9 @@ TEST_F(CrossBookNotesTest, AFileStoredWithoutTheirEntriesGetsThemWhenItIsOpened)
 }
 
 // A file another program holds the write lock of while it is opened cannot be mended then; its
-// first write mends it, with no box, and no later registration needs to.
-TEST_F(CrossBookNotesTest, AFileLockedWhileItIsOpenedGetsTheirEntriesAtItsFirstWrite) {
+// first write mends it, with no box, and no later registration needs to. Until then every call
+// once missed the notes that lacked their entries.
+TEST_F(CrossBookNotesTest, AFileLockedWhileItIsOpenedMissesNoNoteBeforeItsFirstWriteMendsIt) {
   ASSERT_EQ(CLOSEFILES(0), 1);
   DropRangeEntries("abc");
   DropRangeEntries("xyz");
@@ -100,7 +102,16 @@ TEST_F(CrossBookNotesTest, AFileLockedWhileItIsOpenedGetsTheirEntriesAtItsFirstW
     ASSERT_EQ(OPENFILES(host.Window()), 1);
     EXPECT_EQ(writer.Release(), 0);
   }
-  EXPECT_EQ(NoteList(kLeviticus, 14, 2), "") << "not mended while the other program wrote";
+  // Not mended while the other program wrote; until a write mends it, the notes that lack their
+  // entries are read by their keys, so no call misses one.
+  ExpectEveryCase("before the first write");
+  EXPECT_EQ(NotesOf("Lev").Names(),
+            (std::vector<std::string>{"ABC:Leviticus 1:1 - Numbers 36:13"}));
+  EXPECT_EQ(NotesOf("Lev 5:3", nullptr, 99).Names(),
+            (std::vector<std::string>{"ABC:Leviticus 1:1 - Numbers 36:13"}));
+  const PassageBlock leviticus5 = MarksOf(kLeviticus, 5);
+  ASSERT_FALSE(leviticus5.marks.empty());
+  for (const VxVerseMark& mark : leviticus5.marks) EXPECT_EQ(mark.notes, 1) << mark.verse;
   Save("ABC", "Deut 2:1");
   ExpectEveryCase("after the first write");
   Reopen();

@@ -151,5 +151,65 @@ TEST_F(PassageNotesTest, MarksCountTheNotesOnEachVerseAndFlagTheChapterAndBook) 
   EXPECT_TRUE(boxes.boxes.empty());
 }
 
+// The records of VxMarksOfChapterBySet, read and freed, each "ABC@0 5:2" (code, file place, verse,
+// notes).
+std::vector<std::string> SetMarksOf(uint16_t book, uint16_t chapter, const char* code,
+                                    uint32_t* flags = nullptr) {
+  std::vector<std::string> marks;
+  const VxHandle handle = VxMarksOfChapterBySet(book, chapter, code);
+  if (handle == 0) return {"<no block>"};
+  const char* block = static_cast<const char*>(VxGlobalLock(handle));
+  VxResultHeader header;
+  std::memcpy(&header, block, sizeof header);
+  EXPECT_EQ(header.recordSize, sizeof(VxSetVerseMark));
+  EXPECT_EQ(header.bytesUsed, sizeof header + header.count * sizeof(VxSetVerseMark));
+  if (flags != nullptr) *flags = header.flags;
+  for (uint32_t i = 0; i < header.count; ++i) {
+    VxSetVerseMark mark;
+    std::memcpy(&mark, block + sizeof header + i * sizeof mark, sizeof mark);
+    marks.push_back(std::string(mark.code) + "@" + std::to_string(mark.file) + " " +
+                    std::to_string(mark.verse) + ":" + std::to_string(mark.notes));
+  }
+  VxGlobalUnlock(handle);
+  EXPECT_EQ(VxGlobalFree(handle), 0);
+  return marks;
+}
+
+TEST_F(PassageNotesTest, MarksBySetTellEachFilesMarksAndAddUpToTheChaptersMarks) {
+  // Revelation 22: ABC's note on 22:21, XYZ's on the whole chapter.
+  std::vector<std::string> expected;
+  expected.push_back("ABC@0 21:1");
+  for (int verse = 1; verse <= 21; ++verse)
+    expected.push_back("XYZ@1 " + std::to_string(verse) + ":1");
+  uint32_t flags = 0;
+  EXPECT_EQ(SetMarksOf(66, 22, nullptr, &flags), expected);
+  EXPECT_EQ(flags, unsigned{VX_RESULT_CHAPTER_NOTE});
+  EXPECT_EQ(SetMarksOf(66, 22, "ABC"), std::vector<std::string>{"ABC@0 21:1"});
+  EXPECT_EQ(SetMarksOf(66, 22, "QQQ"), std::vector<std::string>{});
+  // Summed over the files, every verse of every chapter with notes counts as VxMarksOfChapter.
+  for (const auto& [book, chapter] : {std::pair{1, 1}, {1, 2}, {3, 5}, {65, 1}, {66, 22}}) {
+    std::vector<int> summed(NUMOFVERSES(book, chapter), 0);
+    const VxHandle handle = VxMarksOfChapterBySet(book, chapter, nullptr);
+    ASSERT_NE(handle, 0);
+    const char* block = static_cast<const char*>(VxGlobalLock(handle));
+    VxResultHeader header;
+    std::memcpy(&header, block, sizeof header);
+    for (uint32_t i = 0; i < header.count; ++i) {
+      VxSetVerseMark mark;
+      std::memcpy(&mark, block + sizeof header + i * sizeof mark, sizeof mark);
+      summed[mark.verse - 1] += mark.notes;
+    }
+    VxGlobalUnlock(handle);
+    VxGlobalFree(handle);
+    const PassageBlock whole = MarksOf(book, chapter);
+    EXPECT_EQ(header.flags, whole.header.flags) << book << " " << chapter;
+    for (std::size_t i = 0; i < whole.marks.size(); ++i) {
+      EXPECT_EQ(summed[i], whole.marks[i].notes) << book << " " << chapter << ":" << i + 1;
+    }
+  }
+  EXPECT_EQ(VxMarksOfChapterBySet(1, 51, nullptr), 0);
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
 }  // namespace
 }  // namespace vellix

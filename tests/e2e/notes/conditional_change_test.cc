@@ -80,6 +80,11 @@ TEST_F(ConditionalChangeTest, FailuresAreThoseOfSaveAndDelete) {
   EXPECT_EQ(VxSaveNoteIf(nullptr, nullptr, nullptr), VX_CHANGE_FAILED);
   EXPECT_EQ(boxes.boxes.size(), 3u);
   EXPECT_EQ(Note("ALP Gen 1:1"), std::nullopt);
+  // The comparison comes before the text's length: a note changed meanwhile is that, no box.
+  boxes.boxes.clear();
+  EXPECT_EQ(VxSaveNoteIf("ALP Gen 1:1", "what was read", tooLong.c_str()),
+            VX_CHANGE_CHANGED_MEANWHILE);
+  EXPECT_TRUE(boxes.boxes.empty());
 }
 
 // Another process replaces the note between the caller's read and its save: the save is refused

@@ -71,7 +71,8 @@ class PageTest(unittest.TestCase):
              ("MYN", "Rom 8:1", HOSTILE),
              ("MYN", "Gen 1:1", "needle in the beginning"),
              ("MYN", "Gen 1:2", "needle again"),
-             ("MYN", "1 Thess 1:1-2 Thess 3:18", "straw across two letters")]
+             ("MYN", "1 Thess 1:1-2 Thess 3:18", "straw across two letters"),
+             ("FIL", "Rom 8:28", "hay on a verse of the chapter")]
             + [("FIL", ref, "hay and straw" if i % 12 == 0 else "hay")
                for i, ref in enumerate(psalm_runs(FILLER_NOTES))])
         cls.server = cls.browser = None
@@ -166,6 +167,19 @@ class PageTest(unittest.TestCase):
         link.click()
         self.wait_place("Jn/3")
         self.assertEqual(self.by_id("title").text, "John 3")
+
+    def test_each_set_marks_a_verse_in_a_colour_of_its_own(self):
+        self.go("Rom/8")
+        marks = self.browser.execute_script(
+            "return [...document.querySelectorAll('#verses .verse .mark')].map((mark) => "
+            "[mark.closest('.verse').dataset.verse, mark.dataset.code, mark.textContent, "
+            "getComputedStyle(mark).backgroundColor])")
+        # The chapter's and the book's own notes are shown apart and mark no verse.
+        self.assertEqual([mark[:3] for mark in marks],
+                         [["1", "MYN", "1"], ["28", "MYN", "1"], ["28", "FIL", "1"],
+                          ["29", "MYN", "1"], ["30", "MYN", "1"]])
+        self.assertNotEqual(marks[1][3], marks[2][3])
+        self.assertEqual(marks[0][3], marks[1][3])
 
     def test_a_note_on_a_run_of_verses_marks_them_and_stays_after_a_reload(self):
         self.go("Rom/12")
@@ -268,7 +282,7 @@ class PageTest(unittest.TestCase):
         self.go("Rom/8")
         box = self.browser.find_element(By.CSS_SELECTOR, '#set-list input[data-code="MYN"]')
         box.click()
-        self.wait(lambda: self.marked_verses() == [], "the marks of a hidden set to go")
+        self.wait(lambda: self.marked_verses() == [28], "the marks of a hidden set to go")
         self.assertFalse(self.by_id("chapter-notes").is_displayed())
         self.browser.find_element(By.CSS_SELECTOR, '#set-list input[data-code="MYN"]').click()
         self.wait(lambda: self.marked_verses() == [1, 28, 29, 30], "the marks of a shown set")

@@ -108,6 +108,35 @@ class SecurityTest(unittest.TestCase):
                     self.assertIn("error", json.loads(answer))
         self.assertIn("kept", self.stored())
 
+    def test_a_failed_read_or_change_answers_with_its_status(self):
+        json_change = {"Content-Type": "application/json", "X-Vellix-Request": "1"}
+        cases = [
+            # name, method, path, body, status, result ("failed" for a change, None for a read)
+            ("a chapter of no passage", "GET", "/api/chapter?ref=Nowhere+9", None, 400, None),
+            ("the notes of no passage", "GET", "/api/notes?ref=Nowhere", None, 400, None),
+            ("a save to a code no set has", "POST", "/api/note/save",
+             json.dumps({"code": "ZZZ", "passage": "Rom 8:28", "expected": None, "text": "x"}),
+             404, "failed"),
+            ("a delete in a code no set has", "POST", "/api/note/delete",
+             json.dumps({"code": "ZZZ", "passage": "Rom 8:28", "expected": "kept"}), 404,
+             "failed"),
+            ("a save of no passage", "POST", "/api/note/save",
+             json.dumps({"code": "MYN", "passage": "Nowhere", "expected": None, "text": "x"}),
+             400, "failed"),
+            ("a set of a name taken", "POST", "/api/sets/create", json.dumps({"name": "MyNotes"}),
+             409, None),
+        ]
+        for name, method, path, body, status, result in cases:
+            with self.subTest(name):
+                got, _, answer = self.request(method, path, body,
+                                              json_change if method == "POST" else {})
+                self.assertEqual(got, status, answer)
+                answer = json.loads(answer)
+                self.assertIn("error", answer)
+                if result:
+                    self.assertEqual(answer["result"], result)
+        self.assertIn("kept", self.stored())
+
     def test_the_references_in_a_text_are_found_with_the_library(self):
         status, _, body = self.request("GET", "/api/references?text=" +
                                        urllib.parse.quote("see Rom 8:28, cf. Jn 3:16-18"))

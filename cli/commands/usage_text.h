@@ -2,15 +2,15 @@
 // unknown command or option with the one it most likely meant, an argument a command does not
 // take, and CLI11's parse errors under the command's name. The overview a bare vellix prints, and
 // the help command.
-#ifndef VELLIX_CLI_APP_USAGE_TEXT_H
-#define VELLIX_CLI_APP_USAGE_TEXT_H
+#ifndef VELLIX_CLI_COMMANDS_USAGE_TEXT_H
+#define VELLIX_CLI_COMMANDS_USAGE_TEXT_H
 
 #include <CLI/CLI.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "app/command_choice.h"
+#include "process/command_choice.h"
 
 namespace vellix::cli {
 
@@ -40,4 +40,4 @@ bool IsOptionWord(std::string_view word);
 
 }  // namespace vellix::cli
 
-#endif  // VELLIX_CLI_APP_USAGE_TEXT_H
+#endif  // VELLIX_CLI_COMMANDS_USAGE_TEXT_H

@@ -1,4 +1,4 @@
-#include "config/environment.h"
+#include "process/environment.h"
 
 #include <cstdlib>
 

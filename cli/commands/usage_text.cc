@@ -1,4 +1,4 @@
-#include "app/usage_text.h"
+#include "commands/usage_text.h"
 
 #include <memory>
 #include <utility>

@@ -1,6 +1,6 @@
 // The exit status of vellix, shared by every command.
-#ifndef VELLIX_CLI_APP_EXIT_STATUS_H
-#define VELLIX_CLI_APP_EXIT_STATUS_H
+#ifndef VELLIX_CLI_PROCESS_EXIT_STATUS_H
+#define VELLIX_CLI_PROCESS_EXIT_STATUS_H
 
 namespace vellix::cli {
 
@@ -19,4 +19,4 @@ constexpr ExitStatus Worse(ExitStatus a, ExitStatus b) { return a > b ? a : b; }
 
 }  // namespace vellix::cli
 
-#endif  // VELLIX_CLI_APP_EXIT_STATUS_H
+#endif  // VELLIX_CLI_PROCESS_EXIT_STATUS_H

@@ -1,7 +1,7 @@
 // The environment variables vellix reads (HOME, the XDG folders, EDITOR, NO_COLOR, ...), through a
 // lookup a test can replace.
-#ifndef VELLIX_CLI_CONFIG_ENVIRONMENT_H
-#define VELLIX_CLI_CONFIG_ENVIRONMENT_H
+#ifndef VELLIX_CLI_PROCESS_ENVIRONMENT_H
+#define VELLIX_CLI_PROCESS_ENVIRONMENT_H
 
 #include <functional>
 #include <optional>
@@ -17,4 +17,4 @@ std::optional<std::string> ProcessEnvironment(const char* name);
 
 }  // namespace vellix::cli
 
-#endif  // VELLIX_CLI_CONFIG_ENVIRONMENT_H
+#endif  // VELLIX_CLI_PROCESS_ENVIRONMENT_H

@@ -3,8 +3,8 @@
 // would be read as standard input, a report written into the configuration. So each of the three
 // that is closed is opened on /dev/null before anything else, and what was closed is remembered:
 // reading a closed standard input and writing to a closed standard output stay failures.
-#ifndef VELLIX_CLI_CONFIG_STANDARD_DESCRIPTORS_H
-#define VELLIX_CLI_CONFIG_STANDARD_DESCRIPTORS_H
+#ifndef VELLIX_CLI_PROCESS_STANDARD_DESCRIPTORS_H
+#define VELLIX_CLI_PROCESS_STANDARD_DESCRIPTORS_H
 
 namespace vellix::cli {
 
@@ -17,4 +17,4 @@ bool StandardDescriptorWasClosed(int fd);
 
 }  // namespace vellix::cli
 
-#endif  // VELLIX_CLI_CONFIG_STANDARD_DESCRIPTORS_H
+#endif  // VELLIX_CLI_PROCESS_STANDARD_DESCRIPTORS_H

@@ -1,8 +1,8 @@
 // How a command plugs into vellix: it adds its subcommand to the CLI::App, and when the command
 // line selects it, its callback hands the action to run to the CommandChoice. main runs the chosen
 // action after parsing, so parse errors and failures of the command stay apart.
-#ifndef VELLIX_CLI_APP_COMMAND_CHOICE_H
-#define VELLIX_CLI_APP_COMMAND_CHOICE_H
+#ifndef VELLIX_CLI_PROCESS_COMMAND_CHOICE_H
+#define VELLIX_CLI_PROCESS_COMMAND_CHOICE_H
 
 #include <functional>
 #include <ostream>
@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/exit_status.h"
+#include "process/exit_status.h"
 
 namespace CLI {
 class App;
@@ -67,4 +67,4 @@ using CommandRegistrar = void (*)(CLI::App& app, CommandChoice& choice,
 
 }  // namespace vellix::cli
 
-#endif  // VELLIX_CLI_APP_COMMAND_CHOICE_H
+#endif  // VELLIX_CLI_PROCESS_COMMAND_CHOICE_H

@@ -1,11 +1,11 @@
-#include "app/command_choice.h"
+#include "process/command_choice.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "config/standard_descriptors.h"
+#include "process/standard_descriptors.h"
 
 namespace vellix::cli {
 namespace {
