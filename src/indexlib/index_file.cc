@@ -40,6 +40,7 @@ Status ReadOpenState(OpenNoteFile& file) {
   status = connection.QueryInteger("PRAGMA user_version", "read", schemaVersion);
   if (status.ok()) status = CheckNoteFileSchema(connection, file.hasSchemaAdditions);
   if (status.ok() && file.hasSchemaAdditions) {
+    file.words.present = HasWordTables(connection);
     status = file.statements.PrepareStamp(connection);
     bool holds = false;
     std::uint32_t counter = 0;

@@ -39,6 +39,12 @@ enum IndexResult : int {
   kIndexEntryExists = 6,  // add: the entry (key, ref) exists already
 };
 
+// A note whose text matches a word query: its key and its bm25 score (lower is better).
+struct WordHit {
+  std::uint32_t key = 0;
+  double score = 0;
+};
+
 // The file block of one note file: the open database, the current entry, the status byte.
 //
 // The current entry is the one the last successful find, first, next or add reached: currentKey()
@@ -166,6 +172,29 @@ class IndexFile {
   // file in this transaction, so its commit stamps the file even though writtenElsewhere() was
   // true. Ignored outside a write transaction.
   void markFileExamined() noexcept;
+
+  // The word index (docs/file-format.md, "The word index"): FTS5 tables that every write
+  // transaction of this library keeps in step with the note texts, building them afresh first when
+  // they are missing or another program has written the file since. Whether they are missing or
+  // behind as last read (at open, at the begin of each write transaction, at each word search)
+  // while this SQLite has FTS5 to build them; a write transaction that commits mends it.
+  bool wordIndexBehind() const noexcept;
+  // Whether the file holds the word index's tables, current or not.
+  bool hasWordIndex() const noexcept;
+  // Inside the caller's write transaction: makes the word index when the file has none and fills
+  // it when it is behind, so the commit leaves it whole. kIndexFailed outside one.
+  int buildWordIndex() noexcept;
+  // Inside the caller's read scope: appends every note (key above 0, below 2^32) whose text
+  // matches the FTS5 query, with diacritics folded or not. An index that is behind is not used:
+  // the notes are then indexed afresh in the connection's temporary database (kept while the file
+  // does not change), so the answer is always the notes' own. kIndexFailed when this SQLite has
+  // no FTS5, or on a failed read.
+  int findWords(std::string_view query, bool foldDiacritics, std::vector<WordHit>& hits) noexcept;
+  // The same query in the note under key: its text as GETNOTE reads it, and the byte offset and
+  // length of each match in that text, in order and without overlaps, as pairs in spans; found
+  // false when the note does not match.
+  int wordMatches(std::string_view query, bool foldDiacritics, std::uint32_t key,
+                  std::string& text, std::vector<std::uint32_t>& spans, bool& found) noexcept;
 
   // What callers read in the file block.
   const void* currentKey() const noexcept;
