@@ -1,11 +1,34 @@
-// Folding with ICU's case folding and canonical decomposition.
+// Folding with the tables cmake/unicode_tables.py writes from Debian's unicode-data at build time.
 #include "scripture/text_fold.h"
 
-#include <unicode/uchar.h>
-#include <unicode/unorm2.h>
+#include <algorithm>
 
 namespace vellix {
 namespace {
+
+struct CaseFold {
+  char32_t from;
+  char32_t to;
+};
+struct Decomposition {
+  char32_t code;
+  std::uint16_t at;  // into kDecompositionParts
+  std::uint8_t length;
+};
+struct CodeRange {
+  char32_t first;
+  char32_t last;
+};
+
+#include "unicode_tables.inc"
+
+// The entry of a sorted table for c, or null.
+template <typename Entry, std::size_t N, typename Key>
+const Entry* Find(const Entry (&table)[N], char32_t c, Key key) {
+  const Entry* at = std::lower_bound(std::begin(table), std::end(table), c,
+                                     [&](const Entry& e, char32_t v) { return key(e) < v; });
+  return at != std::end(table) && key(*at) == c ? at : nullptr;
+}
 
 // Windows-1252 0x80 to 0x9F; the five bytes it leaves undefined read as the C1 controls of the same
 // value, as Latin-1 has them.
@@ -65,8 +88,9 @@ void AppendUtf8(std::string& out, char32_t c) {
 }
 
 char32_t FoldedCase(char32_t c) noexcept {
-  return c < 0x80 ? (c >= 'A' && c <= 'Z' ? c + 0x20 : c)
-                  : static_cast<char32_t>(u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT));
+  if (c < 0x80) return c >= 'A' && c <= 'Z' ? c + 0x20 : c;
+  const CaseFold* fold = Find(kCaseFolding, c, [](const CaseFold& e) { return e.from; });
+  return fold == nullptr ? c : fold->to;
 }
 
 // Calls each(c, start, end) for every character of source, read as the header says.
@@ -130,28 +154,19 @@ void FoldCaseOf(std::string_view source, FoldedText& folded, bool withMap) {
 
 void WordTextOf(std::string_view source, bool foldDiacritics, FoldedText& folded, bool withMap) {
   Clear(folded, source.size(), withMap);
-  UErrorCode error = U_ZERO_ERROR;
-  const UNormalizer2* nfd = unorm2_getNFDInstance(&error);
   const auto take = [&](char32_t c, std::size_t start, std::size_t end) {
     if (!foldDiacritics || !IsFoldedDiacritic(c)) Append(folded, FoldedCase(c), start, end, withMap);
   };
   ForEachCharacter(source, [&](char32_t c, std::size_t start, std::size_t end) {
     // Below U+00C0 no character decomposes.
-    std::int32_t length = -1;
-    UChar parts[32];
-    if (c >= 0xC0 && U_SUCCESS(error)) {
-      UErrorCode partError = U_ZERO_ERROR;
-      length = unorm2_getDecomposition(nfd, static_cast<UChar32>(c), parts, 32, &partError);
-      if (U_FAILURE(partError)) length = -1;
-    }
-    if (length < 0) {
+    const Decomposition* parts =
+        c < 0xC0 ? nullptr : Find(kDecompositions, c, [](const Decomposition& e) { return e.code; });
+    if (parts == nullptr) {
       take(c, start, end);
       return;
     }
-    for (std::int32_t i = 0; i < length;) {
-      UChar32 part = 0;
-      U16_NEXT(parts, i, length, part);
-      take(static_cast<char32_t>(part), start, end);
+    for (std::size_t i = 0; i < parts->length; ++i) {
+      take(kDecompositionParts[parts->at + i], start, end);
     }
   });
 }
@@ -172,8 +187,10 @@ bool IsWordCharacter(char32_t c) noexcept {
   if (c < 0x80) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
   }
-  const std::int32_t mask = U_GET_GC_MASK(static_cast<UChar32>(c));
-  return (mask & (U_GC_L_MASK | U_GC_N_MASK | U_GC_M_MASK | U_GC_CO_MASK)) != 0;
+  const CodeRange* at =
+      std::upper_bound(std::begin(kWordRanges), std::end(kWordRanges), c,
+                       [](char32_t v, const CodeRange& r) { return v < r.first; });
+  return at != std::begin(kWordRanges) && c <= (at - 1)->last;
 }
 
 std::u32string CodePointsOf(std::string_view text) {

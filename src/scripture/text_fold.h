@@ -7,9 +7,12 @@
 // "ägypten". Nothing is ever written back: folding makes a copy, and every offset it reports is a
 // byte offset into the text as stored.
 //
-// Case folds by Unicode's simple case folding (CaseFolding.txt, kinds C and S) as ICU's
-// u_foldCase gives it: one code point to one, the same mapping for every script that has case
-// (Latin, Greek with final sigma as sigma, Cyrillic, Armenian, Cherokee, ...).
+// Case folds by Unicode's simple case folding (CaseFolding.txt, status C and S): one code point to
+// one, the same mapping for every script that has case (Latin, Greek with final sigma as sigma,
+// Cyrillic, Armenian, Cherokee, ...). The tables are generated at build time from Debian's
+// unicode-data (cmake/unicode_tables.py), so they follow the Unicode version Debian ships, and
+// nothing is loaded at run time: a library such as ICU would put some 30 MB of data into every
+// process that uses this one, the many that never search among them.
 #pragma once
 
 #include <cstddef>

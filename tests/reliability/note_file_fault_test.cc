@@ -234,13 +234,14 @@ TEST_F(NoteFileFaultTest, AFullDiskRefusesTheCallThatMeetsItAndKeepsEveryEarlier
 // The same where no file system can be mounted: every connection SQLite opens in this process
 // (the library's among them) may grow its file to only a few pages more than the note file has.
 int LimitPages(sqlite3* db, const char**, const sqlite3_api_routines*) {
-  sqlite3_exec(db, "PRAGMA max_page_count=24", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "PRAGMA max_page_count=28", nullptr, nullptr, nullptr);
   return SQLITE_OK;
 }
 
 TEST_F(NoteFileFaultTest, AFileAtItsPageLimitRefusesTheCallThatMeetsItAndKeepsEveryEarlierOne) {
   ASSERT_EQ(CLOSEFILES(0), 1);
-  ASSERT_LT(std::filesystem::file_size(folder.NotePath("abc")), 8 * 4096u);
+  // The word index of the fixture's note takes a few pages of its own.
+  ASSERT_LT(std::filesystem::file_size(folder.NotePath("abc")), 12 * 4096u);
   using Entry = void (*)();
   ASSERT_EQ(sqlite3_auto_extension(reinterpret_cast<Entry>(&LimitPages)), SQLITE_OK);
   // A save that meets the limit fails at its write rather than its commit, with the box of a
