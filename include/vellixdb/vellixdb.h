@@ -717,7 +717,7 @@ VX_EXPORT void VxSetQuitHandler(VxQuitHandler handler, void *user);
 enum VxWordFlag {
   VX_WORDS_ANY = 1,             /* a note holding any of the words is a hit, not only every one */
   VX_WORDS_FOLD_DIACRITICS = 2, /* diacritics fold, as above */
-  VX_WORDS_RANKED = 4           /* best first by bm25, ties in Bible order; without it Bible order */
+  VX_WORDS_RANKED = 4 /* best first by bm25, ties in Bible order; without it Bible order */
 };
 
 /* Where a paged word search stands: the place of the last hit given, in the search's order. A host

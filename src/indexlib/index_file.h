@@ -193,8 +193,8 @@ class IndexFile {
   // The same query in the note under key: its text as GETNOTE reads it, and the byte offset and
   // length of each match in that text, in order and without overlaps, as pairs in spans; found
   // false when the note does not match.
-  int wordMatches(std::string_view query, bool foldDiacritics, std::uint32_t key,
-                  std::string& text, std::vector<std::uint32_t>& spans, bool& found) noexcept;
+  int wordMatches(std::string_view query, bool foldDiacritics, std::uint32_t key, std::string& text,
+                  std::vector<std::uint32_t>& spans, bool& found) noexcept;
 
   // What callers read in the file block.
   const void* currentKey() const noexcept;

@@ -81,7 +81,9 @@ void ForgetSchemaOfTransaction(OpenNoteFile& file) noexcept {
 int WriteStamp(OpenNoteFile& file) noexcept {
   // The counter is 32 bits and wraps, as SQLite's does.
   const Status words = CatchOutOfMemory(
-      [&] { return WriteWordsStamp(file, static_cast<std::uint32_t>(file.changeCounterAtBegin + 1)); },
+      [&] {
+        return WriteWordsStamp(file, static_cast<std::uint32_t>(file.changeCounterAtBegin + 1));
+      },
       [] { return Status::Error(StatusCode::kOutOfMemory, SQLITE_NOMEM, std::string()); });
   if (!words.ok()) return words.code();
   if (!file.stampHolds) return SQLITE_DONE;

@@ -64,8 +64,8 @@ Status FillTable(OpenNoteFile& file, const char* name) {
     if (!status.ok()) return status;
   }
   Statement records;
-  Status status = Statement::Prepare(
-      file.connection, "SELECT key, data FROM note_records WHERE key <> 0", records);
+  Status status = Statement::Prepare(file.connection,
+                                     "SELECT key, data FROM note_records WHERE key <> 0", records);
   if (!status.ok()) return status;
   StatementUse use(records);
   FoldedText words;
@@ -82,17 +82,17 @@ Status FillTable(OpenNoteFile& file, const char* name) {
 
 // vx_word_matches(table, data, folded): the byte offset and length of every match of the row's
 // query in the note text of data, as 32-bit pairs in a blob, in order, overlaps merged.
-void WordMatches(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* context,
-                 int count, sqlite3_value** values) {
+void WordMatches(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* context, int count,
+                 sqlite3_value** values) {
   if (count != 2) {
     sqlite3_result_error(context, "vx_word_matches takes the table, the data and folded", -1);
     return;
   }
   const char* bytes = static_cast<const char*>(sqlite3_value_blob(values[0]));
-  const std::string_view text =
-      NoteTextOfRecord(bytes == nullptr ? std::string_view()
-                                        : std::string_view(bytes, static_cast<std::size_t>(
-                                                                      sqlite3_value_bytes(values[0]))));
+  const std::string_view text = NoteTextOfRecord(
+      bytes == nullptr
+          ? std::string_view()
+          : std::string_view(bytes, static_cast<std::size_t>(sqlite3_value_bytes(values[0]))));
   try {
     FoldedText words;
     WordTextOf(text, sqlite3_value_int(values[1]) != 0, words, true);
@@ -103,8 +103,8 @@ void WordMatches(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context*
       }
       return SQLITE_OK;
     };
-    int code = api->xTokenize(fts, words.text.data(), static_cast<int>(words.text.size()), &tokens,
-                              token);
+    int code =
+        api->xTokenize(fts, words.text.data(), static_cast<int>(words.text.size()), &tokens, token);
     int matches = 0;
     if (code == SQLITE_OK) code = api->xInstCount(fts, &matches);
     std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;
@@ -190,7 +190,8 @@ Status TableToSearch(OpenNoteFile& file, const char*& name) {
   if (words.scanBuilt && words.scanCounter == counter) return Status::Ok();
   words.scanBuilt = false;
   status = file.connection.Exec(CreateTable(kScanName).c_str(), "search the words of");
-  if (status.ok()) status = file.connection.Exec(EmptyTable(kScanName).c_str(), "search the words of");
+  if (status.ok())
+    status = file.connection.Exec(EmptyTable(kScanName).c_str(), "search the words of");
   if (status.ok()) status = FillTable(file, kScanName);
   if (!status.ok()) return status;
   words.scanBuilt = true;
@@ -221,7 +222,8 @@ bool HasWordTables(const SqliteConnection& connection) noexcept {
 
 std::string_view NoteTextOfRecord(std::string_view data) noexcept {
   const std::size_t zero = data.find('\0');
-  return data.substr(0, std::min(zero == std::string_view::npos ? data.size() : zero, kLongestText));
+  return data.substr(0,
+                     std::min(zero == std::string_view::npos ? data.size() : zero, kLongestText));
 }
 
 Status PrepareWordIndex(OpenNoteFile& file) {
@@ -265,9 +267,9 @@ Status ChangeWords(OpenNoteFile& file, std::int64_t key, const void* newData,
   }
   if (words.insert.get() == nullptr) {
     words.insert.Define(file.connection, InsertInto(kTableName));
-    words.remove.Define(file.connection,
-                        std::string("INSERT INTO ") + kTableName + "(" + kTableName +
-                            ", rowid, text, folded) VALUES('delete', ?1, ?2, ?3)");
+    words.remove.Define(file.connection, std::string("INSERT INTO ") + kTableName + "(" +
+                                             kTableName +
+                                             ", rowid, text, folded) VALUES('delete', ?1, ?2, ?3)");
   }
   FoldedText wordText;
   FoldedText foldedText;
@@ -297,8 +299,8 @@ Status WriteWordsStamp(OpenNoteFile& file, std::uint32_t stamp) {
   WordIndexState& words = file.words;
   if (!words.kept) return Status::Ok();
   if (words.writeStamp.get() == nullptr) {
-    words.writeStamp.Define(file.connection,
-                            "INSERT OR REPLACE INTO note_file_state(name, value) VALUES('words', ?1)");
+    words.writeStamp.Define(
+        file.connection, "INSERT OR REPLACE INTO note_file_state(name, value) VALUES('words', ?1)");
   }
   StatementUse use(words.writeStamp);
   use.BindInteger(1, stamp);
@@ -378,8 +380,8 @@ int IndexFile::buildWordIndex() noexcept {
     const int admitted = d.Admit();
     if (admitted != kIndexOk) return admitted;
     if (d.transaction != Database::Transaction::kWrite) {
-      return d.Fail(kIndexFailed, "cannot index the words of " + d.path +
-                                      ": no write transaction is open");
+      return d.Fail(kIndexFailed,
+                    "cannot index the words of " + d.path + ": no write transaction is open");
     }
     Status built = BuildWordIndex(*d.open);
     return built.ok() ? d.Succeed() : d.Fail(kIndexFailed, std::move(built));

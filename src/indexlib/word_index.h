@@ -61,9 +61,10 @@ Status PrepareWordIndex(OpenNoteFile& file);
 // current, so the transaction keeps the index. Does nothing without FTS5.
 Status BuildWordIndex(OpenNoteFile& file);
 
-// Inside a write transaction (building the index first when it does not keep it): the text of the note under key changes from
-// what is stored now (none when there is no record) to newData (null: the record is deleted).
-// Called before the record is written. The summary record (key 0) holds no words.
+// Inside a write transaction (building the index first when it does not keep it): the text of the
+// note under key changes from what is stored now (none when there is no record) to newData (null:
+// the record is deleted). Called before the record is written. The summary record (key 0) holds no
+// words.
 Status ChangeWords(OpenNoteFile& file, std::int64_t key, const void* newData, std::uint32_t length);
 
 // Right before COMMIT: stores the words stamp when the transaction keeps the index.

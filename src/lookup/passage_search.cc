@@ -69,8 +69,8 @@ class Matcher {
     }
     // A match in the folded copy starts at a character, whose place in the text the copy keeps.
     if (unicode) {
-      first = first < unicodeFolded.sourceStart.size() ? unicodeFolded.sourceStart[first]
-                                                       : text.size();
+      first =
+          first < unicodeFolded.sourceStart.size() ? unicodeFolded.sourceStart[first] : text.size();
     }
     return static_cast<std::int32_t>(first);
   }
@@ -120,7 +120,7 @@ class Matcher {
 
   bool matchCase;
   std::vector<std::string> words;
-  std::string folded;  // the folded copy of the text last searched without case
+  std::string folded;        // the folded copy of the text last searched without case
   FoldedText unicodeFolded;  // the same for a text beyond ASCII, with the place of each byte
 };
 

@@ -84,8 +84,7 @@ bool TranslateWordQuery(std::string_view text, bool anyWord, bool foldDiacritics
       term.prefix = true;
       term.text.remove_suffix(1);
     }
-    if (term.text.find('*') != std::string_view::npos ||
-        (term.prefix && term.text.empty())) {
+    if (term.text.find('*') != std::string_view::npos || (term.prefix && term.text.empty())) {
       why = named + " has a * that does not end a word: a prefix is written work*.";
       return false;
     }

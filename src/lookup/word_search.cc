@@ -179,10 +179,11 @@ VxHandle SearchWords(std::string_view text, std::string_view passage, std::strin
   if (position != nullptr && (position->firstVerse != 0 || position->given != 0)) {
     const Candidate after{NoteKeyOf(position->firstVerse, position->lastVerse), position->file, 0,
                           position->score};
-    from = static_cast<std::size_t>(
-        std::upper_bound(candidates.begin(), candidates.end(), after,
-                         [&](const Candidate& a, const Candidate& b) { return Before(a, b, ranked); }) -
-        candidates.begin());
+    from = static_cast<std::size_t>(std::upper_bound(candidates.begin(), candidates.end(), after,
+                                                     [&](const Candidate& a, const Candidate& b) {
+                                                       return Before(a, b, ranked);
+                                                     }) -
+                                    candidates.begin());
   }
   const std::size_t wanted = maxHits == 0 ? SIZE_MAX : maxHits;
   std::vector<PageHit> page;

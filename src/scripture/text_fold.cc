@@ -155,12 +155,14 @@ void FoldCaseOf(std::string_view source, FoldedText& folded, bool withMap) {
 void WordTextOf(std::string_view source, bool foldDiacritics, FoldedText& folded, bool withMap) {
   Clear(folded, source.size(), withMap);
   const auto take = [&](char32_t c, std::size_t start, std::size_t end) {
-    if (!foldDiacritics || !IsFoldedDiacritic(c)) Append(folded, FoldedCase(c), start, end, withMap);
+    if (!foldDiacritics || !IsFoldedDiacritic(c))
+      Append(folded, FoldedCase(c), start, end, withMap);
   };
   ForEachCharacter(source, [&](char32_t c, std::size_t start, std::size_t end) {
     // Below U+00C0 no character decomposes.
     const Decomposition* parts =
-        c < 0xC0 ? nullptr : Find(kDecompositions, c, [](const Decomposition& e) { return e.code; });
+        c < 0xC0 ? nullptr
+                 : Find(kDecompositions, c, [](const Decomposition& e) { return e.code; });
     if (parts == nullptr) {
       take(c, start, end);
       return;

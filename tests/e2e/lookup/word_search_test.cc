@@ -69,7 +69,7 @@ WordBlock Search(const char* query, uint16_t flags = 0, const char* passage = nu
 
 // The expected words' places in text: each found by a byte search after the one before.
 std::vector<std::pair<uint32_t, uint32_t>> PlacesOf(const std::string& text,
-                                                   const std::vector<std::string>& words) {
+                                                    const std::vector<std::string>& words) {
   std::vector<std::pair<uint32_t, uint32_t>> places;
   std::size_t from = 0;
   for (const std::string& word : words) {
@@ -121,7 +121,10 @@ TEST_F(WordSearchTest, WordsOfEveryScriptFoldCaseAndDiacriticsOnlyWhenAsked) {
       {"german umlaut folded", german.c_str(), "agypten", kFold, {"Ägypten"}},
       {"german sharp s", german.c_str(), "GROß", 0, {"groß"}},
       {"french every match", french.c_str(), "était", 0, {"était", "était"}},
-      {"french folded", french.c_str(), "etait parole", kFold,
+      {"french folded",
+       french.c_str(),
+       "etait parole",
+       kFold,
        {"était", "Parole", "Parole", "était"}},
       {"spanish tilde kept", spanish.c_str(), "ano", 0, {}},
       {"spanish tilde", spanish.c_str(), "AÑO", 0, {"año"}},
@@ -132,9 +135,15 @@ TEST_F(WordSearchTest, WordsOfEveryScriptFoldCaseAndDiacriticsOnlyWhenAsked) {
       {"mixed scripts", mixed.c_str(), "grace", 0, {"Grace", "GRACE"}},
       {"mixed greek folded", mixed.c_str(), "ΧΑΡΙΣ", kFold, {"χάρις"}},
       {"mixed every word", mixed.c_str(), "grace அருள்", 0, {"Grace", "அருள்", "GRACE"}},
-      {"prefix", "Workmanship and works of the worker", "work*", 0,
+      {"prefix",
+       "Workmanship and works of the worker",
+       "work*",
+       0,
        {"Workmanship", "works", "worker"}},
-      {"phrase", "In the beginning God; in the end", "\"in the beginning\"", 0,
+      {"phrase",
+       "In the beginning God; in the end",
+       "\"in the beginning\"",
+       0,
        {"In the beginning"}},
       {"phrase ending in a prefix", "In the beginning God", "\"the beg*\"", 0, {"the beginning"}},
       {"every word must occur", "grace alone", "grace law", 0, {}},
@@ -218,10 +227,12 @@ TEST_F(WordSearchTest, AQueryThatCannotBeReadSaysWhatIsWrong) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"", "The word search \"\" holds no word."},
       {"   ", "The word search \"   \" holds no word."},
-      {"\"in the", "The word search \"\"in the\" has a quote that is not closed: a phrase is "
-                   "written \"like this\"."},
-      {"wo*rk", "The word search \"wo*rk\" has a * that does not end a word: a prefix is "
-                "written work*."},
+      {"\"in the",
+       "The word search \"\"in the\" has a quote that is not closed: a phrase is "
+       "written \"like this\"."},
+      {"wo*rk",
+       "The word search \"wo*rk\" has a * that does not end a word: a prefix is "
+       "written work*."},
       {"*", "The word search \"*\" has a * that does not end a word: a prefix is written work*."},
       {"-law", "The word search \"-law\" excludes words only: it needs a word to find."},
       {"grace ...", "The word search \"grace ...\" has \"...\", which holds no letter or digit."},
