@@ -364,7 +364,7 @@ void AddSearchCommand(CLI::App& app, CommandChoice& choice, const GlobalOptions&
       "  vellix search light darkness      notes that hold both words\n"
       "  vellix search 'work*'             work, works, workmanship\n"
       "  vellix search '\"in the beginning\"' --rank\n"
-      "  vellix search grace -law --passage 'Rom'\n"
+      "  vellix search grace NOT law --passage Rom\n"
       "  vellix search --fold-diacritics μακαριος\n"
       "  vellix search --substring --case --json God\n"
       "Every match is highlighted on a terminal (not with NO_COLOR set; --color=always|never\n"

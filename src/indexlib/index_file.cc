@@ -9,6 +9,7 @@
 #include "indexlib/index_file_state.h"
 #include "indexlib/index_key.h"
 #include "indexlib/new_note_file.h"
+#include "indexlib/word_index.h"
 
 namespace vellix {
 namespace {
@@ -39,8 +40,8 @@ Status ReadOpenState(OpenNoteFile& file) {
   std::int64_t schemaVersion = 0;
   status = connection.QueryInteger("PRAGMA user_version", "read", schemaVersion);
   if (status.ok()) status = CheckNoteFileSchema(connection, file.hasSchemaAdditions);
+  if (status.ok()) file.words.present = HasWordTables(connection);
   if (status.ok() && file.hasSchemaAdditions) {
-    file.words.present = HasWordTables(connection);
     status = file.statements.PrepareStamp(connection);
     bool holds = false;
     std::uint32_t counter = 0;
