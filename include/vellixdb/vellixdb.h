@@ -742,7 +742,8 @@ typedef struct VxWordHit {
   VxNoteRecord note;      /* as VxSearchNotes gives it; matchOffset the first match's offset */
   uint32_t matchesOffset; /* from the block's start: matchCount VxWordMatch, by offset, disjoint */
   uint32_t matchCount;    /* every match in the whole text, also past the textBytes given */
-  double score;           /* the note's bm25 score in its file: lower is a better match */
+  double score;           /* VX_WORDS_RANKED: the note's bm25 score in its file, lower is a
+                             better match; 0 in Bible order */
 } VxWordHit;
 
 /* The notes of every open file (code NULL or "") or of the set with that code that overlap the

@@ -189,12 +189,18 @@ class IndexFile {
   // the notes are then indexed afresh in the connection's temporary database (kept while the file
   // does not change), so the answer is always the notes' own. kIndexFailed when this SQLite has
   // no FTS5, or on a failed read.
-  int findWords(std::string_view query, bool foldDiacritics, std::vector<WordHit>& hits) noexcept;
-  // The same query in the note under key: its text as GETNOTE reads it, and the byte offset and
-  // length of each match in that text, in order and without overlaps, as pairs in spans; found
-  // false when the note does not match.
-  int wordMatches(std::string_view query, bool foldDiacritics, std::uint32_t key, std::string& text,
-                  std::vector<std::uint32_t>& spans, bool& found) noexcept;
+  // The scores are bm25's only when scored (ranking costs a read of each hit's statistics);
+  // otherwise 0.
+  int findWords(std::string_view query, bool foldDiacritics, bool scored,
+                std::vector<WordHit>& hits) noexcept;
+  // The same query in the notes under keys: calls visit(key, text, spans) for each of them that
+  // matches, with its text as GETNOTE reads it and the byte offset and length of each match in
+  // that text, in order and without overlaps, as pairs in spans (valid during the call). One pass
+  // over the query's matches, whatever the number of keys. visit must not use this file.
+  using WordMatchVisit = std::function<void(std::uint32_t key, std::string_view text,
+                                            const std::vector<std::uint32_t>& spans)>;
+  int wordMatches(std::string_view query, bool foldDiacritics,
+                  const std::vector<std::uint32_t>& keys, const WordMatchVisit& visit) noexcept;
 
   // What callers read in the file block.
   const void* currentKey() const noexcept;

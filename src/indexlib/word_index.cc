@@ -308,18 +308,18 @@ Status WriteWordsStamp(OpenNoteFile& file, std::uint32_t stamp) {
   return code == SQLITE_DONE ? Status::Ok() : file.connection.Failure(code, "write to");
 }
 
-Status FindWords(OpenNoteFile& file, std::string_view query, bool foldDiacritics,
+Status FindWords(OpenNoteFile& file, std::string_view query, bool foldDiacritics, bool scored,
                  std::vector<WordHit>& hits) {
   if (!Fts5Available()) return NoFts5(file);
   const char* table = nullptr;
   Status status = TableToSearch(file, table);
   if (!status.ok()) return status;
   const std::string bare = Bare(table);
-  const std::string sql =
-      "SELECT rowid, bm25(" + bare + ") FROM " + table + " WHERE " + bare + " MATCH ?1";
-  Statement find;
-  status = Statement::Prepare(file.connection, sql.c_str(), find);
-  if (!status.ok()) return status;
+  Statement& find = file.words.find[table == kTableName ? 0 : 1][scored ? 1 : 0];
+  if (find.get() == nullptr) {
+    find.Define(file.connection, "SELECT rowid, " + (scored ? "bm25(" + bare + ")" : "0") +
+                                     " FROM " + table + " WHERE " + bare + " MATCH ?1");
+  }
   const std::string filtered = InColumn(query, foldDiacritics);
   StatementUse use(find);
   use.BindBlob(1, filtered.data(), filtered.size());
@@ -333,37 +333,45 @@ Status FindWords(OpenNoteFile& file, std::string_view query, bool foldDiacritics
   }
 }
 
-Status MatchesOfNote(OpenNoteFile& file, std::string_view query, bool foldDiacritics,
-                     std::uint32_t key, std::string& text, std::vector<std::uint32_t>& spans,
-                     bool& found) {
-  found = false;
-  spans.clear();
+Status MatchesOfNotes(OpenNoteFile& file, std::string_view query, bool foldDiacritics,
+                      const std::vector<std::uint32_t>& keys,
+                      const IndexFile::WordMatchVisit& visit) {
+  if (keys.empty()) return Status::Ok();
   if (!Fts5Available()) return NoFts5(file);
   Status status = DefineWordMatches(file);
   const char* table = nullptr;
   if (status.ok()) status = TableToSearch(file, table);
   if (!status.ok()) return status;
   const std::string bare = Bare(table);
-  const std::string sql = "SELECT n.data, vx_word_matches(" + bare + ", n.data, " +
-                          (foldDiacritics ? "1" : "0") + ") FROM " + table +
-                          " JOIN note_records n ON n.key = " + bare + ".rowid WHERE " + bare +
-                          " MATCH ?1 AND " + bare + ".rowid = ?2";
-  Statement matches;
-  status = Statement::Prepare(file.connection, sql.c_str(), matches);
-  if (!status.ok()) return status;
+  // The query's matches drive the statement, one pass over them: the keys are tested on each
+  // (the unary + keeps FTS5 from being asked for each key, which would run the query once per
+  // key), and only the notes among them are read and folded again for their offsets.
+  Statement& matches = file.words.matches[table == kTableName ? 0 : 1][foldDiacritics ? 1 : 0];
+  if (matches.get() == nullptr) {
+    matches.Define(file.connection, "SELECT n.key, n.data, vx_word_matches(" + bare +
+                                        ", n.data, " + (foldDiacritics ? "1" : "0") + ") FROM " +
+                                        table + " JOIN note_records n ON n.key = " + bare +
+                                        ".rowid WHERE " + bare + " MATCH ?1 AND +" + bare +
+                                        ".rowid IN (SELECT value FROM json_each(?2))");
+  }
+  std::string list = "[";
+  for (const std::uint32_t key : keys) list += (list.size() > 1 ? "," : "") + std::to_string(key);
+  list += "]";
   const std::string filtered = InColumn(query, foldDiacritics);
   StatementUse use(matches);
   use.BindBlob(1, filtered.data(), filtered.size());
-  use.BindInteger(2, key);
-  const int code = use.Step();
-  if (code == SQLITE_DONE) return Status::Ok();
-  if (code != SQLITE_ROW) return file.connection.Failure(code, "search the words of");
-  found = true;
-  text.assign(NoteTextOfRecord(use.Blob(0)));
-  const std::string_view pairs = use.Blob(1);
-  spans.resize(pairs.size() / 4);
-  if (!spans.empty()) std::memcpy(spans.data(), pairs.data(), spans.size() * 4);
-  return Status::Ok();
+  sqlite3_bind_text(matches.get(), 2, list.c_str(), static_cast<int>(list.size()),
+                    SQLITE_STATIC);
+  std::vector<std::uint32_t> spans;
+  for (;;) {
+    const int code = use.Step();
+    if (code == SQLITE_DONE) return Status::Ok();
+    if (code != SQLITE_ROW) return file.connection.Failure(code, "search the words of");
+    const std::string_view pairs = use.Blob(2);
+    spans.resize(pairs.size() / 4);
+    if (!spans.empty()) std::memcpy(spans.data(), pairs.data(), spans.size() * 4);
+    visit(static_cast<std::uint32_t>(use.Integer(0)), NoteTextOfRecord(use.Blob(1)), spans);
+  }
 }
 
 bool IndexFile::wordIndexBehind() const noexcept {
@@ -388,26 +396,25 @@ int IndexFile::buildWordIndex() noexcept {
   });
 }
 
-int IndexFile::findWords(std::string_view query, bool foldDiacritics,
+int IndexFile::findWords(std::string_view query, bool foldDiacritics, bool scored,
                          std::vector<WordHit>& hits) noexcept {
   Database& d = *db;
   return Guarded(d, [&] {
     const int admitted = d.Admit();
     if (admitted != kIndexOk) return admitted;
-    Status found = FindWords(*d.open, query, foldDiacritics, hits);
+    Status found = FindWords(*d.open, query, foldDiacritics, scored, hits);
     return found.ok() ? d.Succeed() : d.Fail(kIndexFailed, std::move(found));
   });
 }
 
-int IndexFile::wordMatches(std::string_view query, bool foldDiacritics, std::uint32_t key,
-                           std::string& text, std::vector<std::uint32_t>& spans,
-                           bool& found) noexcept {
+int IndexFile::wordMatches(std::string_view query, bool foldDiacritics,
+                           const std::vector<std::uint32_t>& keys,
+                           const WordMatchVisit& visit) noexcept {
   Database& d = *db;
-  found = false;
   return Guarded(d, [&] {
     const int admitted = d.Admit();
     if (admitted != kIndexOk) return admitted;
-    Status read = MatchesOfNote(*d.open, query, foldDiacritics, key, text, spans, found);
+    Status read = MatchesOfNotes(*d.open, query, foldDiacritics, keys, visit);
     return read.ok() ? d.Succeed() : d.Fail(kIndexFailed, std::move(read));
   });
 }

@@ -40,6 +40,10 @@ struct WordIndexState {
   Statement insert;      // the word texts ?2 (as written) and ?3 (folded) under rowid ?1
   Statement remove;      // the same taken out again
   Statement writeStamp;  // the words stamp ?1
+  // The searches, by table (the file's own, the temporary one) and, for the matches, by column;
+  // prepared once and kept, since a search of a common word asks for the matches of every hit.
+  Statement find[2][2];  // by table, then scored
+  Statement matches[2][2];
 };
 
 // The words stamp read as ReadStamp reads the others: state.current is set from it and counter.
@@ -77,13 +81,11 @@ std::string_view NoteTextOfRecord(std::string_view data) noexcept;
 // Inside the caller's read transaction: every note whose text matches the FTS5 query, from the
 // index when it is current, else from an index of the notes built in the connection's temporary
 // database (kept while the file is unchanged). Keys that are not 32-bit numbers are passed over.
-Status FindWords(OpenNoteFile& file, std::string_view query, bool foldDiacritics,
+Status FindWords(OpenNoteFile& file, std::string_view query, bool foldDiacritics, bool scored,
                  std::vector<WordHit>& hits);
-// The same query's matches in the note under key: its text (as NoteTextOfRecord) and the byte
-// offset and length of every match in it, in order, as pairs in spans. found false when the note
-// does not match (any more).
-Status MatchesOfNote(OpenNoteFile& file, std::string_view query, bool foldDiacritics,
-                     std::uint32_t key, std::string& text, std::vector<std::uint32_t>& spans,
-                     bool& found);
+// The same query's matches in the notes under keys, as IndexFile::wordMatches gives them.
+Status MatchesOfNotes(OpenNoteFile& file, std::string_view query, bool foldDiacritics,
+                      const std::vector<std::uint32_t>& keys,
+                      const IndexFile::WordMatchVisit& visit);
 
 }  // namespace vellix

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -165,7 +166,7 @@ VxHandle SearchWords(std::string_view text, std::string_view passage, std::strin
     std::vector<WordHit> hits;
     {
       const NoteFileReadScope scope(file);
-      if (!FindWordsOf(file, query, fold, hits).ok()) return 0;
+      if (!FindWordsOf(file, query, fold, ranked, hits).ok()) return 0;
     }
     for (const WordHit& hit : hits) {
       const NoteKey key = hit.key;
@@ -185,35 +186,55 @@ VxHandle SearchWords(std::string_view text, std::string_view passage, std::strin
                                                      }) -
                                     candidates.begin());
   }
+  // The page's candidates are read in steps, each one pass per file over the query's matches
+  // (WordMatchesOf); a step is as many candidates as the page still needs, so a note that no
+  // longer matches (changed since its key was read) makes the next step read one more.
   const std::size_t wanted = maxHits == 0 ? SIZE_MAX : maxHits;
   std::vector<PageHit> page;
   std::size_t bytes = sizeof(VxResultHeader);
   std::size_t next = from;
-  for (; next < candidates.size() && page.size() < wanted; ++next) {
-    const Candidate& candidate = candidates[next];
-    NoteFile& file = *files[candidate.listed].file;
-    PageHit hit;
-    hit.candidate = candidate;
-    hit.code = file.Code();
-    bool found = false;
-    {
+  bool full = false;
+  while (!full && next < candidates.size() && page.size() < wanted) {
+    const std::size_t step = std::min(wanted - page.size(), candidates.size() - next);
+    std::vector<std::vector<NoteKey>> keysOfFile(files.size());
+    for (std::size_t i = next; i < next + step; ++i) {
+      keysOfFile[candidates[i].listed].push_back(candidates[i].key);
+    }
+    // Per file, the key's text and matches as read.
+    std::vector<std::map<NoteKey, PageHit>> read(files.size());
+    for (std::size_t listed = 0; listed < files.size(); ++listed) {
+      if (keysOfFile[listed].empty()) continue;
+      NoteFile& file = *files[listed].file;
       const NoteFileReadScope scope(file);
-      if (!WordMatchesOf(file, query, fold, candidate.key, hit.text, hit.spans, found).ok()) {
-        return 0;
+      const Status status = WordMatchesOf(
+          file, query, fold, keysOfFile[listed],
+          [&](std::uint32_t key, std::string_view noteText,
+              const std::vector<std::uint32_t>& spans) {
+            PageHit& hit = read[listed][key];
+            hit.length = static_cast<std::uint32_t>(noteText.size());
+            if (textBytes != 0) hit.text.assign(noteText.substr(0, textBytes));
+            hit.spans = spans;
+          });
+      if (!status.ok()) return 0;
+    }
+    for (std::size_t i = next; i < next + step; ++i) {
+      const Candidate& candidate = candidates[i];
+      const auto found = read[candidate.listed].find(candidate.key);
+      if (found == read[candidate.listed].end()) continue;  // changed since the keys were read
+      PageHit hit = std::move(found->second);
+      hit.candidate = candidate;
+      hit.code = files[candidate.listed].file->Code();
+      if (textBytes == 0) hit.length = 0;
+      const std::size_t more = BytesOf(hit, FullReference(candidate.key).size()) + 8;
+      if (bytes + more > kMaxBlockBytes) {
+        next = i;
+        full = true;
+        break;
       }
+      bytes += more;
+      page.push_back(std::move(hit));
     }
-    if (!found) continue;  // changed since the keys were read
-    hit.length = static_cast<std::uint32_t>(hit.text.size());
-    if (textBytes == 0) {
-      hit.text.clear();
-      hit.length = 0;
-    } else if (hit.text.size() > textBytes) {
-      hit.text.resize(textBytes);
-    }
-    const std::size_t more = BytesOf(hit, FullReference(candidate.key).size()) + 8;
-    if (bytes + more > kMaxBlockBytes) break;
-    bytes += more;
-    page.push_back(std::move(hit));
+    if (!full) next += step;
   }
   const std::uint32_t resultFlags = next < candidates.size() ? VX_RESULT_MORE : 0;
   const VxHandle block = WordHitBlock(page, resultFlags, textBytes != 0);

@@ -22,20 +22,19 @@ void KeepWordIndex(NoteFile& file) {
   if (scope.ok() && index.buildWordIndex() == kIndexOk) scope.Commit();
 }
 
-Status FindWordsOf(NoteFile& file, std::string_view query, bool foldDiacritics,
+Status FindWordsOf(NoteFile& file, std::string_view query, bool foldDiacritics, bool scored,
                    std::vector<WordHit>& hits) {
   IndexFile& index = file.Index();
   if (!index.isOpen()) return Status::Ok();
-  if (index.findWords(query, foldDiacritics, hits) != kIndexOk) return ReadFailed(index);
+  if (index.findWords(query, foldDiacritics, scored, hits) != kIndexOk) return ReadFailed(index);
   return Status::Ok();
 }
 
-Status WordMatchesOf(NoteFile& file, std::string_view query, bool foldDiacritics, NoteKey key,
-                     std::string& text, std::vector<std::uint32_t>& spans, bool& found) {
+Status WordMatchesOf(NoteFile& file, std::string_view query, bool foldDiacritics,
+                     const std::vector<NoteKey>& keys, const IndexFile::WordMatchVisit& visit) {
   IndexFile& index = file.Index();
-  found = false;
   if (!index.isOpen()) return Status::Ok();
-  if (index.wordMatches(query, foldDiacritics, key, text, spans, found) != kIndexOk) {
+  if (index.wordMatches(query, foldDiacritics, keys, visit) != kIndexOk) {
     return ReadFailed(index);
   }
   return Status::Ok();

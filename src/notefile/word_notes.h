@@ -22,11 +22,10 @@ void KeepWordIndex(NoteFile& file);
 
 // Inside a read scope of the activated file: every note matching the FTS5 query. A failed read is
 // reported ("The notes could not be read: " and why, caption "Error") and returned.
-Status FindWordsOf(NoteFile& file, std::string_view query, bool foldDiacritics,
+Status FindWordsOf(NoteFile& file, std::string_view query, bool foldDiacritics, bool scored,
                    std::vector<WordHit>& hits);
-// The same for the matches of one note: its text and the (offset, length) pairs of its matches;
-// found false when it matches no longer.
-Status WordMatchesOf(NoteFile& file, std::string_view query, bool foldDiacritics, NoteKey key,
-                     std::string& text, std::vector<std::uint32_t>& spans, bool& found);
+// The same for the matches of the notes under keys (IndexFile::wordMatches).
+Status WordMatchesOf(NoteFile& file, std::string_view query, bool foldDiacritics,
+                     const std::vector<NoteKey>& keys, const IndexFile::WordMatchVisit& visit);
 
 }  // namespace vellix
