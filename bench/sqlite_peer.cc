@@ -104,7 +104,8 @@ std::size_t SqlitePeer::CountLike(const std::string& pattern) {
   std::size_t found = 0;
   for (const std::unique_ptr<PeerFile>& file : files) {
     if (file->like == nullptr) {
-      file->like = file->bare.Prepare("SELECT count(*) FROM notes WHERE ' ' || text || ' ' LIKE ?1");
+      file->like =
+          file->bare.Prepare("SELECT count(*) FROM notes WHERE ' ' || text || ' ' LIKE ?1");
     }
     file->bare.Begin();
     sqlite3_bind_text(file->like, 1, pattern.c_str(), -1, SQLITE_TRANSIENT);

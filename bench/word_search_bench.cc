@@ -101,7 +101,9 @@ void BM_SearchWords(benchmark::State& state) {
   state.counters["hits"] = static_cast<double>(floor.Run(query, 0));
 }
 BENCHMARK(BM_SearchWords)
-    ->Apply([](Registration* b) { OnSets(b, {"query", "page"}, {{0, 1, 2, 3}, {0, 100}}); })
+    ->Apply([](Registration* b) {
+      OnSets(b, {"query", "page"}, {{0, 1, 2, 3}, {0, 100}});
+    })
     ->Unit(benchmark::kMillisecond);
 
 // SAVENOTE of a note over itself (its own text, so the sets stay as they are) in one file of the
@@ -162,13 +164,60 @@ void BM_SaveWithWordIndex(benchmark::State& state) {
     return 1L;
   };
   RunInTurns(state, {{"library",
-                      [&] {
-                        return static_cast<long>(SAVENOTE(request.c_str(), text.c_str()));
-                      }},
+                      [&] { return static_cast<long>(SAVENOTE(request.c_str(), text.c_str())); }},
                      {"save_floor", [&] { return save(true); }},
                      {"save_without_words_floor", [&] { return save(false); }}});
 }
-BENCHMARK(BM_SaveWithWordIndex)->Apply([](Registration* b) { OnSets(b); })->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveWithWordIndex)
+    ->Apply([](Registration* b) { OnSets(b); })
+    ->Unit(benchmark::kMillisecond);
+
+// Building the word index of a file of 50,000 notes (file 0 of the large sets, copied): OPENFILES
+// of the copy after another program left its index behind (its words stamp deleted), which builds
+// it in one transaction, beside OPENFILES of the copy with its index current (open_floor) and the
+// bare FTS5 build of the same texts in one transaction on a second copy, with FTS5's own folding
+// only (fts5_build_floor).
+void BM_BuildWordIndex(benchmark::State& state) {
+  NoteSets& sets = Sets(kLargeSets);
+  const std::string folder = BenchFolder("build");
+  const auto copyOf = [&](const std::string& to) {
+    std::ifstream from(sets.PathOf(0), std::ios::binary);
+    std::ofstream out(to, std::ios::binary);
+    out << from.rdbuf();
+  };
+  copyOf(folder + "/b50");
+  copyOf(folder + "/bare");
+  BareFile stale(folder + "/b50");
+  sqlite3_stmt* forget = stale.Prepare("DELETE FROM note_file_state WHERE name = 'words'");
+  BareFile bare(folder + "/bare");
+  const auto open = [&] {
+    CLOSEFILES(0);
+    ForgetOpenFiles();
+    OpenThroughInterface(folder, "b50");
+    return 1L;
+  };
+  RunInTurns(state,
+             {{"library",
+               [&] {
+                 CLOSEFILES(0);
+                 sqlite3_step(forget);
+                 sqlite3_reset(forget);
+                 return open();
+               }},
+              {"open_floor", open},
+              {"fts5_build_floor", [&] {
+                 bare.Exec("BEGIN IMMEDIATE");
+                 bare.Exec("INSERT INTO note_words(note_words) VALUES('delete-all')");
+                 bare.Exec(
+                     "INSERT INTO note_words(rowid, text, folded) SELECT key, CAST(data AS TEXT), "
+                     "CAST(data AS TEXT) FROM note_records WHERE key <> 0");
+                 bare.Exec("COMMIT");
+                 return 1L;
+               }}});
+  CLOSEFILES(0);
+  ForgetOpenFiles();
+}
+BENCHMARK(BM_BuildWordIndex)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vellix::bench

@@ -220,8 +220,10 @@ ExitStatus RunWordSearch(const SearchOptions& options, const GlobalOptions& glob
   if (options.rank || options.order == "rank") flags |= VX_WORDS_RANKED;
   const bool highlight =
       !options.json && ColorWanted(global.color, STDOUT_FILENO, ProcessEnvironment);
-  WordSearch search(query, passage ? passage->text : std::string(), code.value_or(""), flags,
-                    kPageHits);
+  // Pages as large as one block of the library holds (maxHits 0): each page reads the keys of
+  // every hit in each file, so few large pages cost least; a page past the block's limit still
+  // ends with VX_RESULT_MORE, and nothing is dropped.
+  WordSearch search(query, passage ? passage->text : std::string(), code.value_or(""), flags, 0);
   std::vector<WordHitOfPage> all;  // --json
   std::size_t shown = 0;
   while (!search.Done()) {

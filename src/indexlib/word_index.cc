@@ -348,9 +348,9 @@ Status MatchesOfNotes(OpenNoteFile& file, std::string_view query, bool foldDiacr
   // key), and only the notes among them are read and folded again for their offsets.
   Statement& matches = file.words.matches[table == kTableName ? 0 : 1][foldDiacritics ? 1 : 0];
   if (matches.get() == nullptr) {
-    matches.Define(file.connection, "SELECT n.key, n.data, vx_word_matches(" + bare +
-                                        ", n.data, " + (foldDiacritics ? "1" : "0") + ") FROM " +
-                                        table + " JOIN note_records n ON n.key = " + bare +
+    matches.Define(file.connection, "SELECT n.key, n.data, vx_word_matches(" + bare + ", n.data, " +
+                                        (foldDiacritics ? "1" : "0") + ") FROM " + table +
+                                        " JOIN note_records n ON n.key = " + bare +
                                         ".rowid WHERE " + bare + " MATCH ?1 AND +" + bare +
                                         ".rowid IN (SELECT value FROM json_each(?2))");
   }
@@ -360,8 +360,7 @@ Status MatchesOfNotes(OpenNoteFile& file, std::string_view query, bool foldDiacr
   const std::string filtered = InColumn(query, foldDiacritics);
   StatementUse use(matches);
   use.BindBlob(1, filtered.data(), filtered.size());
-  sqlite3_bind_text(matches.get(), 2, list.c_str(), static_cast<int>(list.size()),
-                    SQLITE_STATIC);
+  sqlite3_bind_text(matches.get(), 2, list.c_str(), static_cast<int>(list.size()), SQLITE_STATIC);
   std::vector<std::uint32_t> spans;
   for (;;) {
     const int code = use.Step();

@@ -206,15 +206,16 @@ VxHandle SearchWords(std::string_view text, std::string_view passage, std::strin
       if (keysOfFile[listed].empty()) continue;
       NoteFile& file = *files[listed].file;
       const NoteFileReadScope scope(file);
-      const Status status = WordMatchesOf(
-          file, query, fold, keysOfFile[listed],
-          [&](std::uint32_t key, std::string_view noteText,
-              const std::vector<std::uint32_t>& spans) {
-            PageHit& hit = read[listed][key];
-            hit.length = static_cast<std::uint32_t>(noteText.size());
-            if (textBytes != 0) hit.text.assign(noteText.substr(0, textBytes));
-            hit.spans = spans;
-          });
+      const Status status = WordMatchesOf(file, query, fold, keysOfFile[listed],
+                                          [&](std::uint32_t key, std::string_view noteText,
+                                              const std::vector<std::uint32_t>& spans) {
+                                            PageHit& hit = read[listed][key];
+                                            hit.length =
+                                                static_cast<std::uint32_t>(noteText.size());
+                                            if (textBytes != 0)
+                                              hit.text.assign(noteText.substr(0, textBytes));
+                                            hit.spans = spans;
+                                          });
       if (!status.ok()) return 0;
     }
     for (std::size_t i = next; i < next + step; ++i) {
