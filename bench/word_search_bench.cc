@@ -106,19 +106,20 @@ BENCHMARK(BM_SearchWords)
     })
     ->Unit(benchmark::kMillisecond);
 
-// SAVENOTE of a note over itself (its own text, so the sets stay as they are) in one file of the
-// sets, beside the bare transaction of that save (the record replaced, the stamp written, synced as
-// the library syncs) with the word index's writes and without them, on a copy of the same file (a
-// write by another connection to the library's file would leave its index behind, to be built
-// again by the next save): what keeping the index costs a save.
+// SAVENOTE of a note with its text and that text with a word more, in turns (so the index
+// changes at every save, and the sets are as they were after an even number of saves), in one
+// file of the sets, beside the bare transaction of that save (the record replaced, the stamp
+// written, synced as the library syncs) with the word index's writes and without them, on a copy of
+// the same file (a write by another connection to the library's file would leave its index behind,
+// to be built again by the next save): what keeping the index costs a save.
 void BM_SaveWithWordIndex(benchmark::State& state) {
   const auto size = static_cast<int>(state.range(0));
   NoteSets& sets = Sets(size);
   sets.Open();
   const SetNote note = SetNotesOf(0, size).front();
   const std::string request = sets.Codes()[0] + " " + note.reference;
-  const std::string& text = note.text;
-  if (SAVENOTE(request.c_str(), text.c_str()) != 1) Fail("SAVENOTE failed");
+  const std::string texts[2] = {note.text, note.text + " amen"};
+  if (SAVENOTE(request.c_str(), texts[0].c_str()) != 1) Fail("SAVENOTE failed");
   const std::string copy = BenchFolder("save" + std::to_string(size)) + "/copy";
   {
     std::ifstream from(sets.PathOf(0), std::ios::binary);
@@ -127,7 +128,7 @@ void BM_SaveWithWordIndex(benchmark::State& state) {
   }
   BareFile bare(copy);
   const NoteKey key = NoteKeyOf(note.first, note.last);
-  const std::string data = text + '\0';
+  const std::string data[2] = {texts[0] + '\0', texts[1] + '\0'};
   sqlite3_stmt* begin = bare.Prepare("BEGIN IMMEDIATE");
   sqlite3_stmt* old = bare.Prepare("SELECT data FROM note_records WHERE key = ?1");
   sqlite3_stmt* store = bare.Prepare(
@@ -145,28 +146,40 @@ void BM_SaveWithWordIndex(benchmark::State& state) {
     sqlite3_reset(statement);
     if (code != SQLITE_DONE && code != SQLITE_ROW) Fail("a floor statement failed");
   };
+  const auto words = [&](sqlite3_stmt* statement, const std::string& text) {
+    sqlite3_bind_int64(statement, 1, key);
+    sqlite3_bind_text(statement, 2, text.c_str(), -1, SQLITE_STATIC);
+    step(statement);
+  };
+  int indexed = 0;  // the text the copy's index holds
+  int stored = 0;   // the text its record holds
   const auto save = [&](bool withWords) {
+    stored = withWords ? 1 - indexed : 1 - stored;
     step(begin);
     sqlite3_bind_int64(old, 1, key);
     step(old);
     sqlite3_bind_int64(store, 1, key);
-    sqlite3_bind_blob(store, 2, data.data(), static_cast<int>(data.size()), SQLITE_STATIC);
+    sqlite3_bind_blob(store, 2, data[stored].data(), static_cast<int>(data[stored].size()),
+                      SQLITE_STATIC);
     step(store);
     if (withWords) {
-      for (sqlite3_stmt* words : {remove, insert}) {
-        sqlite3_bind_int64(words, 1, key);
-        sqlite3_bind_text(words, 2, text.c_str(), -1, SQLITE_STATIC);
-        step(words);
-      }
+      words(remove, texts[indexed]);
+      words(insert, texts[stored]);
+      indexed = stored;
     }
     step(stamp);
     step(commit);
     return 1L;
   };
+  int saved = 0;
   RunInTurns(state, {{"library",
-                      [&] { return static_cast<long>(SAVENOTE(request.c_str(), text.c_str())); }},
+                      [&] {
+                        saved = 1 - saved;
+                        return static_cast<long>(SAVENOTE(request.c_str(), texts[saved].c_str()));
+                      }},
                      {"save_floor", [&] { return save(true); }},
                      {"save_without_words_floor", [&] { return save(false); }}});
+  if (SAVENOTE(request.c_str(), texts[0].c_str()) != 1) Fail("SAVENOTE failed");
 }
 BENCHMARK(BM_SaveWithWordIndex)
     ->Apply([](Registration* b) { OnSets(b); })

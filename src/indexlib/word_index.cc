@@ -273,6 +273,10 @@ Status ChangeWords(OpenNoteFile& file, std::int64_t key, const void* newData,
   }
   FoldedText wordText;
   FoldedText foldedText;
+  const std::string_view text =
+      newData == nullptr
+          ? std::string_view()
+          : NoteTextOfRecord(std::string_view(static_cast<const char*>(newData), length));
   {
     // A contentless table forgets a row only given the texts it was indexed with; they are the
     // stored record's, folded again the same way.
@@ -280,15 +284,15 @@ Status ChangeWords(OpenNoteFile& file, std::int64_t key, const void* newData,
     old.BindInteger(1, key);
     int code = old.Step();
     if (code == SQLITE_ROW) {
-      const std::string text(NoteTextOfRecord(old.Blob(2)));
+      const std::string oldText(NoteTextOfRecord(old.Blob(2)));
+      // A note saved with the text it has (an editor's save of an unchanged note) keeps its words.
+      if (newData != nullptr && oldText == text) return Status::Ok();
       StatementUse remove(words.remove);
-      code = StepWithWords(remove, key, text, wordText, foldedText);
+      code = StepWithWords(remove, key, oldText, wordText, foldedText);
     }
     if (code != SQLITE_DONE) return file.connection.Failure(code, "index the words of");
   }
   if (newData == nullptr) return Status::Ok();
-  const std::string_view text =
-      NoteTextOfRecord(std::string_view(static_cast<const char*>(newData), length));
   StatementUse add(words.insert);
   const int code = StepWithWords(add, key, text, wordText, foldedText);
   if (code != SQLITE_DONE) return file.connection.Failure(code, "index the words of");

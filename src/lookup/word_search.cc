@@ -22,7 +22,6 @@
 namespace vellix {
 namespace {
 
-constexpr std::string_view kSearchWords = "VxSearchWords";
 constexpr std::string_view kWholeCanon = "Gen 1:1-Rev 22:21";
 constexpr std::size_t kPositionSize = sizeof(VxWordPosition);
 

@@ -253,6 +253,29 @@ TEST_F(WordSearchTest, AQueryThatCannotBeReadSaysWhatIsWrong) {
                                "VxWordPosition of at least 24."});
 }
 
+// The index follows every writing call: a save over a note (with the same text or another), a
+// delete, the conditional calls and a batch.
+TEST_F(WordSearchTest, EveryWritingCallKeepsTheWordsOfItsNotes) {
+  const auto count = [](const char* query) { return Search(query).hits.size(); };
+  Save("ABC", "Gen 1:1", "grace and peace");
+  Save("ABC", "Gen 1:1", "grace and peace");
+  EXPECT_EQ(count("grace"), 1u);
+  Save("ABC", "Gen 1:1", "mercy");
+  EXPECT_EQ(count("grace"), 0u);
+  EXPECT_EQ(count("mercy"), 1u);
+  EXPECT_EQ(VxSaveNoteIf("ABC Gen 1:1", "mercy", "light"), VX_CHANGE_SAVED);
+  EXPECT_EQ(count("mercy"), 0u);
+  EXPECT_EQ(count("light"), 1u);
+  const VxNoteToSave batch[] = {{"ABC Gen 1:2", "light again"}, {"ABC Gen 1:1", "darkness"}};
+  EXPECT_EQ(VxSaveNotes(batch, 2), 2u);
+  EXPECT_EQ(count("light"), 1u);
+  EXPECT_EQ(count("darkness"), 1u);
+  EXPECT_EQ(VxDeleteNoteIf("ABC Gen 1:1", "darkness"), VX_CHANGE_DELETED);
+  Delete("ABC", "Gen 1:2");
+  EXPECT_EQ(count("darkness light"), 0u);
+  EXPECT_EQ(Search("darkness light", VX_WORDS_ANY).hits.size(), 0u);
+}
+
 // Runs SQL on the closed note file as the sqlite3 shell would.
 void RunSql(const std::string& path, const std::string& sql) {
   sqlite3* db = nullptr;
