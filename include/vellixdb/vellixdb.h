@@ -694,6 +694,11 @@ VX_EXPORT void VxSetQuitHandler(VxQuitHandler handler, void *user);
  * Windows-1252 (Latin-1), so a Latin-1 "Ägypten" is found by "ägypten"; offsets still count the
  * bytes as stored.
  *
+ * VxSearchNotes and VxSearchNotesPage without VX_SEARCH_MATCH_CASE fold case by the same Unicode
+ * folding (not A-Z alone), the note and its search text each read as above, so that both searches
+ * agree on what ignoring case means; their match offsets still count the note's bytes. A text of
+ * ASCII alone folds as before. FINDTEXT folds A-Z alone, as described above.
+ *
  * Diacritics are kept by default: "schon" does not find "schön", "año" not "ano", and in Hebrew
  * and Greek the points and accents that tell words apart stay. VX_WORDS_FOLD_DIACRITICS folds
  * them: the combining marks of Latin, Greek and Cyrillic, the points and cantillation of Hebrew
