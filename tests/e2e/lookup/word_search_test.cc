@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lookup_fixture.h"
+#include "support/private_mount.h"
 
 namespace vellix {
 namespace {
@@ -328,6 +329,28 @@ TEST_F(WordSearchTest, AFileWithoutTheWordIndexGetsItAtItsFirstSearch) {
   sqlite3_close(db);
   ASSERT_EQ(OPENFILES(host.Window()), 1);
   EXPECT_EQ(Search("grace").hits.size(), 1u);
+}
+
+// A file the library can only read, whose index another program left behind or never made, is
+// searched through an index of its notes made in memory for the search: the answer is the notes'.
+TEST_F(WordSearchTest, AReadOnlyFileWhoseIndexIsBehindIsSearchedByItsNotes) {
+  Save("ABC", "Gen 1:1", "grace");
+  for (const char* sql :
+       {"UPDATE note_records SET data = CAST('mercy' || char(0) AS BLOB) WHERE key = 65537;",
+        "DROP TABLE note_words;"}) {
+    SCOPED_TRACE(sql);
+    ASSERT_EQ(CLOSEFILES(0), 1);
+    RunSql(folder.NotePath("abc"), sql);
+    PrivateMount readOnly(folder.NotePath("abc"), PrivateMount::Kind::kReadOnly);
+    if (!readOnly.ok()) GTEST_SKIP() << readOnly.why();
+    ASSERT_EQ(OPENFILES(host.Window()), 1);
+    EXPECT_EQ(Search("mercy").hits.size(), 1u);
+    EXPECT_TRUE(Search("grace").hits.empty());
+    EXPECT_EQ(Search("merc*").hits.size(), 1u);
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.Texts().front();
+    ASSERT_EQ(CLOSEFILES(0), 1);
+  }
+  ASSERT_EQ(OPENFILES(host.Window()), 1);
 }
 
 }  // namespace
