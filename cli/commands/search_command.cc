@@ -151,7 +151,7 @@ bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0
 void PrintWordHit(std::ostream& out, const WordHitOfPage& hit, bool highlight) {
   out << PrintableText(hit.code) << ' ' << PrintableText(hit.ref) << ':';
   const std::string_view text = hit.text;
-  if (hit.matches.empty() || hit.matches[0].first > text.size()) {
+  if (hit.matches.empty() || hit.matches[0].first >= text.size()) {
     out << '\n' << std::flush;
     return;
   }

@@ -712,6 +712,7 @@ VX_EXPORT void VxSetQuitHandler(VxQuitHandler handler, void *user);
  *   "The word search <query> has a quote that is not closed: a phrase is written "like this"."
  *   "The word search <query> has a * that does not end a word: a prefix is written work*."
  *   "The word search <query> excludes words only: it needs a word to find."
+ *   "The word search <query> ends in NOT: NOT is followed by the word it excludes."
  *   "The word search <query> has <word>, which holds no letter or digit."
  *   "The word search <query> is longer than 255 bytes."
  * and as VxSearchNotes, when a file fails a read ("The notes could not be read: <why>", also when

@@ -90,6 +90,10 @@ bool TranslateWordQuery(std::string_view text, bool anyWord, bool foldDiacritics
     }
     terms.push_back(term);
   }
+  if (excludeNext) {
+    why = named + " ends in NOT: NOT is followed by the word it excludes.";
+    return false;
+  }
   std::string included;
   std::string excluded;
   FoldedText folded;

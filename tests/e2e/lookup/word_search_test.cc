@@ -236,6 +236,9 @@ TEST_F(WordSearchTest, AQueryThatCannotBeReadSaysWhatIsWrong) {
        "written work*."},
       {"*", "The word search \"*\" has a * that does not end a word: a prefix is written work*."},
       {"-law", "The word search \"-law\" excludes words only: it needs a word to find."},
+      {"grace NOT",
+       "The word search \"grace NOT\" ends in NOT: NOT is followed by the word it "
+       "excludes."},
       {"grace ...", "The word search \"grace ...\" has \"...\", which holds no letter or digit."},
       {std::string(256, 'a'),
        "The word search \"" + std::string(60, 'a') + "\"... is longer than 255 bytes."},
