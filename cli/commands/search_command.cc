@@ -265,7 +265,13 @@ ExitStatus RunSearch(const SearchOptions& options, const GlobalOptions& global,
     if (!passage) return refused;
   }
   WarnOfSharedCodes("search", sets, code, streams.err);
-  if (!options.substring) return RunWordSearch(options, global, code, passage, session, streams);
+  if (!options.substring) {
+    if (options.matchCase) {
+      streams.err << "vellix search: --case needs --substring: the word search always folds case\n";
+      return ExitStatus::kUsage;
+    }
+    return RunWordSearch(options, global, code, passage, session, streams);
+  }
   std::set<std::string> sharedCodes;
   for (const NoteSetSummary* set : SetsBehindTheirCode(sets)) {
     if (set->code) sharedCodes.insert(*set->code);

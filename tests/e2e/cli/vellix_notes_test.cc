@@ -224,6 +224,7 @@ const CommandCase kReadingCases[] = {
      R"("matches":[{"offset":13,"length":5}],"text":"Let there be light"}]})"
      "\n",
      ""},
+    {"SearchWordsWithCase", {"search", "--case", "light"}, kUsage, "", "--case needs --substring"},
     {"Search",
      {"search", "--substring", "beginning"},
      kSuccess,
