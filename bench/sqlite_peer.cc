@@ -100,6 +100,24 @@ SqlitePeer::SqlitePeer(const NoteSets& sets) : codes(sets.Codes()) {
   }
 }
 
+std::size_t SqlitePeer::CountLike(const std::string& pattern) {
+  std::size_t found = 0;
+  for (const std::unique_ptr<PeerFile>& file : files) {
+    if (file->like == nullptr) {
+      file->like =
+          file->bare.Prepare("SELECT count(*) FROM notes WHERE ' ' || text || ' ' LIKE ?1");
+    }
+    file->bare.Begin();
+    sqlite3_bind_text(file->like, 1, pattern.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(file->like) == SQLITE_ROW) {
+      found += static_cast<std::size_t>(sqlite3_column_int64(file->like, 0));
+    }
+    sqlite3_reset(file->like);
+    file->bare.Commit();
+  }
+  return found;
+}
+
 std::size_t SqlitePeer::NotesOfPassage(PeerForm form, VerseIndex first, VerseIndex last,
                                        bool withTexts, PassageAnswer& answer,
                                        TextMatcher* matcher) {

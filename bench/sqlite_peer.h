@@ -43,6 +43,10 @@ class SqlitePeer {
                              PassageAnswer& answer, TextMatcher* matcher = nullptr);
   const std::vector<VxVerseMark>& MarksOf(PeerForm form, ChapterMarks& marks);
 
+  // The notes of every file whose text matches an SQL LIKE pattern (a scan of every text, LIKE's
+  // ASCII-only case folding), each file in one read transaction.
+  std::size_t CountLike(const std::string& pattern);
+
   // Times both plans of each form on ask (one of the questions above, the form given), each after
   // a run that warms it, and keeps the faster for the questions that follow.
   void Choose(const std::function<void(PeerForm)>& ask);
@@ -55,6 +59,7 @@ class SqlitePeer {
     // By form and plan: first, last of the overlapping notes, and with their texts.
     std::array<std::array<sqlite3_stmt*, 2>, 2> keys;
     std::array<std::array<sqlite3_stmt*, 2>, 2> texts;
+    sqlite3_stmt* like = nullptr;  // CountLike's, prepared at its first use
   };
   sqlite3_stmt* Query(PeerFile& file, PeerForm form, bool withTexts) const;
 

@@ -16,6 +16,7 @@
 #include "host/note_set_codes.h"
 #include "host/passage_notes.h"
 #include "host/search_interruption.h"
+#include "host/word_search.h"
 #include "process/environment.h"
 #include "text/json_writer.h"
 #include "text/match_line.h"
@@ -34,6 +35,11 @@ struct SearchOptions {
   std::optional<std::string> passage;
   bool matchCase = false;
   bool json = false;
+  bool substring = false;       // the old search of a text as it stands
+  bool rank = false;            // best match first
+  std::string order = "bible";  // or "rank"
+  bool anyWord = false;
+  bool foldDiacritics = false;
 };
 
 struct FoundNote {
@@ -138,6 +144,107 @@ void PrintJson(std::ostream& out, const SearchOptions& options, const std::vecto
   out << '\n';
 }
 
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The line of the first match, at most kMatchContext bytes on either side of it (never inside a
+// UTF-8 sequence), with every match in it highlighted.
+void PrintWordHit(std::ostream& out, const WordHitOfPage& hit, bool highlight) {
+  out << PrintableText(hit.code) << ' ' << PrintableText(hit.ref) << ':';
+  const std::string_view text = hit.text;
+  if (hit.matches.empty() || hit.matches[0].first >= text.size()) {
+    out << '\n' << std::flush;
+    return;
+  }
+  const std::size_t first = hit.matches[0].first;
+  std::size_t begin = text.rfind('\n', first == 0 ? 0 : first - 1);
+  begin = (begin == std::string_view::npos || first == 0) ? 0 : begin + 1;
+  if (text[begin] == '\n') ++begin;
+  std::size_t end = std::min(text.find('\n', first), text.size());
+  const bool cutBefore = first - begin > kMatchContext;
+  if (cutBefore) {
+    begin = first - kMatchContext;
+    while (begin < first && IsContinuation(text[begin])) ++begin;
+  }
+  const std::size_t firstEnd = std::min<std::size_t>(first + hit.matches[0].second, text.size());
+  const bool cutAfter = end > firstEnd && end - firstEnd > 2 * kMatchContext;
+  if (cutAfter) {
+    end = firstEnd + 2 * kMatchContext;
+    while (end > firstEnd && IsContinuation(text[end])) --end;
+  }
+  if (end > begin && text[end - 1] == '\r') --end;
+  out << ' ' << (cutBefore ? kCutMark : "");
+  std::size_t at = begin;
+  for (const auto& [offset, length] : hit.matches) {
+    if (offset + length <= at || offset >= end) continue;
+    const std::size_t from = std::max<std::size_t>(offset, at);
+    const std::size_t to = std::min<std::size_t>(offset + length, end);
+    out << PrintableText(text.substr(at, from - at));
+    if (highlight) out << kHighlightStart;
+    out << PrintableText(text.substr(from, to - from));
+    if (highlight) out << kHighlightEnd;
+    at = to;
+  }
+  out << PrintableText(text.substr(at, end - at)) << (cutAfter ? kCutMark : "") << '\n'
+      << std::flush;
+}
+
+// {"search":"grace","mode":"words","hits":[{"code":"MYN","ref":"John 1:16","score":-1.2,
+//  "matches":[{"offset":0,"length":5}],"text":"grace for grace"}]}
+void PrintWordJson(std::ostream& out, const std::string& query,
+                   const std::vector<WordHitOfPage>& hits) {
+  JsonWriter json(out);
+  json.BeginObject().Key("search").String(query).Key("mode").String("words").Key("hits");
+  json.BeginArray();
+  for (const WordHitOfPage& hit : hits) {
+    json.BeginObject().Key("code").String(hit.code).Key("ref").String(hit.ref);
+    json.Key("score").Number(hit.score).Key("matches").BeginArray();
+    for (const auto& [offset, length] : hit.matches) {
+      json.BeginObject().Key("offset").Number(offset).Key("length").Number(length).EndObject();
+    }
+    json.EndArray().Key("text").String(hit.text).EndObject();
+  }
+  json.EndArray().EndObject();
+  out << '\n';
+}
+
+// The word search (the default): VxSearchWords page after page, each page printed before the next
+// is asked for.
+ExitStatus RunWordSearch(const SearchOptions& options, const GlobalOptions& global,
+                         const std::optional<std::string>& code,
+                         const std::optional<Passage>& passage, const NoteSession& session,
+                         const CommandStreams& streams) {
+  const std::string query = SearchedText(options);
+  std::uint16_t flags = 0;
+  if (options.anyWord) flags |= VX_WORDS_ANY;
+  if (options.foldDiacritics) flags |= VX_WORDS_FOLD_DIACRITICS;
+  if (options.rank || options.order == "rank") flags |= VX_WORDS_RANKED;
+  const bool highlight =
+      !options.json && ColorWanted(global.color, STDOUT_FILENO, ProcessEnvironment);
+  // Pages as large as one block of the library holds (maxHits 0): each page reads the keys of
+  // every hit in each file, so few large pages cost least; a page past the block's limit still
+  // ends with VX_RESULT_MORE, and nothing is dropped.
+  WordSearch search(query, passage ? passage->text : std::string(), code.value_or(""), flags, 0);
+  std::vector<WordHitOfPage> all;  // --json
+  std::size_t shown = 0;
+  while (!search.Done()) {
+    std::optional<WordPage> page = search.NextPage();
+    if (!page) return ExitStatus::kFailure;  // the library has said why
+    shown += page->hits.size();
+    if (options.json) {
+      all.insert(all.end(), std::make_move_iterator(page->hits.begin()),
+                 std::make_move_iterator(page->hits.end()));
+    } else {
+      for (const WordHitOfPage& hit : page->hits) PrintWordHit(streams.out, hit, highlight);
+    }
+  }
+  if (options.json) PrintWordJson(streams.out, query, all);
+  if (shown == 0 && !session.LockedSetLeftOut()) {
+    streams.err << "vellix search: no note holds the words " << QuotedText(query) << '\n';
+    return ExitStatus::kNothingFound;
+  }
+  return ExitStatus::kSuccess;
+}
+
 ExitStatus RunSearch(SearchOptions& options, const GlobalOptions& global,
                      const NoteSession& session, const CommandStreams& streams) {
   const std::vector<NoteSetSummary> sets = session.NoteSets();
@@ -166,6 +273,13 @@ ExitStatus RunSearch(SearchOptions& options, const GlobalOptions& global,
     options.words = std::move(words);
   }
   WarnOfSharedCodes("search", sets, code, streams.err);
+  if (!options.substring) {
+    if (options.matchCase) {
+      streams.err << "vellix search: --case needs --substring: the word search always folds case\n";
+      return ExitStatus::kUsage;
+    }
+    return RunWordSearch(options, global, code, passage, session, streams);
+  }
   std::set<std::string> sharedCodes;
   for (const NoteSetSummary* set : SetsBehindTheirCode(sets)) {
     if (set->code) sharedCodes.insert(*set->code);
@@ -236,25 +350,40 @@ void AddSearchCommand(CLI::App& app, CommandChoice& choice, const GlobalOptions&
       });
   search
       ->add_option("TEXT", options->words,
-                   "The text to find, as it stands (no patterns); with several, a note must hold "
-                   "every one")
+                   "The words to find: every one must occur (--any: one of them); work* is a "
+                   "prefix, \"in the beginning\" a phrase, -law or NOT law excludes; with "
+                   "--substring the text as it stands")
       ->required();
+  search->add_flag("--substring", options->substring,
+                   "Find the text as it stands, inside words too (no patterns)");
+  search->add_flag("--rank", options->rank, "Best matches first (the same as --order rank)");
+  search->add_option("--order", options->order, "bible (the default) or rank")
+      ->check(CLI::IsMember({"bible", "rank"}));
+  search->add_flag("--any", options->anyWord, "A note holding any one of the words is a hit");
+  search->add_flag("--fold-diacritics", options->foldDiacritics,
+                   "Letters with and without diacritics match (a finds á, Hebrew points and "
+                   "Greek accents are ignored)");
   search->add_option("--code", options->code, "Search the note set with this code (or name) only");
   search->add_option("--passage", options->passage,
                      "Search the notes inside or overlapping this passage only (Rom 8)");
   search->add_flag("--case", options->matchCase,
-                   "Letters must match in case (by default a-z match A-Z)");
+                   "With --substring: letters must match in case (by default case folds, in "
+                   "every script)");
   search->add_flag("--json", options->json,
-                   "Write a JSON object: search, hits (code, ref, position, line), stopped");
+                   "Write a JSON object: search, mode, hits (code, ref, score, matches with "
+                   "offset and length in bytes, text); with --substring: search, hits (code, "
+                   "ref, position, line), stopped");
   search->footer(
       "Examples:\n"
       "  vellix search beginning           MYN Genesis 1:1-5: In the beginning\n"
-      "  vellix search --code MYN 'Word'\n"
-      "  vellix search --case --json God\n"
       "  vellix search light darkness      notes that hold both words\n"
-      "  vellix search --passage 'Gen 1' light\n"
-      "The match is highlighted on a terminal (not with NO_COLOR set; --color=always|never\n"
-      "decides). Ctrl-C stops a long search and keeps what was found.\n"
+      "  vellix search 'work*'             work, works, workmanship\n"
+      "  vellix search '\"in the beginning\"' --rank\n"
+      "  vellix search grace NOT law --passage Rom\n"
+      "  vellix search --fold-diacritics μακαριος\n"
+      "  vellix search --substring --case --json God\n"
+      "Every match is highlighted on a terminal (not with NO_COLOR set; --color=always|never\n"
+      "decides). With --substring, Ctrl-C stops a long search and keeps what was found.\n"
       "Exit status: 0 found, 1 nothing found or PASSAGE names no passage, 2 usage error, 3\n"
       "failure (unknown CODE), 130 stopped by Ctrl-C.");
 }

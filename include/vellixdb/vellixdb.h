@@ -912,6 +912,107 @@ typedef struct VxSetVerseMark {
    the marks of a verse are VxMarksOfChapter's. Returns the block, or 0 when book and chapter name
    no chapter (no box) or on a failure (a box). */
 VX_EXPORT VxHandle VxMarksOfChapterBySet(uint16_t book, uint16_t chapter, const char *code);
+/* ==== Word search ================================================================================
+ * Whole words of the notes, found through the word index each note file keeps (an FTS5 index
+ * beside the notes, written in the same transaction as every change of a note text, so it is never
+ * behind them; see docs/file-format.md). Reads only, as the passage calls do.
+ *
+ * A query is words between blanks, each of which a hit must hold (VX_WORDS_ANY: at least one):
+ *   grace              the word "grace", in any case ("Grace", "GRACE")
+ *   work*              a word that begins with "work" ("work", "works", "workmanship")
+ *   "in the beginning" the words next to each other in that order; "in the beg*" ends in a prefix
+ *   -law or NOT law    no hit holds "law"; a query needs at least one word that is not excluded
+ * A word is a run of letters, digits and marks (the points of Hebrew, the vowel signs of Tamil):
+ * other characters (punctuation, blanks) part words, so "don't" is the phrase "don t". Words
+ * compare under Unicode case folding, the same for every script with case ("Μακάριος" is
+ * "μακάριος", "ÄGYPTEN" is "ägypten"), and in their canonical decomposition ("é" typed as one
+ * character or as "e" and U+0301 is the same). A note text that is not valid UTF-8 is read as
+ * Windows-1252 (Latin-1), so a Latin-1 "Ägypten" is found by "ägypten"; offsets still count the
+ * bytes as stored.
+ *
+ * VxSearchNotes and VxSearchNotesPage without VX_SEARCH_MATCH_CASE fold case by the same Unicode
+ * folding (not A-Z alone), the note and its search text each read as above, so that both searches
+ * agree on what ignoring case means; their match offsets still count the note's bytes. A text of
+ * ASCII alone folds as before. FINDTEXT folds A-Z alone, as described above.
+ *
+ * Diacritics are kept by default: "schon" does not find "schön", "año" not "ano", and in Hebrew
+ * and Greek the points and accents that tell words apart stay. VX_WORDS_FOLD_DIACRITICS folds
+ * them: the combining marks of Latin, Greek and Cyrillic, the points and cantillation of Hebrew
+ * and the vowel marks of Arabic are left out on both sides ("μακαριος" finds "μακάριος",
+ * "בראשית" finds "בְּרֵאשִׁית"). The vowel signs and viramas of Indic scripts such as Tamil are
+ * part of the word and never folded. Folding merges distinct words, which is why it is asked for,
+ * not given.
+ *
+ * A query that cannot be read fails with a box that says what is wrong, caption "Error":
+ *   "The word search <query> holds no word."
+ *   "The word search <query> has a quote that is not closed: a phrase is written "like this"."
+ *   "The word search <query> has a * that does not end a word: a prefix is written work*."
+ *   "The word search <query> excludes words only: it needs a word to find."
+ *   "The word search <query> ends in NOT: NOT is followed by the word it excludes."
+ *   "The word search <query> has <word>, which holds no letter or digit."
+ *   "The word search <query> is longer than 255 bytes."
+ * and as VxSearchNotes, when a file fails a read ("The notes could not be read: <why>", also when
+ * the SQLite library in use was built without FTS5, which the word search needs), or with
+ * "The word search position holds <size> bytes; VxSearchWords needs a VxWordPosition of at least
+ * 24.", or the block cannot be had ("GlobalAlloc Error in VxSearchWords", "GlobalLock Error in
+ * VxSearchWords"), or memory runs out ("Memory Allocation Error in VxSearchWords"). */
+enum VxWordFlag {
+  VX_WORDS_ANY = 1,             /* a note holding any of the words is a hit, not only every one */
+  VX_WORDS_FOLD_DIACRITICS = 2, /* diacritics fold, as above */
+  VX_WORDS_RANKED = 4 /* best first by bm25, ties in Bible order; without it Bible order */
+};
+
+/* Where a paged word search stands: the place of the last hit given, in the search's order. A host
+   sets size and leaves the rest 0 for the first page. */
+typedef struct VxWordPosition {
+  uint32_t size;       /* sizeof(VxWordPosition) as the host was built with; at least 24 */
+  uint16_t firstVerse; /* the first verse of the last hit given; 0 before the first page */
+  uint16_t lastVerse;  /* its last verse */
+  uint32_t file;       /* the place of its file among the open files, as in VxSearchPosition */
+  uint32_t given;      /* the hits given so far by the pages before, 0 for the first */
+  double score;        /* VX_WORDS_RANKED: the score of the last hit given */
+} VxWordPosition;
+
+/* One match in a note: a byte offset into the note's whole text and a length in bytes. */
+typedef struct VxWordMatch {
+  uint32_t offset;
+  uint32_t length;
+} VxWordMatch;
+
+/* One hit of VxSearchWords. */
+typedef struct VxWordHit {
+  VxNoteRecord note;      /* as VxSearchNotes gives it; matchOffset the first match's offset */
+  uint32_t matchesOffset; /* from the block's start: matchCount VxWordMatch, by offset, disjoint */
+  uint32_t matchCount;    /* every match in the whole text, also past the textBytes given */
+  double score;           /* VX_WORDS_RANKED: the note's bm25 score in its file, lower is a
+                             better match; 0 in Bible order */
+} VxWordHit;
+
+/* The notes of every open file (code NULL or "") or of the set with that code that overlap the
+   passage (NULL or "": the whole canon) and whose text matches the query (above), in Bible order
+   (by first verse, then last verse, then the file's place among the open files) or with
+   VX_WORDS_RANKED best first (by score, then that order); a block of a VxResultHeader and one
+   VxWordHit per hit (recordSize sizeof(VxWordHit)), each with the byte offset and length of every
+   match in its note and, with textBytes as VxNotesOfPassage takes it, its text. The summary
+   record and keys that name no passage are never searched.
+   Pages. The hits after *position in the order, at most maxHits of them (0: as many as one block
+   holds); *position then holds the place of the page's last hit and the count given, and
+   VX_RESULT_MORE is set when another hit follows. Called again with the same arguments and
+   position until a page lacks VX_RESULT_MORE, it gives every hit once, in order, as long as the
+   files do not change between pages; a note saved between pages shows on a later page when its
+   place is after the position. In ranked order a change between pages may also move the scores of
+   other notes (bm25 weighs each word by how many notes hold it), so a hit may then be given twice
+   or not at all. A NULL position reads as the first page's and receives nothing.
+   Cost. Each file answers from its word index: the work grows with the notes that hold the words,
+   not with the notes of the file, and an absent word costs a lookup in each file. A file whose
+   index is missing or behind (made by an earlier release, written by another program) has it built
+   first, once, in a write transaction of its own; one that cannot be written then (read-only, or
+   locked) is indexed afresh for the search in memory, which reads all its notes, and is kept so
+   until the file changes.
+   Returns the block, or 0 on a failure (above). */
+VX_EXPORT VxHandle VxSearchWords(const char *query, const char *passage, const char *code,
+                                 uint16_t flags, uint32_t textBytes, uint32_t maxHits,
+                                 VxWordPosition *position);
 
 #ifdef __cplusplus
 }

@@ -6,6 +6,7 @@
 #include "exports/call_guard.h"
 #include "lookup/passage_lookup.h"
 #include "lookup/passage_search.h"
+#include "lookup/word_search.h"
 #include "vellixdb/vellixdb.h"
 
 using namespace vellix;
@@ -41,6 +42,15 @@ VX_EXPORT VxHandle VxSearchNotesPage(const char *text, const char *passage, cons
   return GuardMemory("Memory Allocation Error in VxSearchNotesPage", 0, VxHandle{0}, [&] {
     return SearchNotesPage(CallerText(text), CallerText(passage), CallerText(code), flags,
                            textBytes, maxHits, position);
+  });
+}
+
+VX_EXPORT VxHandle VxSearchWords(const char *query, const char *passage, const char *code,
+                                 uint16_t flags, uint32_t textBytes, uint32_t maxHits,
+                                 VxWordPosition *position) {
+  return GuardMemory("Memory Allocation Error in VxSearchWords", 0, VxHandle{0}, [&] {
+    return SearchWords(CallerText(query), CallerText(passage), CallerText(code), flags, textBytes,
+                       maxHits, position);
   });
 }
 

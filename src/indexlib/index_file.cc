@@ -10,6 +10,7 @@
 #include "indexlib/index_key.h"
 #include "indexlib/new_note_file.h"
 #include "indexlib/note_history.h"
+#include "indexlib/word_index.h"
 
 namespace vellix {
 namespace {
@@ -41,6 +42,7 @@ Status ReadOpenState(OpenNoteFile& file) {
   status = connection.QueryInteger("PRAGMA user_version", "read", schemaVersion);
   if (status.ok()) status = CheckNoteFileSchema(connection, file.hasSchemaAdditions);
   file.hasHistory = status.ok() && HasHistoryTable(connection);
+  if (status.ok()) file.words.present = HasWordTables(connection);
   if (status.ok() && file.hasSchemaAdditions) {
     status = file.statements.PrepareStamp(connection);
     bool holds = false;

@@ -41,6 +41,12 @@ enum IndexResult : int {
   kIndexEntryExists = 6,  // add: the entry (key, ref) exists already
 };
 
+// A note whose text matches a word query: its key and its bm25 score (lower is better).
+struct WordHit {
+  std::uint32_t key = 0;
+  double score = 0;
+};
+
 // The file block of one note file: the open database, the current entry, the status byte.
 //
 // The current entry is the one the last successful find, first, next or add reached: currentKey()
@@ -196,6 +202,35 @@ class IndexFile {
   // file in this transaction, so its commit stamps the file even though writtenElsewhere() was
   // true. Ignored outside a write transaction.
   void markFileExamined() noexcept;
+
+  // The word index (docs/file-format.md, "The word index"): FTS5 tables that every write
+  // transaction of this library keeps in step with the note texts, building them afresh first when
+  // they are missing or another program has written the file since. Whether they are missing or
+  // behind as last read (at open, at the begin of each write transaction, at each word search)
+  // while this SQLite has FTS5 to build them; a write transaction that commits mends it.
+  bool wordIndexBehind() const noexcept;
+  // Whether the file holds the word index's tables, current or not.
+  bool hasWordIndex() const noexcept;
+  // Inside the caller's write transaction: makes the word index when the file has none and fills
+  // it when it is behind, so the commit leaves it whole. kIndexFailed outside one.
+  int buildWordIndex() noexcept;
+  // Inside the caller's read scope: appends every note (key above 0, below 2^32) whose text
+  // matches the FTS5 query, with diacritics folded or not. An index that is behind is not used:
+  // the notes are then indexed afresh in the connection's temporary database (kept while the file
+  // does not change), so the answer is always the notes' own. kIndexFailed when this SQLite has
+  // no FTS5, or on a failed read.
+  // The scores are bm25's only when scored (ranking costs a read of each hit's statistics);
+  // otherwise 0.
+  int findWords(std::string_view query, bool foldDiacritics, bool scored,
+                std::vector<WordHit>& hits) noexcept;
+  // The same query in the notes under keys: calls visit(key, text, spans) for each of them that
+  // matches, with its text as GETNOTE reads it and the byte offset and length of each match in
+  // that text, in order and without overlaps, as pairs in spans (valid during the call). One pass
+  // over the query's matches, whatever the number of keys. visit must not use this file.
+  using WordMatchVisit = std::function<void(std::uint32_t key, std::string_view text,
+                                            const std::vector<std::uint32_t>& spans)>;
+  int wordMatches(std::string_view query, bool foldDiacritics,
+                  const std::vector<std::uint32_t>& keys, const WordMatchVisit& visit) noexcept;
 
   // What callers read in the file block.
   const void* currentKey() const noexcept;

@@ -13,6 +13,7 @@
 #include "indexlib/index_statements.h"
 #include "indexlib/note_history_statements.h"
 #include "indexlib/sqlite_connection.h"
+#include "indexlib/word_index.h"
 
 namespace vellix {
 
@@ -46,10 +47,13 @@ struct OpenNoteFile {
   bool writtenElsewhere = true;
   bool stampHolds = false;
   std::uint32_t changeCounterAtBegin = 0;
+  // The word index and its statements (word_index.h); its stamp is read with the one above.
+  WordIndexState words;
 };
 
 // Whether the stamp of the file matches its change counter, and the counter, read in the caller's
-// transaction, which holds a lock on the file. A file without the stamp table never matches.
+// transaction, which holds a lock on the file. A file without the stamp table never matches. The
+// words stamp is read by the same statement into file.words.current.
 Status ReadStamp(OpenNoteFile& file, bool& holds, std::uint32_t& counter);
 
 // Reads the largest record reference of the file into file.largestRef, never lowering it, and

@@ -189,6 +189,11 @@ int IndexFile::csave(int index, const void* key, std::uint32_t, const void* data
     if (index != kNoteIndex) return BadArgument(d, "save", index, "only note records are saved");
     if (key == nullptr) return BadArgument(d, "save", index, "no key");
     if (data == nullptr && length != 0) return BadArgument(d, "save", index, "no data");
+    // The word index changes with the text, in the same transaction.
+    if (d.transaction == Database::Transaction::kWrite) {
+      Status words = ChangeWords(*d.open, NoteKeyValue(key), data, length);
+      if (!words.ok()) return d.Fail(kIndexFailed, std::move(words));
+    }
     StatementUse use(d.open->statements.noteRecords.store);
     use.BindInteger(1, NoteKeyValue(key));
     int code = use.BindBlob(2, data, length);
@@ -218,6 +223,10 @@ int IndexFile::remove(int index, const void* key, std::uint32_t ref) noexcept {
         }
       }
     }
+    if (index == kNoteIndex && d.transaction == Database::Transaction::kWrite) {
+      Status words = ChangeWords(*d.open, NoteKeyValue(key), nullptr, 0);
+      if (!words.ok()) return d.Fail(kIndexFailed, std::move(words));
+    }
     StatementUse use(d.open->statements.Of(index).remove);
     use.BindInteger(1, KeyOf(index, key));
     // A note record has one entry per key; its reference is not looked at.
@@ -235,11 +244,18 @@ Status ReadStamp(OpenNoteFile& file, bool& holds, std::uint32_t& counter) {
   holds = false;
   if (!file.hasSchemaAdditions) return Status::Ok();
   std::int64_t stamp = -1;
+  std::int64_t wordsStamp = -1;
   {
     StatementUse use(file.statements.readStamp);
     const int code = use.Step();
     if (code == SQLITE_ROW) {
-      stamp = use.Integer(0);
+      const auto valueOr = [&](int column) {
+        return sqlite3_column_type(file.statements.readStamp.get(), column) == SQLITE_NULL
+                   ? std::int64_t{-1}
+                   : use.Integer(column);
+      };
+      stamp = valueOr(0);
+      wordsStamp = valueOr(1);
     } else if (code != SQLITE_DONE) {
       return file.connection.Failure(code, "read");
     }
@@ -247,6 +263,7 @@ Status ReadStamp(OpenNoteFile& file, bool& holds, std::uint32_t& counter) {
   Status status = file.connection.ReadChangeCounter(counter);
   if (!status.ok()) return status;
   holds = stamp == counter;
+  SetWordsCurrent(file.words, file.words.present, wordsStamp, counter);
   return Status::Ok();
 }
 

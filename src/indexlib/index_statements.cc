@@ -98,7 +98,10 @@ Status IndexStatements::Prepare(const SqliteConnection& connection) {
 Status IndexStatements::PrepareStamp(const SqliteConnection& connection) {
   return DefineAll(
       connection,
-      {{"SELECT value FROM note_file_state WHERE name = 'written'", &readStamp},
+      {{"SELECT max(CASE name WHEN 'written' THEN value END),"
+        " max(CASE name WHEN 'words' THEN value END)"
+        " FROM note_file_state WHERE name IN ('written', 'words')",
+        &readStamp},
        {"INSERT OR REPLACE INTO note_file_state(name, value) VALUES('written', ?1)", &writeStamp}});
 }
 

@@ -42,7 +42,7 @@ struct IndexStatements {
   Statement dataVersion;  // PRAGMA data_version: changes when another connection commits
   // The stamp of note_file_state, which a file made by an earlier release lacks until its first
   // write here: prepared by PrepareStamp.
-  Statement readStamp;   // the stamp's value; no row when none was written
+  Statement readStamp;   // the stamp's value and the words stamp's; NULL when none was written
   Statement writeStamp;  // stores ?1 as the stamp
 
   // Defines them all but the stamp's, each prepared at its first use (the open has checked the

@@ -58,6 +58,9 @@ Status PrepareStamp(Database& d) noexcept {
         Status read = ReadStamp(file, file.stampHolds, file.changeCounterAtBegin);
         // Another connection may have stamped the file since it was opened here, or written it.
         if (read.ok()) file.writtenElsewhere = !file.stampHolds;
+        // The word index is made or built afresh here when it is not whole, so every change of a
+        // note text in the transaction keeps it.
+        if (read.ok()) read = PrepareWordIndex(file);
         return read;
       },
       [] { return Status::Error(StatusCode::kOutOfMemory, SQLITE_NOMEM, std::string()); });
@@ -66,6 +69,9 @@ Status PrepareStamp(Database& d) noexcept {
 // After a rollback: the schema additions the transaction made are gone with it.
 void ForgetSchemaOfTransaction(OpenNoteFile& file) noexcept {
   ForgetHistoryOfTransaction(file);
+  file.words.kept = false;
+  if (file.words.madeInTransaction) file.words.present = false;
+  file.words.madeInTransaction = false;
   if (!file.addedSchemaInTransaction) return;
   file.addedSchemaInTransaction = false;
   file.hasSchemaAdditions = false;
@@ -75,6 +81,13 @@ void ForgetSchemaOfTransaction(OpenNoteFile& file) noexcept {
 // Right before COMMIT: the stamp of the commit, when the file was made or examined here
 // throughout. SQLITE_DONE when stored or not needed.
 int WriteStamp(OpenNoteFile& file) noexcept {
+  // The counter is 32 bits and wraps, as SQLite's does.
+  const Status words = CatchOutOfMemory(
+      [&] {
+        return WriteWordsStamp(file, static_cast<std::uint32_t>(file.changeCounterAtBegin + 1));
+      },
+      [] { return Status::Error(StatusCode::kOutOfMemory, SQLITE_NOMEM, std::string()); });
+  if (!words.ok()) return words.cause();
   if (!file.stampHolds) return SQLITE_DONE;
   StatementUse use(file.statements.writeStamp);
   // The counter is 32 bits and wraps, as SQLite's does.
@@ -159,6 +172,9 @@ Status IndexFile::CommitWrite() noexcept {
     file.addedSchemaInTransaction = false;
     file.addedHistoryInTransaction = false;
     if (file.stampHolds) file.writtenElsewhere = false;
+    file.words.current = file.words.kept;
+    file.words.kept = false;
+    file.words.madeInTransaction = false;
     return Status::Ok();
   }
   // A commit that could not finish (another process's reader kept the file past the busy

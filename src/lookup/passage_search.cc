@@ -17,6 +17,7 @@
 #include "platform/global_block.h"
 #include "reftext/reference.h"
 #include "scripture/text_compare.h"
+#include "scripture/text_fold.h"
 
 namespace vellix {
 namespace {
@@ -26,7 +27,9 @@ constexpr std::string_view kSearchNotesPage = "VxSearchNotesPage";
 constexpr std::string_view kWholeCanon = "Gen 1:1-Rev 22:21";
 
 // The words to find: the whole text, or with VX_SEARCH_ALL_WORDS each run of bytes between blanks;
-// folded to small letters unless the case must match.
+// case folded unless the case must match, by the Unicode folding the word search uses too
+// (scripture/text_fold.h), so both searches agree on what ignoring case means. A text of ASCII
+// bytes only takes the fast path of A-Z to a-z, which is the same folding there.
 class Matcher {
  public:
   Matcher(std::string_view text, std::uint16_t flags)
@@ -51,22 +54,37 @@ class Matcher {
   std::int32_t FirstMatch(std::string_view text) {
     if (words.empty()) return 0;
     std::size_t first = std::string_view::npos;
-    const std::string_view searched = matchCase ? text : FoldedCopy(text);
+    const bool unicode = !matchCase && !IsAscii(text);
+    std::string_view searched = text;
+    if (unicode) {
+      FoldCaseOf(text, unicodeFolded, true);
+      searched = unicodeFolded.text;
+    } else if (!matchCase) {
+      searched = FoldedCopy(text);
+    }
     for (const std::string& word : words) {
       const std::size_t found = Find(searched, word);
       if (found == std::string_view::npos) return -1;
       first = std::min(first, found);
     }
+    // A match in the folded copy starts at a character, whose place in the text the copy keeps.
+    if (unicode) {
+      first =
+          first < unicodeFolded.sourceStart.size() ? unicodeFolded.sourceStart[first] : text.size();
+    }
     return static_cast<std::int32_t>(first);
   }
 
  private:
-  std::string Folded(std::string_view word) const {
-    std::string copy(word);
-    if (!matchCase) {
-      for (char& c : copy) c = FoldCase(c);
-    }
-    return copy;
+  std::string Folded(std::string_view word) {
+    if (matchCase) return std::string(word);
+    FoldCaseOf(word, unicodeFolded, false);
+    return unicodeFolded.text;
+  }
+
+  static bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   }
 
   // The text with A-Z as a-z, in the matcher's buffer until the next call. Eight bytes are folded
@@ -102,7 +120,8 @@ class Matcher {
 
   bool matchCase;
   std::vector<std::string> words;
-  std::string folded;  // the folded copy of the text last searched without case
+  std::string folded;        // the folded copy of the text last searched without case
+  FoldedText unicodeFolded;  // the same for a text beyond ASCII, with the place of each byte
 };
 
 // A place in the order of the search: by first verse, then last verse, then the place of the

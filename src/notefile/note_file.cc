@@ -6,6 +6,7 @@
 #include "indexlib/index_key.h"
 #include "notefile/failure_report.h"
 #include "notefile/range_entry_mend.h"
+#include "notefile/word_notes.h"
 #include "platform/window_table.h"
 
 namespace vellix {
@@ -41,6 +42,10 @@ void NoteFile::Register() {
   // Only another program (an earlier release among them) can have stored a note without the range
   // entries it needs, so a file this library wrote last needs no scan.
   if (fileBlock.writtenElsewhere()) MendRangeEntries(*this);
+  // A file written by another program (an earlier release among them) since this library wrote
+  // it has its word index built again here, once. A file without one gets it from its first save
+  // of a note or its first word search.
+  if (fileBlock.hasWordIndex()) KeepWordIndex(*this);
 }
 
 std::uint8_t NoteFile::HostSlotState() const noexcept {

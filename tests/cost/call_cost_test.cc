@@ -145,6 +145,18 @@ void FreeBlock(VxHandle block) {
   EXPECT_EQ(VxGlobalFree(block), 0);
 }
 
+// The hits of VxSearchWords through every open file, with their texts.
+std::size_t WordHits(const char* query, uint16_t flags = 0) {
+  const VxHandle block =
+      VxSearchWords(query, nullptr, nullptr, flags, VX_NOTE_MAX_LENGTH, 0, nullptr);
+  if (block == 0) return SIZE_MAX;
+  VxResultHeader header;
+  std::memcpy(&header, VxGlobalLock(block), sizeof header);
+  VxGlobalUnlock(block);
+  EXPECT_EQ(VxGlobalFree(block), 0);
+  return header.count;
+}
+
 // One exported call, or a few that together leave the file as it was, and how much of what they
 // must read grows from the small file to the large one: 1 (the same answer from the same notes) or
 // kGrowth (every note of the file, or every note under Isaiah 1:1).
@@ -234,6 +246,19 @@ std::vector<CostCase> Cases(const FakeHost& host, const std::string& configPath)
          EXPECT_GE(find("o", "COS Rev 22:21", VX_FIND_IN_NOTE, 1), 0);
          EXPECT_GE(find("o", "COS Rev 22:21", VX_FIND_NEXT_IN_NOTE, 1), 0);
        }},
+      // The word search answers from the word index: an absent word costs a lookup, and a word
+      // only the shared notes hold costs their hits, whatever the notes elsewhere.
+      {"VxSearchWords, an absent word", 1, [] { EXPECT_EQ(WordHits("zyzzyva"), 0u); }},
+      {"VxSearchWords, a word of the shared notes", 1,
+       [] { EXPECT_EQ(WordHits("probe"), kSharedReferences.size()); }},
+      {"VxSearchWords, a prefix, ranked", 1,
+       [] { EXPECT_EQ(WordHits("prob*", VX_WORDS_RANKED), kSharedReferences.size()); }},
+      {"VxSearchWords, a phrase, diacritics folded", 1,
+       [] {
+         EXPECT_EQ(WordHits("\"a probe note\"", VX_WORDS_FOLD_DIACRITICS),
+                   kSharedReferences.size());
+       }},
+      {"VxSearchWords, a word every note holds", kGrowth, [] { EXPECT_GT(WordHits("note"), 0u); }},
       {"VxNotesOfPassage Rev 22:21 with texts", 1,
        [] { FreeBlock(VxNotesOfPassage("Rev 22:21", nullptr, VX_NOTE_MAX_LENGTH)); }},
       {"VxNotesOfPassage Ps 119", 1, [] { FreeBlock(VxNotesOfPassage("Ps 119", "COS", 0)); }},

@@ -158,7 +158,8 @@ TEST_F(FileFaultTest, AfterSqliteRolledBackByItselfNothingMoreIsWrittenInTheScop
 
 TEST(FullDiskTest, FillingTheDiskLeavesTheCommittedTransactionsAndCreatesNothing) {
   ScratchFolder folder;
-  PrivateMount disk(folder.Path(), PrivateMount::Kind::kSmallDisk, 128 * 1024);
+  // Room for a few transactions of notes and their word index.
+  PrivateMount disk(folder.Path(), PrivateMount::Kind::kSmallDisk, 256 * 1024);
   if (!disk.ok()) GTEST_SKIP() << disk.why();
   const std::string path = folder.Path("n.vxn");
   IndexFile file;
@@ -189,6 +190,17 @@ TEST(FullDiskTest, FillingTheDiskLeavesTheCommittedTransactionsAndCreatesNothing
   ASSERT_TRUE(full) << failure;
   EXPECT_EQ(failureKind, StatusCode::kNoSpace);
   EXPECT_GT(writes.Contents().notes.size(), 4u) << "some transactions committed before";
+  // A refused transaction may leave room once its journal is gone (the word index is written at
+  // the commit, after the notes, and a long word takes pages of its own): small notes without
+  // words take what is left, so the disk is full for the create below.
+  for (std::uint32_t number = 100000; number < 100400; ++number) {
+    WriteScope scope(file);
+    if (!scope.ok()) break;
+    writes.Begin();
+    if (!writes.Save(number, std::string(100, ' '))) break;
+    if (!scope.Commit().ok()) break;
+    writes.Committed();
+  }
   ASSERT_EQ(file.mclose(), kIndexOk);
   ExpectSoundWith(path, writes.Contents());
 

@@ -18,6 +18,7 @@
 #include "indexlib/note_file_contents.h"
 #include "range_entry_model.h"
 #include "support/child_process.h"
+#include "word_index_check.h"
 
 namespace vellix {
 namespace {
@@ -229,6 +230,8 @@ TEST_F(NoteCrashSafetyTest, AKilledHostLosesNoFinishedCallAndNoHalfOfOne) {
     for (const auto& [key, text] : model) {
       EXPECT_EQ(NoteText("ALP " + ReferenceOf(key)) + '\0', text) << ReferenceOf(key);
     }
+    // The word index, written in each call's transaction, answers for exactly these notes.
+    for (const std::string& fault : WordSearchFaults(contents.notes)) ADD_FAILURE() << fault;
     if (HasFailure()) return;
   }
   FigureFile figures("crash_safety");

@@ -240,6 +240,7 @@ int LimitPages(sqlite3* db, const char**, const sqlite3_api_routines*) {
 
 TEST_F(NoteFileFaultTest, AFileAtItsPageLimitRefusesTheCallThatMeetsItAndKeepsEveryEarlierOne) {
   ASSERT_EQ(CLOSEFILES(0), 1);
+  // The word index of the fixture's note takes a few pages of its own.
   ASSERT_LT(std::filesystem::file_size(folder.NotePath("abc")), 12 * 4096u);
   using Entry = void (*)();
   ASSERT_EQ(sqlite3_auto_extension(reinterpret_cast<Entry>(&LimitPages)), SQLITE_OK);

@@ -1,7 +1,7 @@
 // The machine loses power at each sync of a save, a delete, a summary save and a note file's
 // create, in turn; every write not yet synced is lost (or, in a second mode, the last one is torn).
 // After the "reboot" the note file opens, passes PRAGMA integrity_check, holds exactly what it held
-// before the call or after it, and its range tables agree with its notes.
+// before the call or after it, its range tables agree with its notes, and so does its word index.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -17,6 +17,7 @@
 #include "indexlib/note_file_contents.h"
 #include "range_entry_model.h"
 #include "support/power_loss_vfs.h"
+#include "word_index_check.h"
 
 namespace vellix {
 namespace {
@@ -132,6 +133,7 @@ TEST_F(PowerLossTest, EverySyncOfEveryWritingCallLeavesTheStateBeforeOrAfterIt) 
     NoteFileContents after;
     ASSERT_EQ(Read(path, after), "ok");
     ASSERT_NE(after, atStart) << "the call changed the file";
+    std::vector<std::string> vocabulary = {"replaced", "the", "first", "far", "aaaa", "llll"};
     for (const Mode mode : {Mode::kDropUnsynced, Mode::kTearLastSector}) {
       // The last point: the power goes right after the call returned, which it did only once
       // everything it wrote was synced.
@@ -160,9 +162,13 @@ TEST_F(PowerLossTest, EverySyncOfEveryWritingCallLeavesTheStateBeforeOrAfterIt) 
         if (!sound) ++damaged;
         foundBefore += sound && found == atStart;
         foundAfter += sound && found == after;
-        // The library opens the file again and reads it.
+        // The library opens the file again and reads it; its word index answers for exactly the
+        // notes the file holds (the words of both states are asked for).
         ASSERT_EQ(OPENFILES(host.Window()), 1);
         EXPECT_EQ(NoteText("ALP " + ThePassages().other.reference), "far away");
+        for (const std::string& fault : WordSearchFaults(found.notes, vocabulary)) {
+          ADD_FAILURE() << fault;
+        }
         CLOSEFILES(0);
         EXPECT_TRUE(boxes.boxes.empty()) << testing::PrintToString(boxes.Texts());
         boxes.Clear();
@@ -227,6 +233,54 @@ TEST_F(PowerLossTest, EverySyncOfEveryWritingCallLeavesTheStateBeforeOrAfterIt) 
   figures.Set("states_after", foundAfter);
   figures.Set("damaged", damaged);
   figures.Set("created_without_summary", withoutSummary);
+}
+
+// Another program changed a note behind the library's back, so the word index is behind: the
+// first open builds it again in one transaction. The power goes at each sync of that build; after
+// the reboot the notes are as they were and the word search answers for exactly them, whether the
+// build was kept or is made again.
+TEST_F(PowerLossTest, APowerLossWhileTheWordIndexIsBuiltLeavesItNeverBehindTheNotes) {
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "UPDATE note_records SET data = CAST('near changed' || char(0) AS BLOB)"
+                           " WHERE data = CAST('far away' || char(0) AS BLOB)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  before = ReadFile(path);
+  PowerLossVfs vfs;
+  ASSERT_TRUE(vfs.ok());
+  NoteFileContents atStart;
+  ASSERT_EQ(Read(path, atStart), "ok");
+  const Call open{"open the file", [] {}};
+  PutBackTheFile();
+  vfs.LoseAtSync(0, Mode::kDropUnsynced);
+  RunOnce(open);
+  const int syncs = vfs.Syncs();
+  ASSERT_GT(syncs, 0) << "the first open builds the index";
+  const std::vector<std::string> vocabulary = {"far", "away", "near", "changed"};
+  for (const Mode mode : {Mode::kDropUnsynced, Mode::kTearLastSector}) {
+    for (int n = 1; n <= syncs + 1; ++n) {
+      SCOPED_TRACE("power lost at sync " + std::to_string(n));
+      PutBackTheFile();
+      vfs.LoseAtSync(n, mode);
+      RunOnce(open);
+      vfs.Reboot();
+      NoteFileContents found;
+      EXPECT_EQ(Read(path, found), "ok");
+      EXPECT_EQ(found, atStart) << "building the index changes no note";
+      ASSERT_EQ(OPENFILES(host.Window()), 1);
+      for (const std::string& fault : WordSearchFaults(found.notes, vocabulary)) {
+        ADD_FAILURE() << fault;
+      }
+      CLOSEFILES(0);
+      EXPECT_TRUE(boxes.boxes.empty()) << testing::PrintToString(boxes.Texts());
+      boxes.Clear();
+    }
+  }
 }
 
 }  // namespace

@@ -211,46 +211,84 @@ const CommandCase kReadingCases[] = {
      "\n",
      ""},
 
-    // search
-    {"Search", {"search", "beginning"}, kSuccess, "MYN Genesis 1:1-5: " + kGenesisNote + "\n", ""},
-    {"SearchIgnoresCase",
-     {"search", "LIGHT"},
+    // search: the word search by default
+    {"SearchWords",
+     {"search", "BEGINNING"},
+     kSuccess,
+     "MYN Genesis 1:1-5: " + kGenesisNote + "\n",
+     ""},
+    {"SearchWordsIsNoSubstring", {"search", "begin"}, kNothingFound, "", "no note holds the words"},
+    {"SearchWordsPrefixAndLineOfTheMatch",
+     {"search", "creat*"},
+     kSuccess,
+     "MYN Genesis 1:1-5: " + kGenesisNote + "\nMYN Genesis 1: about the creation\n",
+     ""},
+    {"SearchWordsPhraseRanked",
+     {"search", "--rank", "\"let there be\""},
      kSuccess,
      "STU Genesis 1:3: Let there be light\n",
      ""},
-    {"SearchWithCase", {"search", "--case", "LIGHT"}, kNothingFound, "", "no note holds \"LIGHT\""},
+    {"SearchWordsUnreadable",
+     {"search", "\"let there"},
+     kFailure,
+     "",
+     "has a quote that is not closed",
+     Match::kContains},
+    {"SearchWordsJson",
+     {"search", "--json", "--code", "STU", "light"},
+     kSuccess,
+     R"({"search":"light","mode":"words","hits":[{"code":"STU","ref":"Genesis 1:3","score":0,)"
+     R"("matches":[{"offset":13,"length":5}],"text":"Let there be light"}]})"
+     "\n",
+     ""},
+    {"SearchWordsWithCase", {"search", "--case", "light"}, kUsage, "", "--case needs --substring"},
+    {"Search",
+     {"search", "--substring", "beginning"},
+     kSuccess,
+     "MYN Genesis 1:1-5: " + kGenesisNote + "\n",
+     ""},
+    {"SearchIgnoresCase",
+     {"search", "--substring", "LIGHT"},
+     kSuccess,
+     "STU Genesis 1:3: Let there be light\n",
+     ""},
+    {"SearchWithCase",
+     {"search", "--substring", "--case", "LIGHT"},
+     kNothingFound,
+     "",
+     "no note holds \"LIGHT\""},
     {"SearchShowsTheLineOfTheMatch",
-     {"search", "creation"},
+     {"search", "--substring", "creation"},
      kSuccess,
      "MYN Genesis 1: about the creation\n",
      ""},
     {"SearchFindsTheNoteOfACutReference",
-     {"search", "testament"},
+     {"search", "--substring", "testament"},
      kSuccess,
      "MYN Matthew 1:1 - Revelation 22:21: The New Testament whole\n",
      ""},
     {"SearchOneSet",
-     {"search", "--code", "STU", "the"},
+     {"search", "--substring", "--code", "STU", "the"},
      kSuccess,
      "STU Genesis 1:3: Let there be light\nSTU Jude: Contend for the faith\n",
      ""},
     {"SearchOneSetWithoutHit",
-     {"search", "--code", "MYN", "light"},
+     {"search", "--substring", "--code", "MYN", "light"},
      kNothingFound,
      "",
      "no note holds"},
     {"SearchOneSetCodeInAnyCase",
-     {"search", "--code", "stu", "light"},
+     {"search", "--substring", "--code", "stu", "light"},
      kSuccess,
      "STU Genesis 1:3: Let there be light\n",
      ""},
     {"SearchUnknownCode",
-     {"search", "--code", "XYZ", "light"},
+     {"search", "--substring", "--code", "XYZ", "light"},
      kFailure,
      "",
      "no open note set has the code \"XYZ\""},
     {"SearchJson",
-     {"search", "--json", "earth"},
+     {"search", "--substring", "--json", "earth"},
      kSuccess,
      R"({"search":"earth","hits":[{"code":"MYN","ref":"Genesis 1:1-5","position":48,)"
      R"("line":"In the beginning God created the heaven and the earth."}],"stopped":false})"
@@ -282,7 +320,12 @@ const CommandCase kReadingCases[] = {
      "",
      Match::kContains},
     {"NotesHelp", {"notes", "--help"}, kSuccess, "vellix notes 'Rom 8'", "", Match::kContains},
-    {"SearchHelp", {"search", "--help"}, kSuccess, "vellix search beginning", "", Match::kContains},
+    {"SearchHelp",
+     {"search", "--substring", "--help"},
+     kSuccess,
+     "vellix search beginning",
+     "",
+     Match::kContains},
     {"SetsHelp", {"sets", "--help"}, kSuccess, "vellix sets --json", "", Match::kContains},
     {"ExportHelp",
      {"export", "--help"},
@@ -1108,17 +1151,18 @@ TEST_F(VellixNotesTest, TwoSetsWithOneCodeAreNeverMixedUp) {
   EXPECT_NE(exported.err.find("the sets \"MyNotes\" and \"Copy\" share the code MYN"),
             std::string::npos)
       << exported.err;
-  const CommandResult searched = home_.Run({"search", "original"});
+  const CommandResult searched = home_.Run({"search", "--substring", "original"});
   EXPECT_RUN(searched, kNothingFound);
   EXPECT_EQ(searched.out, "") << "never the line of the other set's note";
-  const CommandResult inPassage = home_.Run({"search", "--passage", "Gen 1", "original"});
+  const CommandResult inPassage =
+      home_.Run({"search", "--substring", "--passage", "Gen 1", "original"});
   EXPECT_RUN(inPassage, kNothingFound);
   EXPECT_EQ(inPassage.out, "") << "never the line of the other set's note";
-  EXPECT_EQ(home_.Run({"search", "--passage", "Gen 1", "changed"}).out,
+  EXPECT_EQ(home_.Run({"search", "--substring", "--passage", "Gen 1", "changed"}).out,
             "MYN Genesis 1:1: changed\n");
 
   ASSERT_EQ(home_.Run({"recode", "Copy", "CPY"}).status, kSuccess);
-  EXPECT_EQ(home_.Run({"search", "original"}).out, "CPY Genesis 1:1: original\n");
+  EXPECT_EQ(home_.Run({"search", "--substring", "original"}).out, "CPY Genesis 1:1: original\n");
   EXPECT_RUN(home_.Run({"export"}), kSuccess);
 }
 
@@ -1156,15 +1200,16 @@ TEST_F(VellixNotesTest, SearchWithinAPassage) {
       {{"--passage", "Gen 99", "light"}, kNothingFound, ""},
   };
   for (const auto& c : kCases) {
-    std::vector<std::string> args{"search"};
+    std::vector<std::string> args{"search", "--substring"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const CommandResult found = home_.Run(args);
     EXPECT_EQ(found.status, c.status) << c.args[1] << ": " << found.err;
     EXPECT_EQ(found.out, c.out) << c.args[1];
   }
-  EXPECT_EQ(home_.Run({"--color=always", "search", "--passage", "Gen 1:3", "there"}).out,
-            "MYN Genesis 1:3: Let \x1b[1;31mthere\x1b[0m be light\n");
-  EXPECT_EQ(home_.Run({"search", "--json", "--passage", "Ps 119:105", "unto"}).out,
+  EXPECT_EQ(
+      home_.Run({"--color=always", "search", "--substring", "--passage", "Gen 1:3", "there"}).out,
+      "MYN Genesis 1:3: Let \x1b[1;31mthere\x1b[0m be light\n");
+  EXPECT_EQ(home_.Run({"search", "--substring", "--json", "--passage", "Ps 119:105", "unto"}).out,
             R"({"search":"unto","hits":[{"code":"MYN","ref":"Psalms 119:105","position":8,)"
             R"("line":"a light unto my path"}],"stopped":false})"
             "\n");
@@ -1187,7 +1232,7 @@ TEST_F(VellixNotesTest, SearchPrintsEveryHitOfMoreNotesThanOneBlockHolds) {
   }
   ASSERT_EQ(notes, 600);
   ASSERT_EQ(home_.RunWithInput({"import", "-"}, lines).status, kSuccess);
-  const CommandResult found = home_.Run({"search", "grace"});
+  const CommandResult found = home_.Run({"search", "--substring", "grace"});
   EXPECT_RUN(found, kSuccess);
   std::string shown;
   std::size_t count = 0;
@@ -1204,15 +1249,15 @@ TEST_F(VellixNotesTest, SearchPrintsEveryHitOfMoreNotesThanOneBlockHolds) {
 TEST_F(VellixNotesTest, SearchWithSeveralWordsAndColor) {
   ASSERT_EQ(home_.Run({"add", "MYN", "Gen 1:3", "Let there be light"}).status, kSuccess);
   ASSERT_EQ(home_.Run({"add", "MYN", "Gen 1:4", "the light from the darkness"}).status, kSuccess);
-  EXPECT_EQ(home_.Run({"search", "light", "darkness"}).out,
+  EXPECT_EQ(home_.Run({"search", "--substring", "light", "darkness"}).out,
             "MYN Genesis 1:4: the light from the darkness\n");
-  const CommandResult none = home_.Run({"search", "light", "water"});
+  const CommandResult none = home_.Run({"search", "--substring", "light", "water"});
   EXPECT_RUN(none, kNothingFound);
   EXPECT_NE(none.err.find("no note holds all of \"light water\""), std::string::npos) << none.err;
 
   EXPECT_EQ(home_.Run({"--color=always", "search", "there"}).out,
             "MYN Genesis 1:3: Let \x1b[1;31mthere\x1b[0m be light\n");
-  EXPECT_EQ(home_.Run({"search", "--color", "never", "there"}).out,
+  EXPECT_EQ(home_.Run({"search", "--substring", "--color", "never", "there"}).out,
             "MYN Genesis 1:3: Let there be light\n");
   EXPECT_RUN(home_.Run({"--color=sometimes", "search", "there"}), kUsage);
 }
@@ -1320,21 +1365,21 @@ void SeedLongSearch(const VellixTestHome& home) {
 
 TEST_F(VellixNotesTest, CtrlCStopsASearchAndKeepsWhatWasFound) {
   SeedLongSearch(home_);
-  ASSERT_EQ(home_.Run({"search", "needle"}).out,
+  ASSERT_EQ(home_.Run({"search", "--substring", "needle"}).out,
             "MYN Genesis 1:1: needle first\nMYN Revelation 22:21: needle last\n");
 
   // The search waits at its first poll of Should_I_Quit until SIGINT arrives from outside.
   RunOptions options;
   options.environment = {"VELLIX_TEST_PAUSE_AT_POLL=1"};
   options.interruptWhenErrorShows = "paused in the search for a test";
-  const CommandResult stopped = home_.Run({"search", "needle"}, options);
+  const CommandResult stopped = home_.Run({"search", "--substring", "needle"}, options);
   EXPECT_RUN(stopped, kInterrupted);
   EXPECT_EQ(stopped.out, "MYN Genesis 1:1: needle first\n");
   EXPECT_NE(stopped.err.find("vellix search: stopped by Ctrl-C after 1 note found"),
             std::string::npos)
       << stopped.err;
 
-  const CommandResult json = home_.Run({"search", "--json", "needle"}, options);
+  const CommandResult json = home_.Run({"search", "--substring", "--json", "needle"}, options);
   EXPECT_RUN(json, kInterrupted);
   EXPECT_EQ(json.out,
             R"({"search":"needle","hits":[{"code":"MYN","ref":"Genesis 1:1","position":0,)"
@@ -1346,12 +1391,12 @@ TEST_F(VellixNotesTest, SearchShowsProgressOnATerminalOnly) {
   SeedLongSearch(home_);
   RunOptions terminal;
   terminal.errorOnTerminal = true;
-  const CommandResult shown = home_.Run({"search", "nothing like it"}, terminal);
+  const CommandResult shown = home_.Run({"search", "--substring", "nothing like it"}, terminal);
   EXPECT_RUN(shown, kNothingFound);
   EXPECT_NE(shown.err.find("searching MYN:Genesis"), std::string::npos) << shown.err;
   EXPECT_NE(shown.err.find("\r\x1b[K"), std::string::npos) << "the progress line is cleared";
 
-  const CommandResult piped = home_.Run({"search", "nothing like it"});
+  const CommandResult piped = home_.Run({"search", "--substring", "nothing like it"});
   EXPECT_EQ(piped.err, "vellix search: no note holds \"nothing like it\"\n");
 }
 

@@ -84,10 +84,10 @@ TEST_F(PassageSearchTest, FindsEveryNoteWithTheTextInBibleOrder) {
   EXPECT_TRUE(boxes.boxes.empty());
 }
 
-// The folded search folds a note eight bytes at a time: a letter folds at every place of such a
-// word, and the bytes beside A-Z and a-z (@ [ ` {) and bytes above 0x7f (0xC1 is 'A' | 0x80)
-// never fold.
-TEST_F(PassageSearchTest, FoldingTurnsOnlyAsciiLettersAtEveryPlace) {
+// The folded search folds an ASCII note eight bytes at a time: a letter folds at every place of
+// such a word, and the bytes beside A-Z and a-z (@ [ ` {) never fold. A note that is not UTF-8
+// reads as Windows-1252, whose letters fold too: 0xC1 is "Á", found by "á" (0xE1), and 0xDA "Ú".
+TEST_F(PassageSearchTest, FoldingTurnsLettersAtEveryPlaceAndNothingBesideThem) {
   for (int offset = 0; offset < 10; ++offset) {
     Save("ABC", "Ps 119:" + std::to_string(offset + 1), std::string(offset, '.') + "Zq@[");
   }
@@ -97,12 +97,38 @@ TEST_F(PassageSearchTest, FoldingTurnsOnlyAsciiLettersAtEveryPlace) {
     letters.push_back({"ABC:Psalms 119:" + std::to_string(offset + 1), offset});
   }
   EXPECT_EQ(HitsOf(TakePassageBlock(VxSearchNotes("zQ@[", "Ps 119", nullptr, 0, 0))), letters);
-  for (const char* unfolded : {"`", "{", "\xE1", "\xFA", "a\xC1"}) {
+  for (const char* unfolded : {"`", "{", "a\xC1"}) {
     EXPECT_EQ(HitsOf(TakePassageBlock(VxSearchNotes(unfolded, "Ps 2", nullptr, 0, 0))), Hits{})
         << unfolded;
   }
+  EXPECT_EQ(HitsOf(TakePassageBlock(VxSearchNotes("\xE1", "Ps 2", nullptr, 0, 0))),
+            (Hits{{"XYZ:Psalms 2:1", 20}}));
+  EXPECT_EQ(HitsOf(TakePassageBlock(VxSearchNotes("\xFA", "Ps 2", nullptr, 0, 0))),
+            (Hits{{"XYZ:Psalms 2:1", 28}}));
   EXPECT_EQ(HitsOf(TakePassageBlock(VxSearchNotes("\xC1\xDA", "Ps 2", nullptr, 0, 0))),
             (Hits{{"XYZ:Psalms 2:1", 27}}));
+}
+
+// Case folds by Unicode's folding in every script that has case, and the offset is the byte of the
+// note where the match begins, however many bytes the folded characters take.
+TEST_F(PassageSearchTest, CaseFoldsInEveryScriptWithCase) {
+  Save("ABC", "Gen 1:1", "Μακάριος ἀνήρ");
+  Save("ABC", "Gen 1:2", "Auszug aus ÄGYPTEN");
+  Save("ABC", "Gen 1:3", "ПРАВДА и мир");
+  Save("ABC", "Gen 1:4", "\xE2\x84\xAA is the Kelvin sign, then kelvin");
+  EXPECT_EQ(HitsOf(TakePassageBlock(VxSearchNotes("ΜΑΚΆΡΙΟΣ", "Gen 1", nullptr, 0, 0))),
+            (Hits{{"ABC:Genesis 1:1", 0}}));
+  EXPECT_EQ(HitsOf(TakePassageBlock(VxSearchNotes("ägypten", "Gen 1", nullptr, 0, 0))),
+            (Hits{{"ABC:Genesis 1:2", 11}}));
+  EXPECT_EQ(HitsOf(TakePassageBlock(VxSearchNotes("правда", "Gen 1", nullptr, 0, 0))),
+            (Hits{{"ABC:Genesis 1:3", 0}}));
+  EXPECT_EQ(HitsOf(TakePassageBlock(VxSearchNotes("sign", "Gen 1", nullptr, 0, 0))),
+            (Hits{{"ABC:Genesis 1:4", 18}}));
+  EXPECT_EQ(HitsOf(TakePassageBlock(VxSearchNotes("k is", "Gen 1", nullptr, 0, 0))),
+            (Hits{{"ABC:Genesis 1:4", 0}}));
+  EXPECT_EQ(HitsOf(TakePassageBlock(
+                VxSearchNotes("ΜΑΚΆΡΙΟΣ", "Gen 1", nullptr, VX_SEARCH_MATCH_CASE, 0))),
+            Hits{});
 }
 
 TEST_F(PassageSearchTest, ATooLongTextOrAPassageThatNamesNoVersesIsRefused) {

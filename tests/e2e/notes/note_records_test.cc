@@ -338,7 +338,7 @@ TEST_F(NoteRecordsTest, ASaveOrADeleteIsAllOrNothing) {
         EXPECT_EQ(result, 0);
         EXPECT_EQ(after, before);
         EXPECT_EQ(boxes.boxes.size(), 1u);
-        ASSERT_LT(n, 50) << "a call should need few writes";
+        ASSERT_LT(n, 100) << "a call should need few writes";
       }
     }
   }

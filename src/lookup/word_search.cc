@@ -1,0 +1,252 @@
+// The word search: each file's index gives the keys and scores of its matching notes (a cost that
+// grows with the hits, not with the notes); they are ordered and paged here, and only the notes of
+// the page are read again for their texts and the offsets of their matches.
+#include "lookup/word_search.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "lookup/note_file_walk.h"
+#include "lookup/note_record_block.h"
+#include "lookup/passage_lookup.h"
+#include "lookup/word_query.h"
+#include "notefile/failure_report.h"
+#include "notefile/word_notes.h"
+#include "platform/global_block.h"
+#include "reftext/note_key.h"
+
+namespace vellix {
+namespace {
+
+constexpr std::string_view kWholeCanon = "Gen 1:1-Rev 22:21";
+constexpr std::size_t kPositionSize = sizeof(VxWordPosition);
+
+struct Candidate {
+  NoteKey key = 0;
+  std::uint32_t file = 0;  // the place of its file among the open files
+  std::size_t listed = 0;  // its index in the files searched
+  double score = 0;
+};
+
+// The order of the search: Bible order, ranked by score first.
+bool Before(const Candidate& a, const Candidate& b, bool ranked) {
+  const auto bible = [](const Candidate& c) {
+    return std::make_tuple(c.key & 0xFFFF, c.key >> 16, c.file);
+  };
+  if (ranked && a.score != b.score) return a.score < b.score;
+  return bible(a) < bible(b);
+}
+
+// A hit of the page, once read again.
+struct PageHit {
+  Candidate candidate;
+  NoteFileCode code;
+  std::string text;
+  std::uint32_t length = 0;
+  std::vector<std::uint32_t> spans;
+};
+
+bool AcceptedPosition(const VxWordPosition* position) {
+  if (position == nullptr || position->size >= kPositionSize) return true;
+  ReportFailure(StatusCode::kRefused,
+                "The word search position holds " + std::to_string(position->size) +
+                    " bytes; VxSearchWords needs a VxWordPosition of at least " +
+                    std::to_string(kPositionSize) + ".",
+                kErrorCaption);
+  return false;
+}
+
+std::size_t Aligned(std::size_t bytes) { return (bytes + 7) & ~std::size_t{7}; }
+
+// The bytes one hit adds to the block: its record, its matches, its reference and text with zeros.
+std::size_t BytesOf(const PageHit& hit, std::size_t referenceLength) {
+  return sizeof(VxWordHit) + hit.spans.size() / 2 * sizeof(VxWordMatch) + referenceLength + 1 +
+         hit.text.size() + 1;
+}
+
+VxHandle WordHitBlock(const std::vector<PageHit>& hits, std::uint32_t flags, bool withText) {
+  std::vector<std::string> references;
+  std::size_t bytes = sizeof(VxResultHeader);
+  for (const PageHit& hit : hits) {
+    references.push_back(FullReference(hit.candidate.key));
+    bytes += BytesOf(hit, references.back().size());
+  }
+  bytes = Aligned(bytes);
+  GlobalBlock block(kResultBlockFlags, static_cast<std::uint32_t>(bytes));
+  if (!block.ok()) {
+    ReportFailure(StatusCode::kOutOfMemory, "GlobalAlloc Error in VxSearchWords", kErrorCaption);
+    return 0;
+  }
+  LockedBlock locked(block.handle());
+  if (!locked.ok()) {
+    ReportFailure(StatusCode::kOutOfMemory, "GlobalLock Error in VxSearchWords", kErrorCaption);
+    return 0;
+  }
+  char* at = locked.data();
+  VxResultHeader header{};
+  header.count = static_cast<std::uint32_t>(hits.size());
+  header.bytesUsed = static_cast<std::uint32_t>(bytes);
+  header.flags = flags;
+  header.recordSize = sizeof(VxWordHit);
+  std::memcpy(at, &header, sizeof header);
+  // Records, then every match array (4-byte fields after 8-byte records stay aligned), then the
+  // texts.
+  std::size_t matchesAt = sizeof(VxResultHeader) + hits.size() * sizeof(VxWordHit);
+  std::size_t textAt = matchesAt;
+  for (const PageHit& hit : hits) textAt += hit.spans.size() / 2 * sizeof(VxWordMatch);
+  const auto putText = [&](std::string_view text) {
+    const std::size_t offset = textAt;
+    text.copy(at + offset, text.size());
+    textAt += text.size() + 1;
+    return static_cast<std::uint32_t>(offset);
+  };
+  for (std::size_t i = 0; i < hits.size(); ++i) {
+    const PageHit& hit = hits[i];
+    VxWordHit record{};
+    const std::string_view code = hit.code.View();
+    code.copy(record.note.code, std::min(code.size(), sizeof record.note.code - 1));
+    record.note.firstVerse = static_cast<std::uint16_t>(hit.candidate.key & 0xFFFF);
+    record.note.lastVerse = static_cast<std::uint16_t>(hit.candidate.key >> 16);
+    record.note.referenceOffset = putText(references[i]);
+    if (withText) {
+      record.note.textOffset = putText(hit.text);
+      record.note.textLength = static_cast<std::uint32_t>(hit.text.size());
+      record.note.noteLength = hit.length;
+    }
+    record.note.matchOffset = hit.spans.empty() ? -1 : static_cast<std::int32_t>(hit.spans[0]);
+    record.matchesOffset = static_cast<std::uint32_t>(matchesAt);
+    record.matchCount = static_cast<std::uint32_t>(hit.spans.size() / 2);
+    record.score = hit.candidate.score;
+    std::memcpy(at + matchesAt, hit.spans.data(), hit.spans.size() * sizeof(std::uint32_t));
+    matchesAt += hit.spans.size() * sizeof(std::uint32_t);
+    std::memcpy(at + sizeof(VxResultHeader) + i * sizeof(VxWordHit), &record, sizeof record);
+  }
+  return block.Release();
+}
+
+}  // namespace
+
+VxHandle SearchWords(std::string_view text, std::string_view passage, std::string_view code,
+                     std::uint16_t flags, std::uint32_t textBytes, std::uint32_t maxHits,
+                     VxWordPosition* position) {
+  const bool fold = (flags & VX_WORDS_FOLD_DIACRITICS) != 0;
+  const bool ranked = (flags & VX_WORDS_RANKED) != 0;
+  if (text.size() > VX_SEARCH_TEXT_MAX) {
+    ReportFailure(StatusCode::kTooLong,
+                  "The word search " + QuotedForMessage(text) + " is longer than 255 bytes.",
+                  kErrorCaption);
+    return 0;
+  }
+  std::string query;
+  std::string why;
+  if (!TranslateWordQuery(text, (flags & VX_WORDS_ANY) != 0, fold, query, why)) {
+    ReportFailure(StatusCode::kRefused, why, kErrorCaption);
+    return 0;
+  }
+  VerseIndex first = kNoVerse;
+  VerseIndex last = kNoVerse;
+  if (!AcceptedPosition(position) ||
+      !ReadPassage(passage.empty() ? kWholeCanon : passage, first, last)) {
+    return 0;
+  }
+  textBytes = std::min<std::uint32_t>(textBytes, kMaxNoteLength);
+
+  const NoteFileList::Use use(TheNoteFileList());
+  const std::vector<ListedFile> files = ListedFilesOfCode(code);
+  std::vector<Candidate> candidates;
+  for (std::size_t listed = 0; listed < files.size(); ++listed) {
+    NoteFile& file = *files[listed].file;
+    file.Activate();
+    KeepWordIndex(file);
+    std::vector<WordHit> hits;
+    {
+      const NoteFileReadScope scope(file);
+      if (!FindWordsOf(file, query, fold, ranked, hits).ok()) return 0;
+    }
+    for (const WordHit& hit : hits) {
+      const NoteKey key = hit.key;
+      if (!NamesPassage(key) || (key & 0xFFFF) > last || (key >> 16) < first) continue;
+      candidates.push_back({key, files[listed].place, listed, hit.score});
+    }
+  }
+  std::sort(candidates.begin(), candidates.end(),
+            [&](const Candidate& a, const Candidate& b) { return Before(a, b, ranked); });
+  std::size_t from = 0;
+  if (position != nullptr && (position->firstVerse != 0 || position->given != 0)) {
+    const Candidate after{NoteKeyOf(position->firstVerse, position->lastVerse), position->file, 0,
+                          position->score};
+    from = static_cast<std::size_t>(std::upper_bound(candidates.begin(), candidates.end(), after,
+                                                     [&](const Candidate& a, const Candidate& b) {
+                                                       return Before(a, b, ranked);
+                                                     }) -
+                                    candidates.begin());
+  }
+  // The page's candidates are read in steps, each one pass per file over the query's matches
+  // (WordMatchesOf); a step is as many candidates as the page still needs, so a note that no
+  // longer matches (changed since its key was read) makes the next step read one more.
+  const std::size_t wanted = maxHits == 0 ? SIZE_MAX : maxHits;
+  std::vector<PageHit> page;
+  std::size_t bytes = sizeof(VxResultHeader);
+  std::size_t next = from;
+  bool full = false;
+  while (!full && next < candidates.size() && page.size() < wanted) {
+    const std::size_t step = std::min(wanted - page.size(), candidates.size() - next);
+    std::vector<std::vector<NoteKey>> keysOfFile(files.size());
+    for (std::size_t i = next; i < next + step; ++i) {
+      keysOfFile[candidates[i].listed].push_back(candidates[i].key);
+    }
+    // Per file, the key's text and matches as read.
+    std::vector<std::map<NoteKey, PageHit>> read(files.size());
+    for (std::size_t listed = 0; listed < files.size(); ++listed) {
+      if (keysOfFile[listed].empty()) continue;
+      NoteFile& file = *files[listed].file;
+      const NoteFileReadScope scope(file);
+      const Status status = WordMatchesOf(file, query, fold, keysOfFile[listed],
+                                          [&](std::uint32_t key, std::string_view noteText,
+                                              const std::vector<std::uint32_t>& spans) {
+                                            PageHit& hit = read[listed][key];
+                                            hit.length =
+                                                static_cast<std::uint32_t>(noteText.size());
+                                            if (textBytes != 0)
+                                              hit.text.assign(noteText.substr(0, textBytes));
+                                            hit.spans = spans;
+                                          });
+      if (!status.ok()) return 0;
+    }
+    for (std::size_t i = next; i < next + step; ++i) {
+      const Candidate& candidate = candidates[i];
+      const auto found = read[candidate.listed].find(candidate.key);
+      if (found == read[candidate.listed].end()) continue;  // changed since the keys were read
+      PageHit hit = std::move(found->second);
+      hit.candidate = candidate;
+      hit.code = files[candidate.listed].file->Code();
+      if (textBytes == 0) hit.length = 0;
+      const std::size_t more = BytesOf(hit, FullReference(candidate.key).size()) + 8;
+      if (bytes + more > kMaxBlockBytes) {
+        next = i;
+        full = true;
+        break;
+      }
+      bytes += more;
+      page.push_back(std::move(hit));
+    }
+    if (!full) next += step;
+  }
+  const std::uint32_t resultFlags = next < candidates.size() ? VX_RESULT_MORE : 0;
+  const VxHandle block = WordHitBlock(page, resultFlags, textBytes != 0);
+  if (block != 0 && position != nullptr && !page.empty()) {
+    const Candidate& lastGiven = page.back().candidate;
+    position->firstVerse = static_cast<std::uint16_t>(lastGiven.key & 0xFFFF);
+    position->lastVerse = static_cast<std::uint16_t>(lastGiven.key >> 16);
+    position->file = lastGiven.file;
+    position->score = lastGiven.score;
+    position->given += static_cast<std::uint32_t>(page.size());
+  }
+  return block;
+}
+
+}  // namespace vellix
