@@ -696,12 +696,13 @@ VX_EXPORT void VxSetQuitHandler(VxQuitHandler handler, void *user);
    there is never replaced: box "cannot make the snapshot <path>: something exists at that
    path"). The note file is only read, a few hundred pages at a time, so its writers are held up
    for no longer than one such step; a write by another process between two steps starts the copy
-   over, and after a few such starts the rest is copied at once. The copy is written into a hidden
+   over, and after a few such starts the rest is copied at once, in the file's turn among this
+   library's writers, which then wait for it as for one of their own. The copy is written into a hidden
    file beside snapshotPath ("." + its name + ".partial-" and six characters), with permissions
    0600, synced, checked to be a note file, renamed to snapshotPath, and the folder synced: a
    snapshot that fails, or whose process is killed or loses power, leaves nothing at snapshotPath
-   (at most that hidden file, which no call opens as a note file); one that returned VX_DONE
-   survives a power loss. VX_DONE or VX_FAILED. */
+   (at most that hidden file, which a host never takes for a snapshot and may remove); one that
+   returned VX_DONE survives a power loss. VX_DONE or VX_FAILED. */
 VX_EXPORT uint16_t VxSnapshotNoteFile(const char *fileName, const char *snapshotPath);
 /* Replaces what the note file fileName holds with what the note file at snapshotPath holds, in one
    write transaction of the note file, journaled and synced as every note write is: a crash or a

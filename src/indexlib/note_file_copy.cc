@@ -106,7 +106,7 @@ Status CheckTables(SqliteConnection& connection) {
   return status;
 }
 
-// Syncs the file or folder at path.
+// Syncs the file at path.
 Status SyncPath(const std::string& path, int flags) {
   const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return ErrnoFailure(errno, "open", path);
@@ -193,11 +193,23 @@ Status SnapshotNoteFile(const std::string& source, const std::string& destinatio
     if (!status.ok()) return status;
   }
   if (Status synced = SyncPath(partial.Path(), O_RDONLY); !synced.ok()) return synced;
+  // Everything the end needs is made before the rename, so that once the snapshot has its name
+  // only the folder's sync can fail, and then the name goes again: a failed snapshot is never
+  // left there.
+  const std::string folder = FolderPart(destination);
   if (Status named = RenameWithoutReplacing(partial.Path(), destination); !named.ok()) {
     return named;
   }
   partial.Keep();
-  return SyncPath(FolderPart(destination), O_RDONLY | O_DIRECTORY);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0 && ::fsync(fd) == 0) {
+    ::close(fd);
+    return Status::Ok();
+  }
+  const int error = errno;
+  if (fd >= 0) ::close(fd);
+  ::unlink(destination.c_str());
+  return ErrnoFailure(error, "sync the folder of", destination);
 }
 
 Status RestoreNoteFile(const std::string& snapshot, const std::string& target, int writeWaitMillis,

@@ -27,9 +27,9 @@ inline constexpr int kSnapshotRestarts = 3;
 // The copy goes into a new file beside destination, named "." + its name + ".partial-XXXXXX",
 // made with permissions 0600 (a person's notes are private) and no journal; it is synced, checked
 // to be a note file, then renamed to destination, which must not exist (never replaced), and
-// the folder is synced. So a snapshot that fails or is killed leaves at destination nothing,
-// only perhaps that hidden partial file, which opens as no note file or not at all; one that
-// returned ok survives a power loss. On a failure the partial file is removed and the Status
+// the folder is synced. So a snapshot that fails, is killed or loses power leaves nothing at
+// destination, at most that hidden partial file (after a power loss it may even hold the whole
+// copy, never under the snapshot's name); one that returned ok survives a power loss. On a failure the partial file is removed and the Status
 // names the file and what failed: the source is not a note file (CheckNoteFileHeader's code),
 // something exists at destination (EEXIST), its folder refuses the file (errno), SQLite failed
 // (its extended result code; kBusy when the source stayed locked).
