@@ -13,6 +13,7 @@
 #include "commands/search_command.h"
 #include "commands/set_commands.h"
 #include "commands/single_note_commands.h"
+#include "commands/snapshot_commands.h"
 #include "config/standard_descriptors.h"
 #include "vellixdb/vellixdb.h"
 #include "web/serve_command.h"
@@ -21,8 +22,10 @@ namespace vellix::cli {
 namespace {
 
 constexpr CommandRegistrar kCommands[] = {
-    AddRefCommand,   AddBookCommands,  AddSetCommands,     AddNoteCommands,
-    AddNotesCommand, AddSearchCommand, AddArchiveCommands, AddServeCommand,
+    AddRefCommand,       AddBookCommands,   AddSetCommands,       AddNoteCommands,
+    AddNotesCommand,     AddSearchCommand,  AddArchiveCommands,   AddServeCommand,
+    AddBackupCommand,    AddBackupsCommand, AddRestoreSetCommand, AddRenameCommand,
+    AddDeleteSetCommand,
 };
 
 }  // namespace

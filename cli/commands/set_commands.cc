@@ -249,6 +249,7 @@ ExitStatus RunRecode(const SetOptions& options, NoteSession& session,
       return ExitStatus::kFailure;
     }
   }
+  session.BeforeChange();
   if (!SetNoteSetCode(options.name, code)) {
     streams.err << "vellix recode: the code of " << QuotedText(options.name)
                 << " could not be set\n";
@@ -284,6 +285,7 @@ ExitStatus RunSummary(const SetOptions& options, NoteSession& session,
       streams.err << "vellix summary: no memory block for the summary could be had\n";
       return ExitStatus::kFailure;
     }
+    session.BeforeChange();
     SAVESUMMARYINFO(options.name.c_str(), block.handle());
     if (TakeBlockText(GETSUMMARY(options.name.c_str())) != *options.summary) {
       streams.err << "vellix summary: the summary of " << QuotedText(options.name)

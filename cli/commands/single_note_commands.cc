@@ -178,6 +178,7 @@ ExitStatus SaveOrComplain(const char* command, const NoteAddress& address, const
   const bool zeroByte = text.find('\0') != std::string::npos;
   NoteChange change = NoteChange::kFailed;
   if (!zeroByte) {
+    session.BeforeChange();
     change = condition.unconditional
                  ? (SaveNote(address, text) ? NoteChange::kSaved : NoteChange::kFailed)
                  : SaveNoteIf(address, condition.expected, text);
@@ -262,10 +263,11 @@ ExitStatus RunEdit(const NoteOptions&, const NoteAddress& address, const NoteSes
                         session, &edit, streams);
 }
 
-ExitStatus RunRm(const NoteOptions&, const NoteAddress& address, const NoteSession&,
+ExitStatus RunRm(const NoteOptions&, const NoteAddress& address, const NoteSession& session,
                  const CommandStreams& streams) {
   const ExitStatus found = ComplainUnlessFound("rm", ReadNote(address), address, streams);
   if (found != ExitStatus::kSuccess) return found;
+  session.BeforeChange();
   if (!DeleteNote(address)) {
     streams.err << "vellix rm: " << NoteName(address) << " was not deleted\n";
     return ExitStatus::kFailure;

@@ -220,6 +220,7 @@ ChangeOutcome NotesGateway::Save(std::string_view code, std::string_view ref,
     return {ChangeResult::kChanged, CurrentText(*address), ""};
   }
   const std::string request = address->Request();
+  session_.BeforeChange();
   return OutcomeOf(
       VxSaveNoteIf(request.c_str(), expected ? expected->c_str() : nullptr, text.c_str()), *address,
       "the library did not store the note");
@@ -234,6 +235,7 @@ ChangeOutcome NotesGateway::Delete(std::string_view code, std::string_view ref,
   }
   if (HoldsZeroByte(expected)) return {ChangeResult::kChanged, CurrentText(*address), ""};
   const std::string request = address->Request();
+  session_.BeforeChange();
   return OutcomeOf(VxDeleteNoteIf(request.c_str(), expected.c_str()), *address,
                    "the library did not delete the note");
 }
