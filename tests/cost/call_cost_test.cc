@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -258,6 +259,16 @@ std::vector<CostCase> Cases(const FakeHost& host, const std::string& configPath)
          VxSearchPosition position{sizeof(VxSearchPosition), 0, 0, 0};
          FreeBlock(VxSearchNotesPage("probe", nullptr, nullptr, 0, 40, 4, &position));
          FreeBlock(VxSearchNotesPage("probe", nullptr, nullptr, 0, 40, 3, &position));
+       }},
+      // A snapshot copies every page of the file, and a restore every page of the snapshot; both
+      // run the same few statements on a file of any size. Last: the restore is a write by
+      // another connection, which the next registration examines.
+      {"VxSnapshotNoteFile, then VxRestoreNoteFile of that snapshot", kGrowth,
+       [configPath] {
+         const std::string snapshot = configPath + ".snapshot";
+         std::remove(snapshot.c_str());
+         EXPECT_EQ(VxSnapshotNoteFile("cost", snapshot.c_str()), VX_DONE);
+         EXPECT_EQ(VxRestoreNoteFile("cost", snapshot.c_str()), VX_DONE);
        }},
   };
 }
