@@ -192,13 +192,14 @@ std::optional<std::string> TakeSnapshot(const NoteSession& session,
   const std::string folder = SnapshotsFolderOf(session);
   ::mkdir(folder.c_str(), 0700);
   const std::string stamp = SnapshotStamp(SnapshotClock());
-  const std::string partial = folder + "/." + stamp + std::string(suffix) + ".partial";
-  std::error_code error;
-  std::filesystem::remove_all(partial, error);  // left by a snapshot that was stopped
-  if (::mkdir(partial.c_str(), 0700) != 0) {
-    *problem = "cannot make the folder " + QuotedText(partial) + ": " + std::strerror(errno);
+  // A folder of its own (mkdtemp: 0700), so that two vellix at once never share one; one left
+  // by a snapshot that was stopped is hidden, and never listed.
+  std::string partial = folder + "/." + stamp + std::string(suffix) + ".partial-XXXXXX";
+  if (::mkdtemp(partial.data()) == nullptr) {
+    *problem = "cannot make a folder in " + QuotedText(folder) + ": " + std::strerror(errno);
     return std::nullopt;
   }
+  std::error_code error;
   const std::vector<std::string> failed = CopySets(partial, sets);
   if (!failed.empty()) *problem = FailedText(failed);
   if (failed.size() == sets.size() && !sets.empty()) {

@@ -249,6 +249,7 @@ TEST_F(PowerLossTest, ASnapshotOrARestoreLosingPowerAtAnySyncLeavesNoHalfFile) {
 
   PowerLossVfs vfs;
   ASSERT_TRUE(vfs.ok());
+  int tried = 0, damaged = 0;
   for (const bool restore : {false, true}) {
     SCOPED_TRACE(restore ? "restore" : "snapshot");
     const auto run = [&] {
@@ -271,28 +272,35 @@ TEST_F(PowerLossTest, ASnapshotOrARestoreLosingPowerAtAnySyncLeavesNoHalfFile) {
         vfs.LoseAtSync(n, mode);
         const std::uint16_t done = run();
         vfs.Reboot();
-        NoteFileContents found;
-        EXPECT_EQ(Read(path, found), "ok");
+        ++tried;
+        bool sound = true;
+        const auto check = [&sound](bool holds, const char* what) {
+          if (!holds) ADD_FAILURE() << what;
+          sound = sound && holds;
+        };
+        NoteFileContents found, kept;
+        check(Read(path, found) == "ok", "the note file is sound");
         if (restore) {
-          EXPECT_TRUE(found == atStart || found == inSnapshot) << "half a restore";
-          if (done == VX_DONE) {
-            EXPECT_TRUE(found == inSnapshot) << "a restore that returned is kept";
-          }
+          check(found == atStart || found == inSnapshot, "the state before or after a restore");
+          check(done != VX_DONE || found == inSnapshot, "a restore that returned is kept");
         } else {
-          EXPECT_TRUE(found == atStart) << "a snapshot changes nothing of its note file";
+          check(found == atStart, "a snapshot changes nothing of its note file");
           if (done == VX_DONE || std::filesystem::exists(copy)) {
             NoteFileContents copied;
-            EXPECT_EQ(Read(copy, copied), "ok");
-            EXPECT_TRUE(copied == atStart) << "a snapshot is whole or not there";
+            check(Read(copy, copied) == "ok" && copied == atStart,
+                  "a snapshot is whole or not there");
           }
         }
-        NoteFileContents kept;
-        EXPECT_EQ(Read(snapshot, kept), "ok");
-        EXPECT_TRUE(kept == inSnapshot) << "a restore only reads its snapshot";
+        check(Read(snapshot, kept) == "ok" && kept == inSnapshot,
+              "a restore only reads its snapshot");
+        damaged += !sound;
         removeCopies();
       }
     }
   }
+  FigureFile figures("power_loss_snapshot");
+  figures.Set("sync_points_tried", tried);
+  figures.Set("damaged", damaged);
 }
 
 }  // namespace
