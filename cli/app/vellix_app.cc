@@ -22,10 +22,8 @@ namespace vellix::cli {
 namespace {
 
 constexpr CommandRegistrar kCommands[] = {
-    AddRefCommand,       AddBookCommands,   AddSetCommands,       AddNoteCommands,
-    AddNotesCommand,     AddSearchCommand,  AddArchiveCommands,   AddServeCommand,
-    AddBackupCommand,    AddBackupsCommand, AddRestoreSetCommand, AddRenameCommand,
-    AddDeleteSetCommand,
+    AddRefCommand,    AddBookCommands,    AddSetCommands,  AddNoteCommands,     AddNotesCommand,
+    AddSearchCommand, AddArchiveCommands, AddServeCommand, AddSnapshotCommands,
 };
 
 }  // namespace

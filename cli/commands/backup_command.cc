@@ -11,6 +11,14 @@
 
 namespace vellix::cli {
 
+void AddSnapshotCommands(CLI::App& app, CommandChoice& choice, const GlobalOptions& global) {
+  AddBackupCommand(app, choice, global);
+  AddBackupsCommand(app, choice, global);
+  AddRestoreSetCommand(app, choice, global);
+  AddRenameCommand(app, choice, global);
+  AddDeleteSetCommand(app, choice, global);
+}
+
 bool IsListed(const NoteSession& session, const std::string& name) {
   const std::vector<std::string>& listed = session.Configuration().noteSets;
   return std::find(listed.begin(), listed.end(), name) != listed.end();
@@ -65,12 +73,11 @@ ExitStatus RunBackup(const std::string& folder, NoteSession& session,
 
 void AddBackupCommand(CLI::App& app, CommandChoice& choice, const GlobalOptions& global) {
   const auto folder = std::make_shared<std::string>();
-  CLI::App* backup = AddNoteSessionCommand(
-      app, choice, global, "backup",
-      "Take a snapshot of every open note set, consistent while other programs write",
-      [folder](NoteSession& session, const CommandStreams& streams) {
-        return RunBackup(*folder, session, streams);
-      });
+  CLI::App* backup =
+      AddNoteSessionCommand(app, choice, global, "backup", "Take a snapshot of every open note set",
+                            [folder](NoteSession& session, const CommandStreams& streams) {
+                              return RunBackup(*folder, session, streams);
+                            });
   backup->add_option("FOLDER", *folder,
                      "Where the copies go, one file per set, made when missing (default: a new "
                      "folder named by the time in the snapshots folder of the notes folder)");

@@ -64,8 +64,7 @@ void AddBackupsCommand(CLI::App& app, CommandChoice& choice, const GlobalOptions
   const auto json = std::make_shared<bool>(false);
   CLI::App* backups =
       AddNoteSessionCommand(app, choice, global, "backups",
-                            "List the snapshots of the note sets, newest first: when, which "
-                            "kind, each set with its size",
+                            "List the snapshots of the note sets, newest first, with their sizes",
                             [json](NoteSession& session, const CommandStreams& streams) {
                               return RunBackups(*json, session, streams);
                             });

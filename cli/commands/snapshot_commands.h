@@ -13,6 +13,9 @@ namespace vellix::cli {
 
 class NoteSession;
 
+// The five, in that order.
+void AddSnapshotCommands(CLI::App& app, CommandChoice& choice, const GlobalOptions& global);
+
 void AddBackupCommand(CLI::App& app, CommandChoice& choice, const GlobalOptions& global);
 void AddBackupsCommand(CLI::App& app, CommandChoice& choice, const GlobalOptions& global);
 void AddRestoreSetCommand(CLI::App& app, CommandChoice& choice, const GlobalOptions& global);

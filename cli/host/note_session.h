@@ -112,9 +112,10 @@ class NoteSession {
   std::vector<std::string> lockedSets_;
   std::vector<std::string> lockedSaid_;  // the locked sets named on standard error so far
   std::size_t boxes_ = 0;
-  mutable std::size_t boxesForgotten_ = 0;  // BeforeChange forgets the boxes of its snapshot
-  std::size_t leftOutForgotten_ = 0;        // the host's ShutFileUses() at ForgetBoxesShown
-  bool leftOut_ = false;                    // LockedSetLeftOut() as the session closed
+  // Mutable: BeforeChange forgets the boxes of its snapshot.
+  mutable std::size_t boxesForgotten_ = 0;
+  std::size_t leftOutForgotten_ = 0;  // the host's ShutFileUses() at ForgetBoxesShown
+  bool leftOut_ = false;              // LockedSetLeftOut() as the session closed
   bool open_ = false;
   mutable std::string snapshotDay_;  // the day whose daily snapshot BeforeChange has seen to
 };
