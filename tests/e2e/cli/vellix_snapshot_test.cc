@@ -2,9 +2,12 @@
 // runs them in a fresh home; vellix's clock is set by VELLIX_TEST_NOW.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "command_case.h"
@@ -146,6 +149,47 @@ TEST_F(VellixSnapshotTest, TheDailySnapshotIsTakenOnceADayAndTheOldOnesThinnedOu
     if (name.ends_with("-daily")) left.push_back(name);
   }
   EXPECT_EQ(left, std::vector<std::string>{"2026-12-11T080000Z-daily"});
+}
+
+// vellix backup again and again while another vellix imports batches of five notes, each batch
+// one transaction with one text: every snapshot, restored, holds one batch whole.
+TEST_F(VellixSnapshotTest, BackupsBesideAnotherVellixThatSavesHoldOneWholeBatch) {
+  std::atomic<bool> done = false;
+  std::thread writer([&] {
+    for (int batch = 1; batch <= 30; ++batch) {
+      std::string lines;
+      for (int verse = 1; verse <= 5; ++verse) {
+        lines += R"({"code":"MYN","ref":"Rev 1:)" + std::to_string(verse) + R"(","text":"batch )" +
+                 std::to_string(batch) + "\"}\n";
+      }
+      EXPECT_EQ(home_.RunWithInput({"import", "-"}, lines).status, kSuccess);
+    }
+    done = true;
+  });
+  std::vector<std::string> folders;
+  while (!done && folders.size() < 40) {
+    folders.push_back(home_.File("copy" + std::to_string(folders.size())));
+    EXPECT_EQ(home_.Run({"backup", folders.back()}).status, kSuccess);
+  }
+  writer.join();
+  ASSERT_GE(folders.size(), 2u);
+  std::set<std::string> batches;
+  for (const std::string& folder : folders) {
+    SCOPED_TRACE(folder);
+    if (!std::filesystem::exists(folder + "/MyNotes")) continue;
+    ASSERT_EQ(home_.Run({"restore-set", "MyNotes", folder}).status, kSuccess);
+    const std::string exported = home_.Run({"export", "--code", "MYN"}).out;
+    std::set<std::string> texts;
+    std::size_t notes = 0;
+    for (std::size_t at = 0; (at = exported.find("\"text\":\"", at)) != std::string::npos;
+         ++notes) {
+      at += 8;
+      texts.insert(exported.substr(at, exported.find('"', at) - at));
+    }
+    EXPECT_TRUE(notes == 0 || (notes == 5 && texts.size() == 1)) << exported;
+    if (!texts.empty()) batches.insert(*texts.begin());
+  }
+  EXPECT_FALSE(batches.empty());
 }
 
 }  // namespace
