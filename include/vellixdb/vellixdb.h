@@ -697,23 +697,25 @@ VX_EXPORT void VxSetQuitHandler(VxQuitHandler handler, void *user);
    path"). The note file is only read, a few hundred pages at a time, so its writers are held up
    for no longer than one such step; a write by another process between two steps starts the copy
    over, and after a few such starts the rest is copied at once, in the file's turn among this
-   library's writers, which then wait for it as for one of their own. The copy is written into a hidden
-   file beside snapshotPath ("." + its name + ".partial-" and six characters), with permissions
-   0600, synced, checked to be a note file, renamed to snapshotPath, and the folder synced: a
-   snapshot that fails, or whose process is killed or loses power, leaves nothing at snapshotPath
-   (at most that hidden file, which a host never takes for a snapshot and may remove); one that
-   returned VX_DONE survives a power loss. VX_DONE or VX_FAILED. */
+   library's writers, which then wait for it as for one of their own. The copy is written into a
+   hidden file beside snapshotPath ("." + its name + ".partial-" and six characters), with
+   permissions 0600, synced, checked to be a note file, renamed to snapshotPath, and the folder
+   synced: a snapshot that fails, or whose process is killed or loses power, leaves nothing at
+   snapshotPath (at most that hidden file, which a host never takes for a snapshot and may
+   remove); one that returned VX_DONE survives a power loss. A note file locked by another
+   program past the busy timeout fails with "cannot read <path>: database is locked". VX_DONE or
+   VX_FAILED. */
 VX_EXPORT uint16_t VxSnapshotNoteFile(const char *fileName, const char *snapshotPath);
 /* Replaces what the note file fileName holds with what the note file at snapshotPath holds, in one
    write transaction of the note file, journaled and synced as every note write is: a crash or a
-   power loss leaves it as it was or as the snapshot, never a mix. The transaction waits for its
-   turn among this library's writers of the file, as a save does, so no other process's save is
-   half-way through it; a save that read the file before and writes after it overwrites nothing
-   of the snapshot it has not read (the conditional saves see the change). The snapshot is only
-   read, and must be a whole note file (else a box, and nothing is written). Open files of this
-   process keep the code and summaryFlag read when they were opened until the files are opened
-   again; their next reads read the restored notes. To make a restore undoable, take a snapshot
-   of the note file first. VX_DONE or VX_FAILED. */
+   power loss leaves it as it was or as the snapshot, never a mix. The transaction begins in its
+   turn among this library's writers of the file, waiting as a save does, so no other process's
+   save is half-way through it, and a conditional save that read a note before sees the change.
+   The snapshot is only read, and must be a whole note file of a schema this library reads (else
+   a box, and nothing is written); so must the note file. Open files of this process keep the code
+   and summaryFlag read when they were opened until the files are opened again; their next reads
+   read the restored notes. To make a restore undoable, take a snapshot of the note file first.
+   A failure shows "cannot restore <path>: " and SQLite's reason. VX_DONE or VX_FAILED. */
 VX_EXPORT uint16_t VxRestoreNoteFile(const char *fileName, const char *snapshotPath);
 
 #ifdef __cplusplus

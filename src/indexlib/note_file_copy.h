@@ -26,13 +26,14 @@ inline constexpr int kSnapshotRestarts = 3;
 //
 // The copy goes into a new file beside destination, named "." + its name + ".partial-XXXXXX",
 // made with permissions 0600 (a person's notes are private) and no journal; it is synced, checked
-// to be a note file, then renamed to destination, which must not exist (never replaced), and
-// the folder is synced. So a snapshot that fails, is killed or loses power leaves nothing at
+// to be a note file, then renamed to destination, which must not exist (never replaced), and the
+// folder is synced. So a snapshot that fails, is killed or loses power leaves nothing at
 // destination, at most that hidden partial file (after a power loss it may even hold the whole
-// copy, never under the snapshot's name); one that returned ok survives a power loss. On a failure the partial file is removed and the Status
-// names the file and what failed: the source is not a note file (CheckNoteFileHeader's code),
-// something exists at destination (EEXIST), its folder refuses the file (errno), SQLite failed
-// (its extended result code; kBusy when the source stayed locked).
+// copy, never under the snapshot's name); one that returned ok survives a power loss. On a
+// failure the partial file is removed and the Status names the file and what failed: the source
+// is not a note file (CheckNoteFileHeader's code), something exists at destination (EEXIST), its
+// folder refuses the file (errno), SQLite failed (its extended result code; kBusy when the source
+// stayed locked).
 Status SnapshotNoteFile(const std::string& source, const std::string& destination,
                         int writeWaitMillis, int busyTimeoutMillis);
 
