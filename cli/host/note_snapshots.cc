@@ -1,3 +1,4 @@
+// The snapshot folders of vellix: taking them whole, listing them, the daily one and its retention.
 #include "host/note_snapshots.h"
 
 #include <fcntl.h>
