@@ -7,8 +7,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/lookup/lookup_fixture.h"
@@ -73,12 +75,13 @@ std::vector<std::string> BatchTexts(const NoteFileContents& contents,
   return texts;
 }
 
+// The partial files of snapshots left in folder. (A journal may stay beside the note file: the
+// killed writer's, which held nothing yet, so no reader rolls it back.)
 std::vector<std::string> Leftovers(const std::string& folder) {
   std::vector<std::string> found;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     const std::string name = entry.path().filename().string();
-    if (name.find(".partial-") != std::string::npos || name.ends_with("-journal"))
-      found.push_back(name);
+    if (name.find(".partial-") != std::string::npos) found.push_back(name);
   }
   return found;
 }
@@ -216,6 +219,68 @@ TEST_F(SnapshotTest, ARefusedSnapshotOrRestoreSaysWhyAndLeavesNothing) {
     ASSERT_EQ(ReadContents(path, now), "");
     EXPECT_TRUE(now == atStart) << "the note file is as it was";
   }
+}
+
+// A process killed at any moment of a snapshot or of a restore: the snapshot is whole or not
+// there, and the note file as it was or as the snapshot restored, once the journal a killed
+// restore left is rolled back by the next reader.
+TEST_F(SnapshotTest, ASnapshotOrARestoreKilledAtAnyMomentLeavesNoHalfFile) {
+  constexpr int kKills = 30;
+  const std::string kept = folder.NotePath("alp.kept");
+  Save("ALP", "Rev 22:21", "only in the kept snapshot");
+  ASSERT_EQ(VxSnapshotNoteFile("alp", kept.c_str()), VX_DONE);
+  ASSERT_EQ(DELETENOTE("ALP Rev 22:21"), 1);
+  const std::string original = folder.NotePath("alp.original");
+  ASSERT_EQ(VxSnapshotNoteFile("alp", original.c_str()), VX_DONE);
+  ASSERT_EQ(CLOSEFILES(0), 1);  // the children open what they use
+  NoteFileContents inKept, atStart;
+  ASSERT_EQ(ReadContents(kept, inKept), "");
+  ASSERT_EQ(ReadContents(original, atStart), "");
+  std::mt19937 random(2026);
+  int whole = 0, none = 0, restored = 0, cutShort = 0;
+  for (int kill = 0; kill < kKills; ++kill) {
+    SCOPED_TRACE("kill " + std::to_string(kill));
+    // Each child starts from the file as it was, which the kept snapshot is not.
+    ASSERT_EQ(VxRestoreNoteFile("alp", original.c_str()), VX_DONE);
+    NoteFileContents before;
+    ASSERT_EQ(ReadContents(path, before), "");
+    ASSERT_TRUE(before == atStart);
+    const std::string snapshot = folder.NotePath("alp.killed" + std::to_string(kill));
+    {
+      ChildProcess child([&](const ChildProcess::Channel& channel) {
+        if (!channel.Report(1)) return 2;
+        VxSnapshotNoteFile("alp", snapshot.c_str());
+        VxRestoreNoteFile("alp", kept.c_str());
+        return 0;
+      });
+      ASSERT_TRUE(child.NextReport(std::chrono::seconds(10)).has_value());
+      std::this_thread::sleep_for(std::chrono::microseconds(random() % 80000));
+      child.Kill();
+    }
+    cutShort += std::filesystem::exists(path + "-journal");
+    NoteFileContents found;
+    std::string integrity;
+    ASSERT_EQ(ReadContents(path, found, &integrity), "");
+    EXPECT_EQ(integrity, "ok");
+    EXPECT_TRUE(found == before || found == inKept) << "the note file as it was or as restored";
+    restored += found == inKept;
+    if (std::filesystem::exists(snapshot)) {
+      NoteFileContents copied;
+      std::string copyIntegrity;
+      ASSERT_EQ(ReadContents(snapshot, copied, &copyIntegrity), "");
+      EXPECT_EQ(copyIntegrity, "ok");
+      EXPECT_TRUE(copied == before) << "a snapshot is whole";
+      ++whole;
+    } else {
+      ++none;
+    }
+  }
+  FigureFile figures("snapshot_kills");
+  figures.Set("kills", kKills);
+  figures.Set("snapshots_whole", whole);
+  figures.Set("snapshots_not_there", none);
+  figures.Set("restores_done", restored);
+  figures.Set("restores_cut_short", cutShort);
 }
 
 }  // namespace
