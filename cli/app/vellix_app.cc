@@ -16,6 +16,7 @@
 #include "commands/search_command.h"
 #include "commands/set_commands.h"
 #include "commands/single_note_commands.h"
+#include "commands/snapshot_commands.h"
 #include "commands/usage_text.h"
 #include "process/environment.h"
 #include "process/standard_descriptors.h"
@@ -29,9 +30,10 @@ namespace {
 constexpr std::string_view kPagedCommands[] = {"notes", "show", "export", "help"};
 
 constexpr CommandRegistrar kCommands[] = {
-    AddRefCommand,    AddBookCommands,    AddSetCommands,  AddNoteCommands,   AddNotesCommand,
-    AddSearchCommand, AddArchiveCommands, AddServeCommand, AddDefaultCommand, AddHelpCommand,
-    AddLogCommand,    AddRestoreCommand,  AddTrashCommand, AddUndoCommand,    AddForgetCommand,
+    AddRefCommand,     AddBookCommands,  AddSetCommands,     AddNoteCommands,
+    AddNotesCommand,   AddSearchCommand, AddArchiveCommands, AddServeCommand,
+    AddDefaultCommand, AddHelpCommand,   AddLogCommand,      AddRestoreCommand,
+    AddTrashCommand,   AddUndoCommand,   AddForgetCommand,   AddSnapshotCommands,
 };
 
 }  // namespace

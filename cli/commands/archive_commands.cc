@@ -420,6 +420,7 @@ ExitStatus RunImport(const ArchiveOptions& options, NoteSession& session,
     batch.push_back({requests[i].c_str(), saving[i]->note->text.c_str()});
   }
   // One write transaction per note set: each set takes all of its notes or none.
+  if (!batch.empty()) session.BeforeChange();
   const std::size_t saved =
       batch.empty() ? 0 : VxSaveNotes(batch.data(), static_cast<std::uint32_t>(batch.size()));
   std::size_t replaced = counts[ImportAction::kReplace];

@@ -81,6 +81,8 @@ ExitStatus RunForget(const ForgetOptions& options, NoteSession& session,
     streams.err << "vellix forget: nothing was forgotten\n";
     return ExitStatus::kNothingFound;
   }
+  // The day's snapshot still holds what is forgotten now.
+  session.BeforeChange();
   const std::int64_t forgotten = VxForgetHistory(code.c_str(), before, options.keep);
   if (forgotten < 0) return ExitStatus::kFailure;
   ReportChange(streams, "forget",

@@ -59,6 +59,7 @@ ExitStatus RunRestore(const RestoreOptions& options, const GlobalOptions& global
     return ExitStatus::kNothingFound;
   }
   const NoteVersionRead& chosen = (*versions)[number - 1];
+  session.BeforeChange();
   const VxNoteChange change = RestoreNote(
       *address, chosen.version, found ? std::optional<std::string>(current.text) : std::nullopt);
   if (change == VX_CHANGE_CHANGED_MEANWHILE) {

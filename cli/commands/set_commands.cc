@@ -214,6 +214,7 @@ ExitStatus RunRecode(const SetOptions& typed, NoteSession& session, const Comman
       return ExitStatus::kFailure;
     }
   }
+  session.BeforeChange();
   if (!SetNoteSetCode(options.name, code)) {
     streams.err << "vellix recode: the code of " << QuotedText(options.name)
                 << " could not be set\n";
@@ -251,6 +252,7 @@ ExitStatus RunSummary(const SetOptions& typed, NoteSession& session,
       streams.err << "vellix summary: no memory block for the summary could be had\n";
       return ExitStatus::kFailure;
     }
+    session.BeforeChange();
     SAVESUMMARYINFO(options.name.c_str(), block.handle());
     if (TakeBlockText(GETSUMMARY(options.name.c_str())) != *options.summary) {
       streams.err << "vellix summary: the summary of " << QuotedText(options.name)

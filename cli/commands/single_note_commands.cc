@@ -166,6 +166,7 @@ ExitStatus SaveOrComplain(const char* command, const NoteAddress& address, const
   const bool zeroByte = text.find('\0') != std::string::npos;
   VxNoteChange change = VX_CHANGE_FAILED;
   if (!zeroByte) {
+    session.BeforeChange();
     change = condition.unconditional
                  ? (SaveNote(address, text) ? VX_CHANGE_SAVED : VX_CHANGE_FAILED)
                  : SaveNoteIf(address, condition.expected, text);
@@ -313,6 +314,7 @@ ExitStatus RunRm(const NoteOptions& options, const NoteWords& words, const NoteS
     streams.err << "vellix rm: " << NoteName(address) << " was left as it is\n";
     return ExitStatus::kNothingFound;
   }
+  session.BeforeChange();
   // Only the note as read: one another command saved meanwhile is not deleted unseen.
   if (DeleteNoteIf(address, note.text) != VX_CHANGE_DELETED) {
     streams.err << "vellix rm: " << NoteName(address) << " was not deleted\n";

@@ -20,7 +20,8 @@ std::string ChangeNoun(const std::string& change) {
 }
 
 // Undoes entry on the note as it stands: the note must still be what the change left.
-ExitStatus Undo(const JournalEntry& entry, const CommandStreams& streams) {
+ExitStatus Undo(const JournalEntry& entry, const NoteSession& session,
+                const CommandStreams& streams) {
   const NoteAddress address{entry.code, entry.ref};
   const NoteRead current = ReadNote(address);
   const bool found = current.lookup == NoteLookup::kFound;
@@ -36,6 +37,7 @@ ExitStatus Undo(const JournalEntry& entry, const CommandStreams& streams) {
     return ExitStatus::kFailure;
   }
   if (deleted ? found : !found || current.text != entry.text) return changedSince();
+  session.BeforeChange();
   VxNoteChange change = VX_CHANGE_FAILED;
   std::string said;
   if (entry.change == "added" || entry.change == "undeleted") {
@@ -75,7 +77,7 @@ void AddUndoCommand(CLI::App& app, CommandChoice& choice, const GlobalOptions& g
           streams.err << "vellix undo: there is no change of vellix left to undo\n";
           return ExitStatus::kNothingFound;
         }
-        return Undo(*last, streams);
+        return Undo(*last, session, streams);
       });
   undo->footer(
       "Examples:\n"

@@ -10,6 +10,7 @@
 #include "config/vellix_home.h"
 #include "host/file_lock.h"
 #include "host/note_sets.h"
+#include "host/note_snapshots.h"
 #include "text/quoted_text.h"
 #include "text/terminal_text.h"
 #include "vellixdb/vellixdb.h"
@@ -155,6 +156,17 @@ ExitStatus NoteSession::Close() {
     VxSetMessageBoxHandler(nullptr, nullptr);
   }
   return boxes_ > boxesForgotten_ || leftOut_ ? ExitStatus::kFailure : ExitStatus::kSuccess;
+}
+
+void NoteSession::BeforeChange() const {
+  const std::string today = SnapshotStamp(SnapshotClock()).substr(0, 10);
+  if (snapshotDay_ == today) return;
+  snapshotDay_ = today;
+  const std::size_t boxes = boxes_;
+  const std::optional<std::string> problem = TakeDailySnapshot(*this);
+  // The library's boxes of the snapshot are warnings too.
+  boxesForgotten_ += boxes_ - boxes;
+  if (problem) streams_.err << "vellix " << command_ << ": warning: " << *problem << '\n';
 }
 
 void NoteSession::ForgetBoxesShown() {

@@ -88,6 +88,11 @@ class NoteSession {
   // The path of a note set's file.
   std::string NoteSetPath(std::string_view name) const;
   const CommandStreams& Streams() const { return streams_; }
+  // Called before each change vellix makes: before the first one of a day (by vellix's clock, so
+  // also in a vellix serve that runs past midnight), the daily snapshot of every set
+  // (host/note_snapshots.h). A snapshot that fails is a warning on standard error and no failure
+  // of the session; the change goes ahead.
+  void BeforeChange() const;
 
  private:
   NoteSession(const char* command, std::string configPath, const CommandStreams& streams)
@@ -109,10 +114,12 @@ class NoteSession {
   std::vector<std::string> lockedSaid_;  // the locked sets named on standard error so far
   std::size_t boxes_ = 0;
   std::string lastBox_;
-  std::size_t boxesForgotten_ = 0;
+  // Mutable: BeforeChange forgets the boxes of its snapshot.
+  mutable std::size_t boxesForgotten_ = 0;
   std::size_t leftOutForgotten_ = 0;  // the host's ShutFileUses() at ForgetBoxesShown
   bool leftOut_ = false;              // LockedSetLeftOut() as the session closed
   bool open_ = false;
+  mutable std::string snapshotDay_;  // the day whose daily snapshot BeforeChange has seen to
 };
 
 using NoteCommandBody = std::function<ExitStatus(NoteSession& session)>;

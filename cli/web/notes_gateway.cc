@@ -243,6 +243,7 @@ ChangeOutcome NotesGateway::Save(std::string_view code, std::string_view ref,
   if (expected && HoldsZeroByte(*expected)) {
     return OutcomeOf(VX_CHANGE_CHANGED_MEANWHILE, *address);
   }
+  session_.BeforeChange();  // the day's snapshot first; its boxes are not this call's
   const std::size_t boxes = session_.BoxCount();
   const VxNoteChange change = SaveNoteIf(*address, expected, text);
   if (change == VX_CHANGE_FAILED) {
@@ -256,6 +257,7 @@ ChangeOutcome NotesGateway::Delete(std::string_view code, std::string_view ref,
   const std::optional<NoteAddress> address = AddressOf(code, ref);
   if (!address) return Refused(WebFailure::kUnread, "the reference names no passage");
   if (HoldsZeroByte(expected)) return OutcomeOf(VX_CHANGE_CHANGED_MEANWHILE, *address);
+  session_.BeforeChange();
   const std::size_t boxes = session_.BoxCount();
   const VxNoteChange change = DeleteNoteIf(*address, expected);
   if (change == VX_CHANGE_FAILED) {

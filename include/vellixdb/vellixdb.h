@@ -810,7 +810,6 @@ enum VxSetCreation {
    "Memory Allocation Error in VxCreateNoteSet". */
 VX_EXPORT uint16_t VxCreateNoteSet(const char *name, const char *code, char *codeOut);
 
-
 /* ==== Note history ===============================================================================
  * Every change of a note's text through this library (SAVENOTE, DELETENOTE, VxSaveNoteIf,
  * VxDeleteNoteIf, VxSaveNotes, VxRestoreNote) keeps the text it replaces or removes in the note
@@ -1013,6 +1012,47 @@ typedef struct VxWordHit {
 VX_EXPORT VxHandle VxSearchWords(const char *query, const char *passage, const char *code,
                                  uint16_t flags, uint32_t textBytes, uint32_t maxHits,
                                  VxWordPosition *position);
+/* ==== Snapshots of note files ===================================================================
+ * A snapshot is a whole copy of one note file, consistent as of one committed state, taken while
+ * other processes (this library's and any other program's) go on reading and writing the file;
+ * it is a note file itself and opens as one. The copy is made through SQLite's online backup,
+ * never by copying the bytes of the live file, and a snapshot is put back the same way, into the
+ * note file in place, so a process that keeps the file open simply sees one more change.
+ *
+ * fileName names a note file of the notes folder as the configuration lists it (refused with a
+ * box as OPENFILES refuses a name), open or not; the file must exist, and neither call creates
+ * it. Both need INITDATABASE first, for the folder. snapshotPath is a path of the file system
+ * (relative to the working folder, or absolute); NULL or "" is refused with a box. A failure
+ * shows one box (caption the note file's path, or "Error" for a refused argument) that names the
+ * file and what failed, and returns VX_FAILED; nothing is lost: the note file is as it was, and
+ * no snapshot is left that looks complete. Running out of memory shows "Memory Allocation Error
+ * in VxSnapshotNoteFile" (or "...in VxRestoreNoteFile"). */
+
+/* Copies the note file fileName into a new file at snapshotPath, which must not exist (something
+   there is never replaced: box "cannot make the snapshot <path>: something exists at that
+   path"). The note file is only read, a few hundred pages at a time, so its writers are held up
+   for no longer than one such step; a write by another process between two steps starts the copy
+   over, and after a few such starts the rest is copied at once, in the file's turn among this
+   library's writers, which then wait for it as for one of their own. The copy is written into a
+   hidden file beside snapshotPath ("." + its name + ".partial-" and six characters), with
+   permissions 0600, synced, checked to be a note file, renamed to snapshotPath, and the folder
+   synced: a snapshot that fails, or whose process is killed or loses power, leaves nothing at
+   snapshotPath (at most that hidden file, which a host never takes for a snapshot and may
+   remove); one that returned VX_DONE survives a power loss. A note file locked by another
+   program past the busy timeout fails with "cannot read <path>: database is locked". VX_DONE or
+   VX_FAILED. */
+VX_EXPORT uint16_t VxSnapshotNoteFile(const char *fileName, const char *snapshotPath);
+/* Replaces what the note file fileName holds with what the note file at snapshotPath holds, in one
+   write transaction of the note file, journaled and synced as every note write is: a crash or a
+   power loss leaves it as it was or as the snapshot, never a mix. The transaction begins in its
+   turn among this library's writers of the file, waiting as a save does, so no other process's
+   save is half-way through it, and a conditional save that read a note before sees the change.
+   The snapshot is only read, and must be a whole note file of a schema this library reads (else
+   a box, and nothing is written); so must the note file. Open files of this process keep the code
+   and summaryFlag read when they were opened until the files are opened again; their next reads
+   read the restored notes. To make a restore undoable, take a snapshot of the note file first.
+   A failure shows "cannot restore <path>: " and SQLite's reason. VX_DONE or VX_FAILED. */
+VX_EXPORT uint16_t VxRestoreNoteFile(const char *fileName, const char *snapshotPath);
 
 #ifdef __cplusplus
 }

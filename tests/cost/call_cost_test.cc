@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <iostream>
@@ -312,6 +313,16 @@ std::vector<CostCase> Cases(const FakeHost& host, const std::string& configPath)
       {"VxDeletedNotes", 1, [] { FreeBlock(VxDeletedNotes(nullptr)); }},
       {"VxForgetHistory beyond 100 entries a note", kGrowth,
        [] { EXPECT_EQ(VxForgetHistory(nullptr, 0, 100), 0); }},
+      // A snapshot copies every page of the file, and a restore every page of the snapshot; both
+      // run the same few statements on a file of any size. Last: the restore is a write by
+      // another connection, which the next registration examines.
+      {"VxSnapshotNoteFile, then VxRestoreNoteFile of that snapshot", kGrowth,
+       [configPath] {
+         const std::string snapshot = configPath + ".snapshot";
+         std::remove(snapshot.c_str());
+         EXPECT_EQ(VxSnapshotNoteFile("cost", snapshot.c_str()), VX_DONE);
+         EXPECT_EQ(VxRestoreNoteFile("cost", snapshot.c_str()), VX_DONE);
+       }},
   };
 }
 

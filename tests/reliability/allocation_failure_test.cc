@@ -195,6 +195,15 @@ bool PartOf(const Outcome& got, const Outcome& clean) {
   return got.text.empty() || got.text.back() == '*';
 }
 
+// The partial files of snapshots in the folder.
+int PartialFilesIn(const std::string& folder) {
+  int found = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    found += entry.path().filename().string().find(".partial-") != std::string::npos;
+  }
+  return found;
+}
+
 struct SweepCase {
   const char* name;
   std::function<void()> prepare;  // run before each try, unarmed, the files just opened
@@ -248,6 +257,8 @@ class AllocationFailureTest : public ::testing::Test {
 TEST_F(AllocationFailureTest, EverySqliteAndHeapAllocationFailsInTurn) {
   const NoteQueryRecord genesis1v30{0, 1, 1, 30};
   const auto none = [] {};
+  const std::string snapshot = folder.NotePath("abc.snapshot");
+  const std::string kept = folder.NotePath("abc.kept");
   const std::vector<SweepCase> cases = {
       {"SAVENOTE", [] { DELETENOTE("ABC Gen 1:2-50:1"); },
        [] {
@@ -318,6 +329,24 @@ TEST_F(AllocationFailureTest, EverySqliteAndHeapAllocationFailsInTurn) {
        [] {
          std::string name = "fresh";
          return Outcome{CREATNOTEFILE(name.data()), ""};
+       }},
+      {"VxSnapshotNoteFile", [&] { std::filesystem::remove(snapshot); },
+       [&] {
+         const std::uint16_t made = VxSnapshotNoteFile("abc", snapshot.c_str());
+         const Paused paused;
+         EXPECT_EQ(std::filesystem::exists(snapshot), made == VX_DONE);
+         EXPECT_EQ(PartialFilesIn(folder.NotesDir()), 0) << "a failed snapshot leaves nothing";
+         return Outcome{made, ""};
+       }},
+      {"VxRestoreNoteFile",
+       [&] {
+         if (!std::filesystem::exists(kept)) {
+           ASSERT_EQ(VxSnapshotNoteFile("abc", kept.c_str()), 1);
+         }
+         SAVENOTE("ABC Gen 2:1", "after the snapshot");
+       },
+       [&] {
+         return Outcome{VxRestoreNoteFile("abc", kept.c_str()), ""};
        }},
       {"GETNOTE",
        none,

@@ -1,7 +1,8 @@
 // The machine loses power at each sync of a save, a delete, a summary save and a note file's
 // create, in turn; every write not yet synced is lost (or, in a second mode, the last one is torn).
-// After the "reboot" the note file opens, passes PRAGMA integrity_check, holds exactly what it held
-// before the call or after it, its range tables agree with its notes, and so does its word index.
+// Also a snapshot and a restore. After the "reboot" the note file opens, passes PRAGMA
+// integrity_check, holds exactly what it held before the call or after it, its range tables agree
+// with its notes, and so does its word index.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -281,6 +282,87 @@ TEST_F(PowerLossTest, APowerLossWhileTheWordIndexIsBuiltLeavesItNeverBehindTheNo
       boxes.Clear();
     }
   }
+}
+
+// A snapshot only reads the note file and writes a file that gets its name once it is synced; a
+// restore writes the note file in one journaled transaction. Losing the power at any sync of
+// either leaves the note file before or after the restore (as it was, for a snapshot), and the
+// snapshot whole or not there (a hidden partial file beside it at most, which has no snapshot's
+// name).
+TEST_F(PowerLossTest, ASnapshotOrARestoreLosingPowerAtAnySyncLeavesNoHalfFile) {
+  const std::string snapshot = folder.NotePath("alp.snapshot");
+  const std::string copy = folder.NotePath("alp.copy");
+  ASSERT_EQ(OPENFILES(host.Window()), 1);
+  Save("ALP", ThePassages().longOne.reference, "only in the snapshot");
+  CLOSEFILES(0);
+  ASSERT_EQ(VxSnapshotNoteFile("alp", snapshot.c_str()), VX_DONE);
+  NoteFileContents inSnapshot, atStart;
+  ASSERT_EQ(Read(snapshot, inSnapshot), "ok");
+  PutBackTheFile();
+  ASSERT_EQ(Read(path, atStart), "ok");
+  ASSERT_NE(inSnapshot, atStart);
+  const auto removeCopies = [&] {
+    for (const auto& entry : std::filesystem::directory_iterator(folder.NotesDir())) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with(".alp.copy.partial-")) std::filesystem::remove(entry.path());
+    }
+    std::filesystem::remove(copy);
+  };
+
+  PowerLossVfs vfs;
+  ASSERT_TRUE(vfs.ok());
+  int tried = 0, damaged = 0;
+  for (const bool restore : {false, true}) {
+    SCOPED_TRACE(restore ? "restore" : "snapshot");
+    const auto run = [&] {
+      const std::uint16_t done = restore ? VxRestoreNoteFile("alp", snapshot.c_str())
+                                         : VxSnapshotNoteFile("alp", copy.c_str());
+      boxes.Clear();
+      return done;
+    };
+    PutBackTheFile();
+    removeCopies();
+    vfs.LoseAtSync(0, Mode::kDropUnsynced);
+    ASSERT_EQ(run(), VX_DONE);
+    const int syncs = vfs.Syncs();
+    ASSERT_GT(syncs, 0);
+    for (const Mode mode : {Mode::kDropUnsynced, Mode::kTearLastSector}) {
+      for (int n = 1; n <= syncs + 1; ++n) {
+        SCOPED_TRACE("power lost at sync " + std::to_string(n));
+        PutBackTheFile();
+        removeCopies();
+        vfs.LoseAtSync(n, mode);
+        const std::uint16_t done = run();
+        vfs.Reboot();
+        ++tried;
+        bool sound = true;
+        const auto check = [&sound](bool holds, const char* what) {
+          if (!holds) ADD_FAILURE() << what;
+          sound = sound && holds;
+        };
+        NoteFileContents found, kept;
+        check(Read(path, found) == "ok", "the note file is sound");
+        if (restore) {
+          check(found == atStart || found == inSnapshot, "the state before or after a restore");
+          check(done != VX_DONE || found == inSnapshot, "a restore that returned is kept");
+        } else {
+          check(found == atStart, "a snapshot changes nothing of its note file");
+          if (done == VX_DONE || std::filesystem::exists(copy)) {
+            NoteFileContents copied;
+            check(Read(copy, copied) == "ok" && copied == atStart,
+                  "a snapshot is whole or not there");
+          }
+        }
+        check(Read(snapshot, kept) == "ok" && kept == inSnapshot,
+              "a restore only reads its snapshot");
+        damaged += !sound;
+        removeCopies();
+      }
+    }
+  }
+  FigureFile figures("power_loss_snapshot");
+  figures.Set("sync_points_tried", tried);
+  figures.Set("damaged", damaged);
 }
 
 }  // namespace

@@ -57,6 +57,7 @@ class SeededHome {
     // Every change of the notes was made at the same fixed time, so the dates the cases show are
     // known (kSeedTime).
     for (const auto& file : std::filesystem::directory_iterator(home->NotesFolder())) {
+      if (!file.is_regular_file()) continue;  // snapshots/: the day's snapshot
       sqlite3* db = nullptr;
       EXPECT_EQ(sqlite3_open(file.path().c_str(), &db), SQLITE_OK);
       EXPECT_EQ(
