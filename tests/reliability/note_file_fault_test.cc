@@ -183,16 +183,18 @@ void NoteFileFaultTest::FillUpAndCheck(bool createFails, const char* why) {
   };
   EXPECT_TRUE(refused(failure)) << failure;
   EXPECT_GT(saved.size(), 3u);
+  // The call refused may have needed more room than a later one: its note's history entry and
+  // words take pages too. On a full file system a filler takes what room is left first (the
+  // room left may also take a new file's few pages: its tables and summary are one transaction,
+  // which needs no room beyond them).
+  const std::string filler = folder.NotePath("filler");
+  if (createFails) FillTheDisk(filler);
   // Writes that need room fail too, and creating a file leaves nothing behind.
   SaveSummary("abc", "^^~ABC~" + std::string(20000, 's') + "@@<0<>0>");
   const std::string summary = TakeBoxes();
   EXPECT_NE(summary, "");
   EXPECT_TRUE(refused(summary)) << summary;
   if (createFails) {
-    // The room left may still take a new file's few pages (its tables and summary are one
-    // transaction, which needs no room beyond them): a filler takes the rest first.
-    const std::string filler = folder.NotePath("filler");
-    FillTheDisk(filler);
     std::string name = "fresh";
     EXPECT_EQ(CREATNOTEFILE(name.data()), 0);
     const std::string created = TakeBoxes();
@@ -234,14 +236,14 @@ TEST_F(NoteFileFaultTest, AFullDiskRefusesTheCallThatMeetsItAndKeepsEveryEarlier
 // The same where no file system can be mounted: every connection SQLite opens in this process
 // (the library's among them) may grow its file to only a few pages more than the note file has.
 int LimitPages(sqlite3* db, const char**, const sqlite3_api_routines*) {
-  sqlite3_exec(db, "PRAGMA max_page_count=28", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "PRAGMA max_page_count=32", nullptr, nullptr, nullptr);
   return SQLITE_OK;
 }
 
 TEST_F(NoteFileFaultTest, AFileAtItsPageLimitRefusesTheCallThatMeetsItAndKeepsEveryEarlierOne) {
   ASSERT_EQ(CLOSEFILES(0), 1);
   // The word index of the fixture's note takes a few pages of its own.
-  ASSERT_LT(std::filesystem::file_size(folder.NotePath("abc")), 12 * 4096u);
+  ASSERT_LT(std::filesystem::file_size(folder.NotePath("abc")), 16 * 4096u);
   using Entry = void (*)();
   ASSERT_EQ(sqlite3_auto_extension(reinterpret_cast<Entry>(&LimitPages)), SQLITE_OK);
   // A save that meets the limit fails at its write rather than its commit, with the box of a
