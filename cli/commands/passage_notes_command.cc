@@ -24,6 +24,7 @@ struct NotesOptions {
   std::vector<std::string> refs;
   bool full = false;
   bool json = false;
+  bool long_ = false;               // --long: each note's dates
   std::optional<std::string> text;  // --text[=MODULE]
 };
 
@@ -77,8 +78,9 @@ std::string PreviewOf(const PassageNote& note, std::size_t columns) {
 
 // MYN Genesis 1:1-5: In the beginning God created the heaven and the earth.
 // With --full, the reference on a line of its own, then the whole text and an empty line.
-// Several passages: each under a line naming it.
-void PrintPlain(std::ostream& out, const std::vector<NotesAnswer>& answers, bool full,
+// Several passages: each under a line naming it. With --long, the dates follow the reference:
+// MYN Genesis 1:1-5 (made 2026-12-31 19:50 UTC, changed 2026-12-31 20:01 UTC): In the beginning
+void PrintPlain(std::ostream& out, const std::vector<NotesAnswer>& answers, bool full, bool dated,
                 BibleText* verses, const VerseNumbering& numbering, std::size_t columns) {
   const bool headed = answers.size() > 1;
   for (const NotesAnswer& answer : answers) {
@@ -86,6 +88,10 @@ void PrintPlain(std::ostream& out, const std::vector<NotesAnswer>& answers, bool
     if (headed) out << "== " << answer.passage->text << '\n';
     for (const PassageNote& note : answer.found.notes) {
       out << PrintableText(note.code) << ' ' << PrintableText(note.ref);
+      if (dated) {
+        out << " (made " << ChangeTimeText(note.made) << ", changed "
+            << ChangeTimeText(note.changed) << ')';
+      }
       if (full) {
         // Line by line, so the text's own line ends stay line ends.
         out << '\n';
@@ -211,7 +217,8 @@ ExitStatus RunNotes(const NotesOptions& options, const GlobalOptions& global,
   if (options.json) {
     PrintJson(streams.out, answers, options.full);
   } else {
-    PrintPlain(streams.out, answers, options.full, verses.get(), numbering, global.columns);
+    PrintPlain(streams.out, answers, options.full, options.long_, verses.get(), numbering,
+               global.columns);
   }
   return status;
 }
@@ -233,6 +240,9 @@ void AddNotesCommand(CLI::App& app, CommandChoice& choice, const GlobalOptions& 
       ->required();
   notes->add_flag("--full", options->full,
                   "Print each note's whole text instead of its first line");
+  notes->add_flag("--long,-l", options->long_,
+                  "Print each note's dates after its reference: made, last changed (UTC; "
+                  "\"time unknown\" where its history does not tell)");
   AddTextOption(*notes, options->text);
   notes->add_flag("--json", options->json,
                   "Write a JSON array with one object per PASSAGE: its text and its notes (code, "
@@ -244,6 +254,7 @@ void AddNotesCommand(CLI::App& app, CommandChoice& choice, const GlobalOptions& 
       "Examples:\n"
       "  vellix notes 'Rom 8'      every note on Romans 8 or a passage around it\n"
       "  vellix notes --full John  whole texts\n"
+      "  vellix notes --long Ps 23  with the dates each note was made and last changed\n"
       "  vellix notes --json 'Gen 1:3'\n"
       "Exit status: 0 found, 1 no note or PASSAGE names no passage, 3 failure.");
 }

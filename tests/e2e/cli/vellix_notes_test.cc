@@ -189,6 +189,11 @@ const CommandCase kReadingCases[] = {
      "MYN Genesis 1\nA chapter note\nabout the creation\n\nMYN Genesis 1:1-5\n" + kGenesisNote +
          "\n\n",
      ""},
+    {"NotesLong",
+     {"notes", "--long", "Gen 1:31"},
+     kSuccess,
+     "MYN Genesis 1 (made 2026-01-01 00:00 UTC, changed 2026-01-01 00:00 UTC): A chapter note...\n",
+     ""},
     {"NotesNoPassage", {"notes", "Hezekiah 1:1"}, kNothingFound, "", "names no passage"},
     {"NotesJson",
      {"notes", "--json", "Gen 1:4", "Ps 119"},
