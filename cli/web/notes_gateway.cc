@@ -294,8 +294,9 @@ WebAnswer<WebNoteHistory> NotesGateway::History(std::string_view code, std::stri
   if (!address) return NamesNoPassage(ref, "passage");
   if (std::optional<WebProblem> problem = UnknownSet(code)) return *problem;
   std::optional<std::vector<NoteVersionRead>> versions = NoteVersions(*address);
-  if (!versions)
+  if (!versions) {
     return WebProblem{WebFailure::kLibraryFailed, "the library could not read the history"};
+  }
   WebNoteHistory history{address->code, address->passage, std::nullopt, {}};
   for (NoteVersionRead& read : *versions) {
     // The text the note holds now is its first version, 0, when it has one.
@@ -308,8 +309,9 @@ WebAnswer<WebNoteHistory> NotesGateway::History(std::string_view code, std::stri
 WebAnswer<std::vector<WebTrashedNote>> NotesGateway::Trash(std::string_view code) {
   if (std::optional<WebProblem> problem = UnknownSet(code)) return *problem;
   const std::optional<std::vector<TrashedNote>> deleted = DeletedNotes(code);
-  if (!deleted)
+  if (!deleted) {
     return WebProblem{WebFailure::kLibraryFailed, "the library could not read the trash"};
+  }
   std::vector<WebTrashedNote> trash;
   for (const TrashedNote& note : *deleted) {
     trash.push_back({NoteOf(note.code, note.ref, note.text), note.version, note.time});
