@@ -6,6 +6,7 @@
 #include "config/vellix_configuration.h"
 #include "host/library_block.h"
 #include "host/note_address.h"
+#include "host/note_history.h"
 #include "host/note_search.h"
 #include "host/note_set_codes.h"
 #include "host/note_sets.h"
@@ -197,6 +198,17 @@ ChangeOutcome OutcomeOf(VxNoteChange change, const NoteAddress& address) {
   return outcome;
 }
 
+// The version that brings back the text a delete at address just removed: the newest delete of
+// that text in the note's history (another process may have changed the note since). 0 when the
+// history does not hold it, or cannot be read.
+std::int64_t DeleteVersion(const NoteAddress& address, const std::string& deleted) {
+  for (const NoteVersionRead& read :
+       NoteVersions(address).value_or(std::vector<NoteVersionRead>{})) {
+    if (read.kind == VX_KIND_DELETED && read.text == deleted) return read.version;
+  }
+  return 0;
+}
+
 ChangeOutcome Refused(WebFailure failure, std::string message) {
   return {VX_CHANGE_FAILED, std::nullopt, {failure, std::move(message)}};
 }
@@ -262,6 +274,68 @@ ChangeOutcome NotesGateway::Delete(std::string_view code, std::string_view ref,
   const VxNoteChange change = DeleteNoteIf(*address, expected);
   if (change == VX_CHANGE_FAILED) {
     return FailedChange(code, boxes, "the library did not delete the note");
+  }
+  ChangeOutcome outcome = OutcomeOf(change, *address);
+  if (change == VX_CHANGE_DELETED) outcome.version = DeleteVersion(*address, expected);
+  return outcome;
+}
+
+std::optional<WebProblem> NotesGateway::UnknownSet(std::string_view code) const {
+  if (code.empty()) return std::nullopt;
+  for (const WebSet& set : Sets()) {
+    if (set.code == code) return std::nullopt;
+  }
+  // A code that names no open set reads as an empty history: said apart, as a change says it.
+  return WebProblem{WebFailure::kNoSuchSet, UnknownCodeText(code)};
+}
+
+WebAnswer<WebNoteHistory> NotesGateway::History(std::string_view code, std::string_view ref) {
+  const std::optional<NoteAddress> address = AddressOf(code, ref);
+  if (!address) return NamesNoPassage(ref, "passage");
+  if (std::optional<WebProblem> problem = UnknownSet(code)) return *problem;
+  std::optional<std::vector<NoteVersionRead>> versions = NoteVersions(*address);
+  if (!versions) {
+    return WebProblem{WebFailure::kLibraryFailed, "the library could not read the history"};
+  }
+  WebNoteHistory history{address->code, address->passage, std::nullopt, {}};
+  for (NoteVersionRead& read : *versions) {
+    // The text the note holds now is its first version, 0, when it has one.
+    if (read.version == 0) history.current = read.text;
+    history.versions.push_back({read.version, read.time, read.kind, std::move(read.text)});
+  }
+  return history;
+}
+
+WebAnswer<std::vector<WebTrashedNote>> NotesGateway::Trash(std::string_view code) {
+  if (std::optional<WebProblem> problem = UnknownSet(code)) return *problem;
+  const std::optional<std::vector<TrashedNote>> deleted = DeletedNotes(code);
+  if (!deleted) {
+    return WebProblem{WebFailure::kLibraryFailed, "the library could not read the trash"};
+  }
+  std::vector<WebTrashedNote> trash;
+  for (const TrashedNote& note : *deleted) {
+    trash.push_back({NoteOf(note.code, note.ref, note.text), note.version, note.time});
+  }
+  return trash;
+}
+
+ChangeOutcome NotesGateway::Restore(std::string_view code, std::string_view ref,
+                                    std::int64_t version,
+                                    const std::optional<std::string>& expected) {
+  const std::optional<NoteAddress> address = AddressOf(code, ref);
+  if (!address) return Refused(WebFailure::kUnread, "the reference names no passage");
+  if (expected && HoldsZeroByte(*expected)) {
+    return OutcomeOf(VX_CHANGE_CHANGED_MEANWHILE, *address);
+  }
+  session_.BeforeChange();
+  const std::size_t boxes = session_.BoxCount();
+  const VxNoteChange change = RestoreNote(*address, version, expected);
+  if (change == VX_CHANGE_FAILED) {
+    // "The version <n> of <reference> is not in its history."
+    if (session_.BoxCount() != boxes && session_.LastBoxText().starts_with("The version ")) {
+      return Refused(WebFailure::kNoSuchVersion, session_.LastBoxText());
+    }
+    return FailedChange(code, boxes, "the library did not restore the note");
   }
   return OutcomeOf(change, *address);
 }

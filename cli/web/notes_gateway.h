@@ -73,6 +73,7 @@ enum class WebFailure {
   kNoSuchSet,      // no open set has the code (404)
   kTaken,          // a set of that name, or a file in its place, is there already (409)
   kLocked,         // another program keeps a set locked, which the call needed (423)
+  kNoSuchVersion,  // a restore of a version that is not one of the note's texts (404)
   kLibraryFailed,  // the library failed; it has said why on standard error (500)
 };
 
@@ -90,6 +91,31 @@ struct ChangeOutcome {
   // VX_CHANGE_CHANGED_MEANWHILE: the note's text now, nullopt when it is gone.
   std::optional<std::string> current;
   WebProblem problem;  // VX_CHANGE_FAILED: why
+  // VX_CHANGE_DELETED: the version that brings the deleted text back (Restore), 0 when the
+  // history does not hold it.
+  std::int64_t version = 0;
+};
+
+// One text of a note's history, as VxNoteVersions gives it.
+struct WebVersion {
+  std::int64_t version = 0;  // what Restore takes; 0 for the text the note holds now
+  std::int64_t time = 0;     // seconds since 1970 UTC; 0 when the history does not tell
+  std::uint32_t kind = 0;    // VxChangeKind
+  std::string text;
+};
+
+struct WebNoteHistory {
+  std::string code;
+  std::string passage;                 // the full reference
+  std::optional<std::string> current;  // the note's text now; nullopt when it has none
+  std::vector<WebVersion> versions;    // newest first
+};
+
+// A deleted note of the trash: its note as it was, and the delete.
+struct WebTrashedNote {
+  WebNote note;
+  std::int64_t version = 0;  // what Restore takes to bring it back
+  std::int64_t time = 0;     // when it was deleted (0: not known)
 };
 
 struct SearchFound {
@@ -133,7 +159,17 @@ class NotesGateway {
   // shows none): nothing is read before the change.
   ChangeOutcome Save(std::string_view code, std::string_view ref,
                      const std::optional<std::string>& expected, const std::string& text);
+  // A delete's outcome tells the version that brings the note back, for the page's undo.
   ChangeOutcome Delete(std::string_view code, std::string_view ref, const std::string& expected);
+  // Every version of the note of the set on ref, newest first, with the text it holds now.
+  WebAnswer<WebNoteHistory> History(std::string_view code, std::string_view ref);
+  // The deleted notes of the open set with code ("": of every open set), newest delete first.
+  WebAnswer<std::vector<WebTrashedNote>> Trash(std::string_view code);
+  // Saves the text of version (from History, Trash or a delete) again as the note of the set on
+  // ref, only when the note is still expected (nullopt: when there is none, as for a deleted
+  // note); VX_CHANGE_SAVED when stored.
+  ChangeOutcome Restore(std::string_view code, std::string_view ref, std::int64_t version,
+                        const std::optional<std::string>& expected);
   std::vector<WebSet> Sets() const;
   // Makes a set and lists it; the problem when it could not be made.
   std::optional<WebProblem> CreateSet(const std::string& name);
@@ -153,6 +189,8 @@ class NotesGateway {
   // or the library failed otherwise.
   ChangeOutcome FailedChange(std::string_view code, std::size_t boxesBefore,
                              const char* failed) const;
+  // The problem of a read of a set's history when no open set has code; nullopt when one has.
+  std::optional<WebProblem> UnknownSet(std::string_view code) const;
 
   NoteSession& session_;
   VerseNumbering numbering_;

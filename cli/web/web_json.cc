@@ -1,5 +1,7 @@
 #include "web/web_json.h"
 
+#include "host/note_history.h"
+
 namespace vellix::cli {
 namespace {
 
@@ -95,13 +97,40 @@ json OutcomeJson(const ChangeOutcome& outcome) {
     case VX_CHANGE_SAVED:
       return {{"result", "saved"}};
     case VX_CHANGE_DELETED:
-      return {{"result", "deleted"}};
+      return {{"result", "deleted"}, {"version", outcome.version}};
     case VX_CHANGE_CHANGED_MEANWHILE:
       return {{"result", "changed"},
               {"current", outcome.current ? json(*outcome.current) : json(nullptr)}};
     default:
       return {{"result", "failed"}, {"error", outcome.problem.message}};
   }
+}
+
+json HistoryJson(const WebNoteHistory& history) {
+  json versions = json::array();
+  for (const WebVersion& version : history.versions) {
+    versions.push_back({{"version", version.version},
+                        {"time", version.time},
+                        {"when", ChangeTimeText(version.time)},
+                        {"kind", ChangeKindName(version.kind)},
+                        {"text", version.text}});
+  }
+  return {{"code", history.code},
+          {"passage", history.passage},
+          {"current", history.current ? json(*history.current) : json(nullptr)},
+          {"versions", versions}};
+}
+
+json TrashJson(const std::vector<WebTrashedNote>& trash) {
+  json notes = json::array();
+  for (const WebTrashedNote& deleted : trash) {
+    json note = NoteJson(deleted.note);
+    note["version"] = deleted.version;
+    note["time"] = deleted.time;
+    note["when"] = ChangeTimeText(deleted.time);
+    notes.push_back(std::move(note));
+  }
+  return {{"notes", notes}};
 }
 
 json SearchHitJson(const SearchFound& hit) {
@@ -151,6 +180,15 @@ std::optional<std::optional<std::string>> OptionalStringMember(const json& body,
   std::optional<std::string> text = StringMember(body, name, problem);
   if (!text) return std::nullopt;
   return text;
+}
+
+std::optional<std::int64_t> VersionMember(const json& body, std::string* problem) {
+  const auto member = body.find("version");
+  if (member == body.end() || !member->is_number_integer() || member->get<std::int64_t>() <= 0) {
+    *problem = "a restore needs \"version\", a version's number from the note's history";
+    return std::nullopt;
+  }
+  return member->get<std::int64_t>();
 }
 
 std::optional<NoteNamed> NoteNamedBy(const json& body, std::string* problem) {

@@ -29,9 +29,14 @@ json ChapterJson(const ChapterView& view, const ChapterTexts& texts);
 json PassageNotesJson(const WebPassageNotes& notes);
 json PartsJson(const std::vector<TextPart>& parts);
 json SetsJson(const std::vector<WebSet>& sets);
-// {"result": "saved" | "deleted" | "changed" | "failed"}, with "current" for a change met and
-// "error" for a failure.
+// {"result": "saved" | "deleted" | "changed" | "failed"}, with "current" for a change met,
+// "error" for a failure and "version" (what a restore takes to undo it, 0: none) for a delete.
 json OutcomeJson(const ChangeOutcome& outcome);
+// A note's history: {"code", "passage", "current" (null: no note now), "versions": [{"version",
+// "time" (seconds, 0: not known), "when" (as vellix log shows it), "kind", "text"}]}, newest first.
+json HistoryJson(const WebNoteHistory& history);
+// {"notes": [...]}: each a note as a passage's notes hold it, with "version", "time" and "when".
+json TrashJson(const std::vector<WebTrashedNote>& trash);
 json SearchHitJson(const SearchFound& hit);
 json SearchProgressJson(std::string_view at);
 json SearchEndJson(const SearchPageEnd& end);
@@ -45,6 +50,9 @@ std::optional<std::string> StringMember(const json& body, const char* name, std:
 // of another type.
 std::optional<std::optional<std::string>> OptionalStringMember(const json& body, const char* name,
                                                                std::string* problem);
+
+// The member "version" of a restore: a whole number above 0, or the problem.
+std::optional<std::int64_t> VersionMember(const json& body, std::string* problem);
 
 // The note a change names: its set's code and its passage ("code" and "passage").
 struct NoteNamed {

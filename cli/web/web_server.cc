@@ -90,6 +90,7 @@ int StatusOf(WebFailure failure) {
     case WebFailure::kUnread:
       return 400;
     case WebFailure::kNoSuchSet:
+    case WebFailure::kNoSuchVersion:
       return 404;
     case WebFailure::kTaken:
       return 409;
@@ -222,6 +223,9 @@ const WebServer::RouteEntry WebServer::kRoutes[] = {
     {"POST", "/api/sets/create", &WebServer::CreateSet},
     {"POST", "/api/note/save", &WebServer::SaveNote},
     {"POST", "/api/note/delete", &WebServer::DeleteNote},
+    {"GET", "/api/note/history", &WebServer::GetNoteHistory},
+    {"GET", "/api/trash", &WebServer::GetTrash},
+    {"POST", "/api/note/restore", &WebServer::RestoreVersion},
     {"POST", "/api/search/stop", &WebServer::StopSearch},
     {"POST", "/api/search", &WebServer::Search},
 };
@@ -393,6 +397,43 @@ void WebServer::DeleteNote(const httplib::Request& request, httplib::Response& r
   if (!remove) return;
   OnLibrary(library_, response, [this, remove = *remove] {
     return OutcomeReply(gateway_.Delete(remove.note.code, remove.note.passage, remove.expected));
+  });
+}
+
+void WebServer::GetNoteHistory(const httplib::Request& request, httplib::Response& response) {
+  OnLibrary(library_, response,
+            [this, code = request.get_param_value("code"), ref = request.get_param_value("ref")] {
+              return ReplyOf(gateway_.History(code, ref), HistoryJson);
+            });
+}
+
+void WebServer::GetTrash(const httplib::Request& request, httplib::Response& response) {
+  OnLibrary(library_, response, [this, code = request.get_param_value("code")] {
+    return ReplyOf(gateway_.Trash(code), TrashJson);
+  });
+}
+
+void WebServer::RestoreVersion(const httplib::Request& request, httplib::Response& response) {
+  struct Restore {
+    NoteNamed note;
+    std::int64_t version = 0;
+    std::optional<std::string> expected;
+  };
+  const std::optional<Restore> restore = ReadBody(
+      request, response, [](const json& body, std::string* problem) -> std::optional<Restore> {
+        std::optional<NoteNamed> note = NoteNamedBy(body, problem);
+        if (!note) return std::nullopt;
+        const std::optional<std::int64_t> version = VersionMember(body, problem);
+        if (!version) return std::nullopt;
+        std::optional<std::optional<std::string>> expected =
+            OptionalStringMember(body, "expected", problem);
+        if (!expected) return std::nullopt;
+        return Restore{std::move(*note), *version, std::move(*expected)};
+      });
+  if (!restore) return;
+  OnLibrary(library_, response, [this, restore = *restore] {
+    return OutcomeReply(gateway_.Restore(restore.note.code, restore.note.passage, restore.version,
+                                         restore.expected));
   });
 }
 

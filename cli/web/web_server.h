@@ -83,6 +83,11 @@ class WebServer {
   void CreateSet(const httplib::Request& request, httplib::Response& response);
   void SaveNote(const httplib::Request& request, httplib::Response& response);
   void DeleteNote(const httplib::Request& request, httplib::Response& response);
+  void GetNoteHistory(const httplib::Request& request, httplib::Response& response);
+  void GetTrash(const httplib::Request& request, httplib::Response& response);
+  // A version of a note's history saved again: an undo of a delete, a restore from the history
+  // or the trash.
+  void RestoreVersion(const httplib::Request& request, httplib::Response& response);
   void StopSearch(const httplib::Request& request, httplib::Response& response);
   // A page of a search, streamed as lines of JSON while the library thread searches.
   void Search(const httplib::Request& request, httplib::Response& response);

@@ -2,6 +2,7 @@
 // verse or a run of verses, search and note sets. The place lives in the address (#/Rom/8,
 // #/Rom/8/28-30), so reload, back and forward work.
 import * as api from "./api.js";
+import { offerUndo, showHistory, startHistory, trashButton } from "./history.js";
 import { editInPlace, element, noteBody, noteItem } from "./notes.js";
 
 const $ = (id) => document.getElementById(id);
@@ -73,7 +74,7 @@ async function loadSets() {
     });
     label.append(box, element("span", `swatch ${colourClass(set.code)}`), ` ${set.code} `,
       element("span", "hint", set.name));
-    item.append(label);
+    item.append(label, " ", trashButton(set.code));
     list.append(item);
     const option = element("option", "", `${set.code} (${set.name})`);
     option.value = set.code;
@@ -205,6 +206,7 @@ async function showNotes() {
       noteItem(note, {
         edit: (edited, item) => editInPlace(edited, item, (text) => change("/api/note/save", edited, text)),
         remove: (removed) => change("/api/note/delete", removed),
+        history: showHistory,
       }),
     ),
   );
@@ -232,7 +234,12 @@ async function change(path, note, text) {
     say(outcome.error);
     return;
   }
-  say(outcome.result === "saved" ? `Saved the note ${note.code} ${note.passage}.` : `Deleted the note ${note.code} ${note.passage}.`);
+  if (outcome.result === "deleted" && outcome.version) {
+    say("");
+    offerUndo(note, outcome.version);
+  } else {
+    say(outcome.result === "saved" ? `Saved the note ${note.code} ${note.passage}.` : `Deleted the note ${note.code} ${note.passage}.`);
+  }
   await refresh();
 }
 
@@ -399,6 +406,7 @@ function wire() {
 
 async function start() {
   wire();
+  startHistory({ say, refresh });
   await Promise.all([loadBooks(), loadSets()]);
   await loadPlace();
   document.body.dataset.ready = "1";

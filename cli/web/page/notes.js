@@ -23,7 +23,8 @@ export function noteBody(note) {
   return body;
 }
 
-// One note with its set, its full reference and its text; actions: {edit, remove} or none.
+// One note with its set, its full reference and its text; actions: {edit, remove, history} or
+// none.
 export function noteItem(note, actions) {
   const item = element("li", "note");
   item.dataset.code = note.code;
@@ -38,7 +39,10 @@ export function noteItem(note, actions) {
     const remove = element("button", "delete", "Delete");
     remove.type = "button";
     remove.addEventListener("click", () => actions.remove(note));
-    item.append(edit, remove);
+    const history = element("button", "history", "History");
+    history.type = "button";
+    history.addEventListener("click", () => actions.history(note));
+    item.append(edit, remove, history);
   }
   return item;
 }

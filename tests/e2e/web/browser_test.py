@@ -20,6 +20,7 @@ from selenium.webdriver.support.ui import WebDriverWait
 from serve_fixture import Home, Server
 
 WAIT = 30
+POLL = 0.05  # seconds between the looks of a wait: the page answers within milliseconds
 HOSTILE = '<img src=x onerror="window.vellixHacked=1">'
 FILLER_NOTES = 1500
 
@@ -102,7 +103,7 @@ class PageTest(unittest.TestCase):
     # asks again, and the lists are read in one script.
     def wait(self, condition, what):
         try:
-            return WebDriverWait(self.browser, WAIT, ignored_exceptions=[
+            return WebDriverWait(self.browser, WAIT, poll_frequency=POLL, ignored_exceptions=[
                 StaleElementReferenceException]).until(lambda _: condition() and self.settled())
         except TimeoutException:
             self.fail(f"waited {WAIT} s for {what}")
@@ -216,6 +217,55 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.by_id("conflict-mine").text, "my edit")
         self.assertEqual(self.by_id("conflict-stored").text, "changed elsewhere")
         self.assertIn("changed elsewhere", self.home.vellix("show", "MYN", "Rom 9:1"))
+
+    def test_a_delete_is_undone_a_version_restored_and_a_deleted_note_brought_back(self):
+        self.home.vellix("add", "MYN", "Eph 2:8", "by grace")
+        self.go("Eph/2/8")
+        self.wait_notes_title("Ephesians 2:8")
+        # Deleted, the note can be had back at once.
+        self.note_with("by grace").find_element(By.CLASS_NAME, "delete").click()
+        self.wait(lambda: self.by_id("undo").is_displayed(), "the offer to undo the delete")
+        self.assertEqual(self.by_id("undo").text, "Deleted. Undo")
+        self.assertEqual(self.note_texts(), [])
+        self.by_id("undo-button").click()
+        self.wait(lambda: self.note_texts() == ["by grace"], "the note brought back")
+        self.assertFalse(self.by_id("undo").is_displayed())
+        # Edited twice, the note's first text is taken again from its history.
+        for old, new in (("by grace", "through faith"), ("through faith", "not of works")):
+            self.note_with(old).find_element(By.CLASS_NAME, "edit").click()
+            editor = self.browser.find_element(By.CSS_SELECTOR, "#note-list .editor textarea")
+            editor.clear()
+            editor.send_keys(new)
+            self.browser.find_element(By.CSS_SELECTOR, "#note-list .editor .save").click()
+            self.wait(lambda: self.note_texts() == [new], f"the note edited to {new!r}")
+        self.note_with("not of works").find_element(By.CLASS_NAME, "history").click()
+        self.wait(lambda: self.by_id("history").is_displayed(), "the note's history")
+        self.assertEqual(self.by_id("history-title").text, "History of MYN Ephesians 2:8")
+        versions = self.browser.execute_script(
+            "return [...document.querySelectorAll('#history-list .version')]"
+            ".map((v) => [v.dataset.kind, v.querySelector('.body').textContent])")
+        self.assertEqual(versions, [["replaced", "not of works"], ["replaced", "through faith"],
+                                    ["restored", "by grace"], ["deleted", "by grace"],
+                                    ["made", "by grace"]])
+        self.browser.find_elements(By.CSS_SELECTOR, "#history-list .version")[-1].find_element(
+            By.CLASS_NAME, "restore").click()
+        self.wait(lambda: self.note_texts() == ["by grace"], "the first version restored")
+        self.assertIn("by grace", self.home.vellix("show", "MYN", "Eph 2:8"))
+        # Deleted again, the note waits in its set's trash, newest first, and comes back from it.
+        self.note_with("by grace").find_element(By.CLASS_NAME, "delete").click()
+        self.wait(lambda: self.note_texts() == [], "the note to go")
+        self.browser.find_element(
+            By.XPATH, "//*[@id='set-list']//input[@data-code='MYN']/ancestor::li//button").click()
+        self.wait(lambda: self.by_id("trash").is_displayed(), "the trash of MYN")
+        self.assertFalse(self.by_id("history").is_displayed())
+        first = self.browser.find_element(By.CSS_SELECTOR, "#trash-list .note")
+        self.assertEqual((first.get_attribute("data-passage"), first.find_element(
+            By.CLASS_NAME, "body").text), ("Ephesians 2:8", "by grace"))
+        first.find_element(By.CLASS_NAME, "restore").click()
+        self.wait(lambda: self.note_texts() == ["by grace"], "the note restored from the trash")
+        self.assertEqual(self.browser.find_elements(
+            By.CSS_SELECTOR, '#trash-list .note[data-passage="Ephesians 2:8"]'), [])
+        self.assertIn("by grace", self.home.vellix("show", "MYN", "Eph 2:8"))
 
     def test_a_note_text_of_markup_is_shown_as_text(self):
         self.go("Rom/8/1")

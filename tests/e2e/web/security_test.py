@@ -36,6 +36,10 @@ class SecurityTest(unittest.TestCase):
         return json.dumps({"code": "MYN", "passage": "Romans 8:28", "expected": expected,
                            "text": text})
 
+    def restore_body(self, version=1, expected="kept", passage="Romans 8:28"):
+        return json.dumps({"code": "MYN", "passage": passage, "version": version,
+                           "expected": expected})
+
     def stored(self):
         return self.home.vellix("show", "MYN", "Rom 8:28")
 
@@ -98,6 +102,19 @@ class SecurityTest(unittest.TestCase):
             ("a search going on after a text", "POST", "/api/search",
              json.dumps({"text": "kept", "after": "1.1.0"}), json_change, None, True, 400),
             ("a body that is no JSON", "POST", "/api/note/save", "{", json_change, None, True, 400),
+            ("no token, restore", "POST", "/api/note/restore", self.restore_body(), json_change,
+             None, False, 403),
+            ("a restore without the custom header", "POST", "/api/note/restore",
+             self.restore_body(), {"Content-Type": "application/json"}, None, True, 403),
+            ("a foreign Host, history", "GET", "/api/note/history?code=MYN&ref=Rom+8:28", None,
+             {}, "attacker.example", True, 403),
+            ("no token, trash", "GET", "/api/trash?code=MYN", None, {}, None, False, 403),
+            ("a restore of a version that is no whole number", "POST", "/api/note/restore",
+             self.restore_body(version=1.5), json_change, None, True, 400),
+            ("a restore of version 0, the text the note holds", "POST", "/api/note/restore",
+             self.restore_body(version=0), json_change, None, True, 400),
+            ("a restore expecting a number", "POST", "/api/note/restore",
+             self.restore_body(expected=7), json_change, None, True, 400),
             ("a method other than GET and POST", "DELETE", "/api/sets", None, {}, None, True, 405),
         ]
         for name, method, path, body, headers, host, cookie, status in cases:
@@ -125,6 +142,18 @@ class SecurityTest(unittest.TestCase):
              400, "failed"),
             ("a set of a name taken", "POST", "/api/sets/create", json.dumps({"name": "MyNotes"}),
              409, None),
+            ("the history of no passage", "GET", "/api/note/history?code=MYN&ref=Nowhere", None,
+             400, None),
+            ("the history in a code no set has", "GET", "/api/note/history?code=ZZZ&ref=Rom+8:28",
+             None, 404, None),
+            ("the trash of a code no set has", "GET", "/api/trash?code=ZZZ", None, 404, None),
+            ("a restore of a version not in the note's history", "POST", "/api/note/restore",
+             self.restore_body(version=9999), 404, "failed"),
+            ("a restore in a code no set has", "POST", "/api/note/restore",
+             json.dumps({"code": "ZZZ", "passage": "Rom 8:28", "version": 1, "expected": None}),
+             404, "failed"),
+            ("a restore of no passage", "POST", "/api/note/restore",
+             self.restore_body(passage="Nowhere"), 400, "failed"),
         ]
         for name, method, path, body, status, result in cases:
             with self.subTest(name):
@@ -161,6 +190,7 @@ class SecurityTest(unittest.TestCase):
         expected = "kept\u0000 and more"
         for path, body in (
                 ("/api/note/save", self.save_body("mine", expected=expected)),
+                ("/api/note/restore", self.restore_body(expected=expected)),
                 ("/api/note/delete", json.dumps({"code": "MYN", "passage": "Romans 8:28",
                                                  "expected": expected}))):
             with self.subTest(path):
@@ -168,6 +198,58 @@ class SecurityTest(unittest.TestCase):
                 self.assertEqual(status, 200)
                 self.assertEqual(json.loads(answer), {"result": "changed", "current": "kept"})
         self.assertIn("kept", self.stored())
+
+    def test_a_deleted_note_comes_back_by_its_version_only_while_its_passage_has_none(self):
+        # The versions newest first; a delete answers the version that takes it back, which is
+        # refused once the passage got a note again, and the note leaves the trash when restored.
+        change = {"Content-Type": "application/json", "X-Vellix-Request": "1"}
+        note = {"code": "MYN", "passage": "Romans 9:5"}
+
+        def post(path, **members):
+            status, _, body = self.request("POST", path, json.dumps(dict(note, **members)), change)
+            return status, json.loads(body)
+
+        def get(path):
+            status, _, body = self.request("GET", path)
+            self.assertEqual(status, 200, body)
+            return json.loads(body)
+
+        self.assertEqual(post("/api/note/save", expected=None, text="first"),
+                         (200, {"result": "saved"}))
+        self.assertEqual(post("/api/note/save", expected="first", text="second"),
+                         (200, {"result": "saved"}))
+        history = get("/api/note/history?code=MYN&ref=Rom+9:5")
+        self.assertEqual((history["code"], history["passage"], history["current"]),
+                         ("MYN", "Romans 9:5", "second"))
+        self.assertEqual([(v["kind"], v["text"]) for v in history["versions"]],
+                         [("replaced", "second"), ("made", "first")])
+        self.assertEqual(history["versions"][0]["version"], 0)
+        self.assertRegex(history["versions"][1]["when"], r"^\d{4}-\d\d-\d\d \d\d:\d\d UTC$")
+        first = history["versions"][1]["version"]
+        # A restore expecting a text the note no longer holds changes nothing.
+        self.assertEqual(post("/api/note/restore", version=first, expected="first"),
+                         (200, {"result": "changed", "current": "second"}))
+        self.assertEqual(post("/api/note/restore", version=first, expected="second"),
+                         (200, {"result": "saved"}))
+        self.assertIn("first", self.home.vellix("show", "MYN", "Rom 9:5"))
+
+        status, deleted = post("/api/note/delete", expected="first")
+        self.assertEqual((status, deleted["result"]), (200, "deleted"))
+        trash = get("/api/trash?code=MYN")["notes"]
+        self.assertEqual([(n["passage"], n["text"], n["version"]) for n in trash],
+                         [("Romans 9:5", "first", deleted["version"])])
+        self.assertEqual(get("/api/note/history?code=MYN&ref=Rom+9:5")["current"], None)
+        # Undo: refused while another program's note stands on the passage, then taken.
+        self.home.vellix("add", "MYN", "Rom 9:5", "saved elsewhere")
+        self.assertEqual(post("/api/note/restore", version=deleted["version"], expected=None),
+                         (200, {"result": "changed", "current": "saved elsewhere"}))
+        self.assertIn("saved elsewhere", self.home.vellix("show", "MYN", "Rom 9:5"))
+        self.home.vellix("rm", "MYN", "Rom 9:5")
+        self.assertEqual(post("/api/note/restore", version=deleted["version"], expected=None),
+                         (200, {"result": "saved"}))
+        self.assertIn("first", self.home.vellix("show", "MYN", "Rom 9:5"))
+        self.assertEqual(get("/api/trash?code=MYN")["notes"], [])
+        self.assertEqual(get("/api/trash?code=")["notes"], [])
 
 
 if __name__ == "__main__":
