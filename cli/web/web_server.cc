@@ -460,9 +460,9 @@ void WebServer::SearchWords(const httplib::Request& request, httplib::Response& 
         std::optional<std::string> text = SearchTextMember(body, problem);
         if (!text) return std::nullopt;
         wanted.text = std::move(*text);
-        // Ranked unless Bible order is asked for.
         const std::optional<bool> any = OptionalBoolMember(body, "any", false, problem);
         const std::optional<bool> fold = OptionalBoolMember(body, "foldDiacritics", false, problem);
+        // Ranked unless Bible order is asked for.
         const std::optional<bool> ranked = OptionalBoolMember(body, "ranked", true, problem);
         if (!any || !fold || !ranked) return std::nullopt;
         wanted.flags = static_cast<std::uint16_t>((*any ? VX_WORDS_ANY : 0) |

@@ -1,6 +1,6 @@
 // The page of vellix serve: a chapter with marks on the verses that notes cover, the notes of a
-// verse or a run of verses, search and note sets. The place lives in the address (#/Rom/8,
-// #/Rom/8/28-30), so reload, back and forward work.
+// verse or a run of verses, and note sets; the search is search.js's. The place lives in the
+// address (#/Rom/8, #/Rom/8/28-30), so reload, back and forward work.
 import * as api from "./api.js";
 import { editInPlace, element, noteBody, noteItem } from "./notes.js";
 import { wireSearch } from "./search.js";
