@@ -23,6 +23,11 @@ WordSearch::WordSearch(std::string query, std::string passage, std::string code,
   position_.size = sizeof position_;
 }
 
+void WordSearch::GoOnAfter(const VxWordPosition& place) {
+  position_ = place;
+  position_.size = sizeof position_;
+}
+
 std::optional<WordPage> WordSearch::NextPage() {
   const VxHandle handle = VxSearchWords(query_.c_str(), passage_.c_str(), code_.c_str(), flags_,
                                         VX_NOTE_MAX_LENGTH, pageHits_, &position_);

@@ -34,6 +34,12 @@ class WordSearch {
   // shown why in a message box.
   std::optional<WordPage> NextPage();
   bool Done() const { return done_; }
+  // Where the search stands: after the last page, the place to go on from in a later search
+  // (GoOnAfter) of the same arguments.
+  const VxWordPosition& Position() const { return position_; }
+  // The next page is the one after place, as a position an earlier search gave (its size is
+  // this host's whatever place says).
+  void GoOnAfter(const VxWordPosition& place);
 
  private:
   std::string query_, passage_, code_;

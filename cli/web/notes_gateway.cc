@@ -11,9 +11,11 @@
 #include "host/note_set_codes.h"
 #include "host/note_sets.h"
 #include "host/passage_notes.h"
+#include "host/word_search.h"
 #include "passages/library_text.h"
 #include "passages/reference_spelling.h"
 #include "text/match_line.h"
+#include "text/unicode_sequence.h"
 #include "vellixdb/vellixdb.h"
 #include "web/reference_links.h"
 
@@ -400,6 +402,62 @@ WebAnswer<SearchPageEnd> NotesGateway::SearchPage(const std::string& text, Searc
     const MatchLine line =
         LineAroundMatch(note.text, static_cast<std::size_t>(note.match), text.size());
     listener.found({note.code, note.ref, line.before + line.match + line.after, LinkOf(note.ref)});
+    ++end.found;
+  }
+  return end;
+}
+
+namespace {
+
+// A hit's text as the page reads it, UTF-8: a text the library read as Windows-1252 becomes its
+// UTF-8, every match moved onto the same characters there (a match ends where the character of
+// its last byte does).
+void ShowAsUtf8(WordFound& hit) {
+  if (IsWellFormedUtf8(hit.text)) return;
+  std::vector<std::uint32_t> starts;
+  hit.text = Windows1252AsUtf8(hit.text, starts);
+  const std::size_t bytes = starts.size() - 1;
+  for (auto& [offset, length] : hit.matches) {
+    const std::size_t begin = std::min<std::size_t>(offset, bytes);
+    const std::size_t end = std::min<std::size_t>(std::size_t{offset} + length, bytes);
+    offset = starts[begin];
+    length = starts[end] - starts[begin];
+  }
+}
+
+}  // namespace
+
+WebAnswer<WordPageEnd> NotesGateway::WordSearchPage(
+    const std::string& query, std::uint16_t flags, const VxWordPosition& after,
+    const std::function<void(const WordFound&)>& found, const std::function<bool()>& stopWanted) {
+  WordPageEnd end{false, false, after, 0};
+  // A page is one call of the library, which polls no quit handler: a stop that came before it
+  // is the only one there is to heed.
+  if (stopWanted()) {
+    end.stopped = end.more = true;
+    return end;
+  }
+  WordSearch search(query, "", "", flags, kSearchPageHits);
+  search.GoOnAfter(after);
+  const std::size_t boxes = session_.BoxCount();
+  const std::optional<WordPage> page = search.NextPage();
+  if (!page) {
+    if (session_.BoxCount() == boxes) {
+      return WebProblem{WebFailure::kLibraryFailed, "the library could not search the notes"};
+    }
+    const std::string& why = session_.LastBoxText();
+    return WebProblem{
+        why.starts_with("The word search ") ? WebFailure::kUnread : WebFailure::kLibraryFailed,
+        why};
+  }
+  end.more = page->more;
+  end.after = search.Position();
+  for (const WordHitOfPage& record : page->hits) {
+    WordFound hit{record.code, record.ref,  LinkOf(record.ref), RangeOf(record.ref).book,
+                  "",          record.text, record.matches,     record.score};
+    if (hit.book != 0) hit.bookName = BookOf(hit.book).name;
+    ShowAsUtf8(hit);
+    found(hit);
     ++end.found;
   }
   return end;

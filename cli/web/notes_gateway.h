@@ -143,6 +143,29 @@ struct SearchPageEnd {
   std::size_t found = 0;
 };
 
+// A hit of the word search: its note, the book it begins in (the page groups hits by book), and
+// every match as a byte offset and length into text.
+struct WordFound {
+  std::string code, passage;
+  std::string link;  // as TextPart's
+  std::uint16_t book = 0;
+  std::string bookName;
+  // The note's whole text in UTF-8. A text stored in another encoding, which the library reads as
+  // Windows-1252, comes as its UTF-8, the matches moved onto it: the page reads UTF-8 alone.
+  std::string text;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> matches;  // offset, length
+  double score = 0;
+};
+
+// How a page of a word search ended: with more hits after it or not, where the next page goes on
+// after, and stopped when a stop came before the library was asked (a page is one call).
+struct WordPageEnd {
+  bool stopped = false;
+  bool more = false;
+  VxWordPosition after{};
+  std::size_t found = 0;
+};
+
 class NotesGateway {
  public:
   explicit NotesGateway(NoteSession& session);
@@ -178,6 +201,14 @@ class NotesGateway {
   // page ends early when stopWanted, with the hits it is sure of.
   WebAnswer<SearchPageEnd> SearchPage(const std::string& text, SearchPlace after,
                                       const SearchListener& listener);
+  // One page of the word search of every reachable set (VxSearchWords with flags, see its
+  // contract): at most kSearchPageHits hits after the place after, each given to found. A query
+  // the library cannot read is kUnread with the library's message; a failure to search is
+  // kLibraryFailed, with the library's message when it gave one.
+  WebAnswer<WordPageEnd> WordSearchPage(const std::string& query, std::uint16_t flags,
+                                        const VxWordPosition& after,
+                                        const std::function<void(const WordFound&)>& found,
+                                        const std::function<bool()>& stopWanted);
   // The text cut at the references it holds.
   std::vector<TextPart> Parts(std::string_view text) const;
 

@@ -37,6 +37,23 @@ json SearchPlaceJson(const SearchPlace& place) {
   return {{"first", place.first}, {"last", place.last}, {"file", place.file}};
 }
 
+json WordPlaceJson(const VxWordPosition& place) {
+  return {{"first", place.firstVerse},
+          {"last", place.lastVerse},
+          {"file", place.file},
+          {"given", place.given},
+          {"score", place.score}};
+}
+
+// The unsigned number name of the object place, at most most; nullopt when it is not one.
+std::optional<std::uint64_t> PlaceNumber(const json& place, const char* name, std::uint64_t most) {
+  if (!place.is_object()) return std::nullopt;
+  const auto value = place.find(name);
+  if (value == place.end() || !value->is_number_unsigned()) return std::nullopt;
+  const auto read = value->get<std::uint64_t>();
+  return read <= most ? std::optional(read) : std::nullopt;
+}
+
 }  // namespace
 
 json BookJson(const BookEntry& book) {
@@ -153,6 +170,24 @@ json SearchEndJson(const SearchPageEnd& end) {
           {"after", SearchPlaceJson(end.after)}};
 }
 
+json WordHitJson(const WordFound& hit) {
+  json matches = json::array();
+  for (const auto& [offset, length] : hit.matches) {
+    matches.push_back({{"offset", offset}, {"length", length}});
+  }
+  return {{"type", "hit"},    {"code", hit.code},   {"passage", hit.passage},
+          {"link", hit.link}, {"book", hit.book},   {"bookName", hit.bookName},
+          {"text", hit.text}, {"matches", matches}, {"score", hit.score}};
+}
+
+json WordEndJson(const WordPageEnd& end) {
+  return {{"type", "end"},
+          {"stopped", end.stopped},
+          {"found", end.found},
+          {"more", end.more},
+          {"after", WordPlaceJson(end.after)}};
+}
+
 json ErrorJson(const std::string& message) { return {{"error", message}}; }
 
 std::optional<json> BodyObject(const std::string& body, std::string* problem) {
@@ -202,22 +237,50 @@ std::optional<NoteNamed> NoteNamedBy(const json& body, std::string* problem) {
 std::optional<SearchPlace> SearchPlaceMember(const json& body, std::string* problem) {
   const auto member = body.find("after");
   if (member == body.end() || member->is_null()) return SearchPlace{};
-  const auto number = [&](const char* name, std::uint64_t most) -> std::optional<std::uint64_t> {
-    if (!member->is_object()) return std::nullopt;
-    const auto value = member->find(name);
-    if (value == member->end() || !value->is_number_unsigned()) return std::nullopt;
-    const auto read = value->get<std::uint64_t>();
-    return read <= most ? std::optional(read) : std::nullopt;
-  };
-  const auto first = number("first", 0xFFFF);
-  const auto last = number("last", 0xFFFF);
-  const auto file = number("file", 0xFFFFFFFF);
+  const auto first = PlaceNumber(*member, "first", 0xFFFF);
+  const auto last = PlaceNumber(*member, "last", 0xFFFF);
+  const auto file = PlaceNumber(*member, "file", 0xFFFFFFFF);
   if (!first || !last || !file) {
     *problem = "\"after\" is the place a search page ended: {\"first\", \"last\", \"file\"}";
     return std::nullopt;
   }
   return SearchPlace{static_cast<std::uint16_t>(*first), static_cast<std::uint16_t>(*last),
                      static_cast<std::uint32_t>(*file)};
+}
+
+std::optional<bool> OptionalBoolMember(const json& body, const char* name, bool fallback,
+                                       std::string* problem) {
+  const auto member = body.find(name);
+  if (member == body.end() || member->is_null()) return fallback;
+  if (!member->is_boolean()) {
+    *problem = std::string("\"") + name + "\" is true or false";
+    return std::nullopt;
+  }
+  return member->get<bool>();
+}
+
+std::optional<VxWordPosition> WordPlaceMember(const json& body, std::string* problem) {
+  VxWordPosition place{};
+  place.size = sizeof place;
+  const auto member = body.find("after");
+  if (member == body.end() || member->is_null()) return place;
+  const auto first = PlaceNumber(*member, "first", 0xFFFF);
+  const auto last = PlaceNumber(*member, "last", 0xFFFF);
+  const auto file = PlaceNumber(*member, "file", 0xFFFFFFFF);
+  const auto given = PlaceNumber(*member, "given", 0xFFFFFFFF);
+  const auto score = member->is_object() ? member->find("score") : member->end();
+  if (!first || !last || !file || !given || score == member->end() || !score->is_number()) {
+    *problem =
+        "\"after\" is the place a word search page ended: {\"first\", \"last\", \"file\", "
+        "\"given\", \"score\"}";
+    return std::nullopt;
+  }
+  place.firstVerse = static_cast<std::uint16_t>(*first);
+  place.lastVerse = static_cast<std::uint16_t>(*last);
+  place.file = static_cast<std::uint32_t>(*file);
+  place.given = static_cast<std::uint32_t>(*given);
+  place.score = score->get<double>();
+  return place;
 }
 
 std::string JsonLine(const json& value) {

@@ -40,6 +40,11 @@ json TrashJson(const std::vector<WebTrashedNote>& trash);
 json SearchHitJson(const SearchFound& hit);
 json SearchProgressJson(std::string_view at);
 json SearchEndJson(const SearchPageEnd& end);
+// {"type": "hit", "code", "passage", "link", "book", "bookName", "text", "matches": [{"offset",
+// "length"}], "score"}: offsets and lengths count the bytes of the UTF-8 text.
+json WordHitJson(const WordFound& hit);
+// {"type": "end", "stopped", "found", "more", "after"}, after as WordPlaceMember reads it.
+json WordEndJson(const WordPageEnd& end);
 json ErrorJson(const std::string& message);
 
 // The request's body as a JSON object, or the problem.
@@ -63,6 +68,16 @@ std::optional<NoteNamed> NoteNamedBy(const json& body, std::string* problem);
 // The optional member "after" of a search, the place the page goes on after: an object of the
 // numbers first, last (verses, below 65536) and file; the start when it is missing or null.
 std::optional<SearchPlace> SearchPlaceMember(const json& body, std::string* problem);
+
+// An optional member that is true or false; fallback when it is missing or null, the problem when
+// it is of another type.
+std::optional<bool> OptionalBoolMember(const json& body, const char* name, bool fallback,
+                                       std::string* problem);
+
+// The optional member "after" of a word search, where its last page ended: an object of the
+// numbers first, last (verses, below 65536), file, given (below 2^32) and score, as the end of
+// that page gave it; the start when it is missing or null.
+std::optional<VxWordPosition> WordPlaceMember(const json& body, std::string* problem);
 
 // The text of a JSON value as one line, with bytes that are no UTF-8 replaced.
 std::string JsonLine(const json& value);

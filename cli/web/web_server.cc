@@ -126,6 +126,16 @@ void OnLibrary(LibraryThread& library, httplib::Response& response, std::functio
   SendJson(response, reply->body, reply->status);
 }
 
+// The member "text" of a search: 1 to kSearchTextLimit bytes.
+std::optional<std::string> SearchTextMember(const json& body, std::string* problem) {
+  std::optional<std::string> text = StringMember(body, "text", problem);
+  if (text && (text->empty() || text->size() > kSearchTextLimit)) {
+    *problem = "a search text has 1 to " + std::to_string(kSearchTextLimit) + " bytes";
+    return std::nullopt;
+  }
+  return text;
+}
+
 Reply OutcomeReply(const ChangeOutcome& outcome) {
   return {outcome.result == VX_CHANGE_FAILED ? StatusOf(outcome.problem.failure) : 200,
           OutcomeJson(outcome)};
@@ -228,6 +238,7 @@ const WebServer::RouteEntry WebServer::kRoutes[] = {
     {"POST", "/api/note/restore", &WebServer::RestoreVersion},
     {"POST", "/api/search/stop", &WebServer::StopSearch},
     {"POST", "/api/search", &WebServer::Search},
+    {"POST", "/api/search/words", &WebServer::SearchWords},
 };
 
 void WebServer::Route(httplib::Server& server) {
@@ -450,42 +461,85 @@ void WebServer::Search(const httplib::Request& request, httplib::Response& respo
   };
   const std::optional<Asked> asked = ReadBody(
       request, response, [](const json& body, std::string* problem) -> std::optional<Asked> {
-        std::optional<std::string> text = StringMember(body, "text", problem);
+        std::optional<std::string> text = SearchTextMember(body, problem);
         if (!text) return std::nullopt;
-        if (text->empty() || text->size() > kSearchTextLimit) {
-          *problem = "a search text has 1 to " + std::to_string(kSearchTextLimit) + " bytes";
-          return std::nullopt;
-        }
         const std::optional<SearchPlace> after = SearchPlaceMember(body, problem);
         if (!after) return std::nullopt;
         return Asked{std::move(*text), *after};
       });
   if (!asked) return;
+  const int delay = options_.pollDelayMilliseconds;
+  StreamSearchPage(response, [this, asked = *asked, delay](RunningSearch& search) {
+    SearchListener listener{[&](const SearchFound& hit) { search.Add(SearchHitJson(hit)); },
+                            [&](std::string_view progress) {
+                              search.Add(SearchProgressJson(progress));
+                              if (delay > 0) {
+                                std::unique_lock lock(search.mutex);
+                                search.changed.wait_for(lock, std::chrono::milliseconds(delay),
+                                                        [&] { return search.stop.load(); });
+                              }
+                            },
+                            [&] { return search.stop.load(); }};
+    const WebAnswer<SearchPageEnd> end = gateway_.SearchPage(asked.text, asked.after, listener);
+    if (const WebProblem* problem = std::get_if<WebProblem>(&end)) {
+      search.End({{"type", "end"}, {"error", problem->message}});
+      return;
+    }
+    search.End(SearchEndJson(std::get<SearchPageEnd>(end)));
+  });
+}
+
+void WebServer::SearchWords(const httplib::Request& request, httplib::Response& response) {
+  struct Asked {
+    std::string text;
+    std::uint16_t flags = 0;
+    VxWordPosition after{};
+  };
+  const std::optional<Asked> asked = ReadBody(
+      request, response, [](const json& body, std::string* problem) -> std::optional<Asked> {
+        Asked wanted;
+        std::optional<std::string> text = SearchTextMember(body, problem);
+        if (!text) return std::nullopt;
+        wanted.text = std::move(*text);
+        const std::optional<bool> any = OptionalBoolMember(body, "any", false, problem);
+        const std::optional<bool> fold = OptionalBoolMember(body, "foldDiacritics", false, problem);
+        // Ranked unless Bible order is asked for.
+        const std::optional<bool> ranked = OptionalBoolMember(body, "ranked", true, problem);
+        if (!any || !fold || !ranked) return std::nullopt;
+        wanted.flags = static_cast<std::uint16_t>((*any ? VX_WORDS_ANY : 0) |
+                                                  (*fold ? VX_WORDS_FOLD_DIACRITICS : 0) |
+                                                  (*ranked ? VX_WORDS_RANKED : 0));
+        const std::optional<VxWordPosition> after = WordPlaceMember(body, problem);
+        if (!after) return std::nullopt;
+        wanted.after = *after;
+        return wanted;
+      });
+  if (!asked) return;
+  StreamSearchPage(response, [this, asked = *asked](RunningSearch& search) {
+    const WebAnswer<WordPageEnd> end = gateway_.WordSearchPage(
+        asked.text, asked.flags, asked.after,
+        [&](const WordFound& hit) { search.Add(WordHitJson(hit)); },
+        [&] { return search.stop.load(); });
+    if (const WebProblem* problem = std::get_if<WebProblem>(&end)) {
+      json line = {{"type", "end"}, {"error", problem->message}};
+      // A query the library cannot read is the user's to mend, not a failure of the server.
+      if (problem->failure == WebFailure::kUnread) line["unread"] = true;
+      search.End(line);
+      return;
+    }
+    search.End(WordEndJson(std::get<WordPageEnd>(end)));
+  });
+}
+
+void WebServer::StreamSearchPage(httplib::Response& response,
+                                 std::function<void(RunningSearch&)> page) {
   auto search = std::make_shared<RunningSearch>();
   {
     std::lock_guard lock(searchMutex_);
     if (search_) search_->RequestStop();
     search_ = search;
   }
-  const int delay = options_.pollDelayMilliseconds;
-  const bool posted = library_.Post([this, search, asked = *asked, delay] {
-    SearchListener listener{[&](const SearchFound& hit) { search->Add(SearchHitJson(hit)); },
-                            [&](std::string_view progress) {
-                              search->Add(SearchProgressJson(progress));
-                              if (delay > 0) {
-                                std::unique_lock lock(search->mutex);
-                                search->changed.wait_for(lock, std::chrono::milliseconds(delay),
-                                                         [&] { return search->stop.load(); });
-                              }
-                            },
-                            [&] { return search->stop.load(); }};
-    const WebAnswer<SearchPageEnd> end = gateway_.SearchPage(asked.text, asked.after, listener);
-    if (const WebProblem* problem = std::get_if<WebProblem>(&end)) {
-      search->End({{"type", "end"}, {"error", problem->message}});
-      return;
-    }
-    search->End(SearchEndJson(std::get<SearchPageEnd>(end)));
-  });
+  const bool posted = library_.Post([search, page = std::move(page)] { page(*search); });
   if (!posted) return SendError(response, 503, "vellix serve is stopping");
   response.set_chunked_content_provider(
       "application/x-ndjson",

@@ -12,6 +12,7 @@
 #define VELLIX_CLI_WEB_WEB_SERVER_H
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -91,6 +92,11 @@ class WebServer {
   void StopSearch(const httplib::Request& request, httplib::Response& response);
   // A page of a search, streamed as lines of JSON while the library thread searches.
   void Search(const httplib::Request& request, httplib::Response& response);
+  // A page of the word search, streamed the same way: its hits, then how it ended.
+  void SearchWords(const httplib::Request& request, httplib::Response& response);
+  // Makes page the running search (a search running before is asked to stop), runs it on the
+  // library thread and streams the lines it adds as they come; the page that goes away stops it.
+  void StreamSearchPage(httplib::Response& response, std::function<void(RunningSearch&)> page);
 
   LibraryThread& library_;
   NotesGateway& gateway_;

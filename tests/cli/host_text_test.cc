@@ -13,6 +13,7 @@
 #include "host/note_sets.h"
 #include "text/match_line.h"
 #include "text/terminal_text.h"
+#include "text/unicode_sequence.h"
 
 namespace vellix::cli {
 namespace {
@@ -129,6 +130,27 @@ TEST(VellixTerminalTextTest, EscapesControlBytesOnly) {
   EXPECT_EQ(PrintableText("a\tb \xce\xbb"), "a\tb \xce\xbb");
   EXPECT_EQ(PrintableText("\x1b[2J\r\n\x7f"), "\\x1b[2J\\x0d\\x0a\\x7f");
   EXPECT_EQ(PrintableText(std::string("\0", 1)), "\\x00");
+}
+
+// A note text that is no UTF-8 is read as Windows-1252: its bytes 0x80 to 0x9F are the printable
+// characters of that code page (the five it leaves undefined the C1 controls), the rest Latin-1's.
+TEST(Windows1252Text, BecomesUtf8WithTheStartOfEachByteCharacter) {
+  std::vector<std::uint32_t> starts;
+  EXPECT_EQ(Windows1252AsUtf8("\xc4gypten \x80\x81\x9f\xff", starts),
+            "\xc3\x84gypten \xe2\x82\xac\xc2\x81\xc5\xb8\xc3\xbf");
+  EXPECT_EQ(starts, (std::vector<std::uint32_t>{0, 2, 3, 4, 5, 6, 7, 8, 9, 12, 14, 16, 18}));
+  EXPECT_EQ(Windows1252AsUtf8("", starts), "");
+  EXPECT_EQ(starts, std::vector<std::uint32_t>{0});
+}
+
+TEST(Windows1252Text, IsTakenOnlyForTextsThatAreNoUtf8) {
+  for (const char* utf8 : {"", "plain", "\xc3\x84gypten", "\xe1\xbf\x86", "\xf0\x9f\x98\x80"}) {
+    EXPECT_TRUE(IsWellFormedUtf8(utf8)) << utf8;
+  }
+  // Latin-1, a sequence cut short, an overlong form, a surrogate, a stray continuation byte.
+  for (const char* other : {"\xc4gypten", "\xe1\xbf", "\xc0\xaf", "\xed\xa0\x80", "a\x80"}) {
+    EXPECT_FALSE(IsWellFormedUtf8(other)) << other;
+  }
 }
 
 }  // namespace

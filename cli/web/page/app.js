@@ -1,9 +1,10 @@
 // The page of vellix serve: a chapter with marks on the verses that notes cover, the notes of a
-// verse or a run of verses, search and note sets. The place lives in the address (#/Rom/8,
-// #/Rom/8/28-30), so reload, back and forward work.
+// verse or a run of verses, and note sets; the search is search.js's. The place lives in the
+// address (#/Rom/8, #/Rom/8/28-30), so reload, back and forward work.
 import * as api from "./api.js";
 import { offerUndo, showHistory, startHistory, trashButton } from "./history.js";
 import { editInPlace, element, noteBody, noteItem } from "./notes.js";
+import { wireSearch } from "./search.js";
 
 const $ = (id) => document.getElementById(id);
 const state = {
@@ -282,62 +283,6 @@ function goChapter(step) {
   location.hash = placeHash(state.books[index].key, chapter);
 }
 
-// The search shown: its text, how many hits are shown, where its next page goes on after, and
-// whether one follows. A page comes when the user presses "More" or scrolls down to it, unless the
-// last page was stopped: then only "More" goes on.
-const found = { text: "", count: 0, after: null, more: false, stopped: false };
-let searching = false;
-
-function search(text) {
-  Object.assign(found, { text, count: 0, after: null, more: false, stopped: false });
-  $("search-results").replaceChildren();
-  $("search-panel").hidden = false;
-  return searchPage();
-}
-
-async function searchPage() {
-  if (searching) return;
-  searching = true;
-  const progress = $("search-progress");
-  progress.textContent = `Searching… ${found.count} found`;
-  delete progress.dataset.ended;
-  $("search-more").hidden = true;
-  $("search-stop").disabled = false;
-  let ended = null;
-  try {
-    await api.stream("/api/search", { text: found.text, after: found.after }, (line) => {
-      if (line.type === "hit") {
-        found.count += 1;
-        const item = element("li", "hit");
-        const link = element("a", "reference", `${line.code} ${line.passage}`);
-        link.href = `#/${line.link.split("/").map(encodeURIComponent).join("/")}`;
-        item.append(link, element("div", "line", line.line));
-        $("search-results").append(item);
-        progress.textContent = `Searching… ${found.count} found`;
-      } else if (line.type === "progress") {
-        progress.textContent = `Searching… ${found.count} found, at ${line.at}`;
-      } else if (line.type === "end") {
-        if (line.error) throw new Error(line.error);
-        Object.assign(found, { after: line.after, more: line.more, stopped: line.stopped });
-        ended = line.stopped ? "stopped" : line.more ? "more" : "done";
-        progress.textContent = line.stopped
-          ? `Stopped: ${found.count} found before the stop.`
-          : line.more
-            ? `${found.count} found so far.`
-            : `Done: ${found.count} found.`;
-      }
-    });
-  } catch (error) {
-    say(error.message);
-  } finally {
-    searching = false;
-    $("search-stop").disabled = true;
-    $("search-more").hidden = !found.more;
-    // Said last, when the page is ready for the next step (tests wait for it).
-    if (ended) progress.dataset.ended = ended;
-  }
-}
-
 function wire() {
   $("book").addEventListener("change", () => {
     const book = state.books.find((each) => String(each.book) === $("book").value);
@@ -374,23 +319,7 @@ function wire() {
     });
   });
   $("conflict-close").addEventListener("click", () => showNotes());
-  $("search").addEventListener("submit", (event) => {
-    event.preventDefault();
-    if (!searching && $("search-text").value) search($("search-text").value);
-  });
-  $("search-stop").addEventListener("click", () => api.post("/api/search/stop", {}));
-  $("search-more").addEventListener("click", () => searchPage());
-  // Scrolling down to "More" asks for the next page, as pressing it does.
-  window.addEventListener(
-    "scroll",
-    () => {
-      const more = $("search-more");
-      if (!more.hidden && !found.stopped && more.getBoundingClientRect().top < window.innerHeight) {
-        searchPage();
-      }
-    },
-    { passive: true },
-  );
+  wireSearch(say);
   $("create-set").addEventListener("submit", async (event) => {
     event.preventDefault();
     try {

@@ -73,7 +73,11 @@ class PageTest(unittest.TestCase):
              ("MYN", "Gen 1:1", "needle in the beginning"),
              ("MYN", "Gen 1:2", "needle again"),
              ("MYN", "1 Thess 1:1-2 Thess 3:18", "straw across two letters"),
-             ("FIL", "Rom 8:28", "hay on a verse of the chapter")]
+             ("FIL", "Rom 8:28", "hay on a verse of the chapter"),
+             # Words past letters of two and three bytes in UTF-8, in two books.
+             ("MYN", "Ex 12:41", "Μωϋσῆς führte sie aus Ägypten, ja aus ägypten"),
+             ("MYN", "Ex 13:3", "Gedenkt des Auszugs aus Ägypten"),
+             ("FIL", "Hos 11:1", "Ὡς νήπιος: aus Ägypten rief ich meinen Sohn")]
             + [("FIL", ref, "hay and straw" if i % 12 == 0 else "hay")
                for i, ref in enumerate(psalm_runs(FILLER_NOTES))])
         cls.server = cls.browser = None
@@ -286,11 +290,22 @@ class PageTest(unittest.TestCase):
     def search_ended(self):
         return self.by_id("search-progress").get_attribute("data-ended")
 
+    def search_for(self, text, substring=False):
+        """Starts a search of text, the substring search or the word search (its options off)."""
+        self.browser.execute_script(
+            "for (const [id, on] of arguments[0]) {"
+            "  const box = document.getElementById(id);"
+            "  if (box.checked !== on) box.click(); }",
+            [["search-substring", substring], ["search-bible-order", False],
+             ["search-any", False], ["search-fold", False]])
+        self.by_id("search-text").clear()
+        self.by_id("search-text").send_keys(text)
+        self.by_id("search-start").click()
+
     def test_a_long_search_shows_progress_and_stops_keeping_what_was_found(self):
         # The first page reads every filler note, none of which holds the word: stopped amid
         # them, it keeps the two hits before the place the search had come to.
-        self.by_id("search-text").send_keys("needle")
-        self.by_id("search-start").click()
+        self.search_for("needle", substring=True)
         self.wait(lambda: "at FIL:" in self.by_id("search-progress").text,
                   "the progress of the search")
         self.by_id("search-stop").click()
@@ -307,9 +322,7 @@ class PageTest(unittest.TestCase):
 
     def test_a_search_of_more_hits_than_a_page_shows_page_after_page(self):
         # 126 hits, 50 a page: the first page, then "More", then scrolling to the end.
-        self.by_id("search-text").clear()
-        self.by_id("search-text").send_keys("straw")
-        self.by_id("search-start").click()
+        self.search_for("straw", substring=True)
         self.wait(lambda: self.search_ended() == "more", "the first page")
         self.assertEqual(len(self.search_hits()), 50)
         # Pressed where it stands: a click through WebDriver would scroll to it first, and the
@@ -322,11 +335,45 @@ class PageTest(unittest.TestCase):
         self.wait(lambda: self.search_ended() == "done", "the last page, on scrolling to it")
         # The hits of vellix search, each once and in its order, the references in full.
         expected = [line.replace(": ", "\n", 1)
-                    for line in self.home.vellix("search", "straw").splitlines()]
+                    for line in self.home.vellix("search", "--substring", "straw").splitlines()]
         self.assertEqual(self.search_hits(), expected)
         self.assertEqual(len(expected), 126)
         self.assertEqual(expected[-1],
                          "MYN 1 Thessalonians 1:1 - 2 Thessalonians 3:18\nstraw across two letters")
+
+    def test_a_word_search_groups_its_hits_by_book_with_every_match_marked(self):
+        self.search_for("ägypten")
+        self.wait(lambda: self.search_ended() == "done", "the word search")
+        groups = self.browser.execute_script(
+            "return [...document.querySelectorAll('#search-results .book-group')].map((group) => ["
+            "  group.querySelector('.book-name').textContent,"
+            "  group.querySelector('.count').textContent,"
+            "  [...group.querySelectorAll('.hit')].map((hit) => ["
+            "    hit.querySelector('a').textContent, hit.querySelector('.body').textContent,"
+            "    [...hit.querySelectorAll('mark')].map((mark) => mark.textContent)])])")
+        # Ranked: the groups stand in the order of their best hits, which bm25 decides.
+        self.assertEqual(sorted(groups), [
+            ["Exodus", "(2)", sorted([
+                ["MYN Exodus 12:41", "Μωϋσῆς führte sie aus Ägypten, ja aus ägypten",
+                 ["Ägypten", "ägypten"]],
+                ["MYN Exodus 13:3", "Gedenkt des Auszugs aus Ägypten", ["Ägypten"]]])],
+            ["Hosea", "(1)", [["FIL Hosea 11:1", "Ὡς νήπιος: aus Ägypten rief ich meinen Sohn",
+                               ["Ägypten"]]]]])
+        self.assertEqual(self.by_id("search-progress").text, "Done: 3 found in 2 books.")
+        # A note of markup found by a word of it is shown as text, its match marked.
+        self.search_for("onerror")
+        self.wait(lambda: self.search_ended() == "done", "the search of a word of markup")
+        self.assertEqual(self.browser.execute_script(
+            "return [...document.querySelectorAll('#search-results .hit .body')]"
+            ".map((body) => [body.textContent, body.querySelector('mark').textContent])"),
+            [[HOSTILE, "onerror"]])
+        self.assertEqual(self.browser.find_elements(By.CSS_SELECTOR, "#search-results img"), [])
+        # A query the word search cannot read shows the library's reason.
+        self.search_for('"in the')
+        self.wait(lambda: self.search_ended() == "failed", "the refused search")
+        self.assertEqual(self.by_id("message").text,
+                         'The word search ""in the" has a quote that is not closed: a phrase is '
+                         'written "like this".')
 
     def test_sets_are_listed_made_and_hidden(self):
         self.go("Rom/8")
