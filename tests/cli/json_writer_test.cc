@@ -185,9 +185,9 @@ TEST(VellixNoteArchiveTest, WritesAndReadsNotes) {
   ASSERT_EQ(dated.notes.size(), 1u) << dated.problem;
   EXPECT_EQ(dated.notes[0].made, 0);
   EXPECT_EQ(dated.notes[0].changed, 1767225600);
-  for (const char* bad : {R"("made":1767225600)", R"("made":"yesterday")",
-                          R"("changed":"2026-13-01T00:00:00Z")", R"("made":"2026-01-01T00:00:00")",
-                          R"("made":"2026-01-02","changed":"2026-01-01")"}) {
+  for (const char* bad :
+       {R"("made":1767225600)", R"("made":"yesterday")", R"("changed":"2026-13-01T00:00:00Z")",
+        R"("made":"2026-01-01T00:00:00")", R"("made":"2026-01-02","changed":"2026-01-01")"}) {
     const ArchiveReading refused =
         ReadNoteArchive(std::string(R"({"code":"MYN","ref":"Jude","text":"",)") + bad + "}");
     EXPECT_TRUE(refused.notes.empty()) << bad;

@@ -89,7 +89,7 @@ static void (*const setQuitHandler)(VxQuitHandler, void *) = VxSetQuitHandler;
 /* Uses each pointer and each enum, so no warning of an unused one hides a missing check. */
 int HeaderCheckAll(void);
 int HeaderCheckAll(void) {
-  const void *exports[44];
+  const void *exports[45];
   VxSearchPosition position;
   int modes[6];
   int used = 0;
@@ -137,6 +137,7 @@ int HeaderCheckAll(void) {
   exports[41] = (const void *)&searchNotes;
   exports[42] = (const void *)&searchNotesPage;
   exports[43] = (const void *)&marksOfChapterBySet;
+  exports[44] = (const void *)&saveDatedNotes;
   position.size = sizeof position;
   position.firstVerse = 0;
   position.lastVerse = 0;
@@ -147,14 +148,14 @@ int HeaderCheckAll(void) {
   modes[3] = VX_FIND_NEXT_IN_FILE;
   modes[4] = VX_FIND_IN_ALL_FILES;
   modes[5] = VX_FIND_NEXT_IN_ALL_FILES;
-  used = exports[41] != 0 && exports[42] != 0 && exports[43] != 0 && sizeof(VxSetVerseMark) == 16 &&
-         sizeof position == 12 && position.file == 0 && VX_RESULT_MORE == 16 &&
-         VX_SEARCH_MATCH_CASE == 1 && VX_SEARCH_ALL_WORDS == 2 && VX_SEARCH_TEXT_MAX == 255 &&
-         VX_RESULT_STOPPED == 8 && VX_SAVE_NOTES_MAX == 1048576L && VX_CHANGE_FAILED == 0 &&
-         VX_CHANGE_SAVED == 1 && VX_CHANGE_DELETED == 2 && VX_CHANGE_CHANGED_MEANWHILE == 3 &&
-         modes[5] == 6 && VX_FIND_NONE == -1 && VX_FIND_STOPPED == -2 && VX_DONE == 1 &&
-         VX_FAILED == 0 && VX_FILE_CLOSED == 0 && VX_EXACT_NOTES == 0 &&
-         VX_WITH_CHAPTER_AND_BOOK == 1 && VX_VERSION[0] != '\0';
+  used = exports[41] != 0 && exports[42] != 0 && exports[43] != 0 && exports[44] != 0 &&
+         sizeof(VxSetVerseMark) == 16 && sizeof position == 12 && position.file == 0 &&
+         VX_RESULT_MORE == 16 && VX_SEARCH_MATCH_CASE == 1 && VX_SEARCH_ALL_WORDS == 2 &&
+         VX_SEARCH_TEXT_MAX == 255 && VX_RESULT_STOPPED == 8 && VX_SAVE_NOTES_MAX == 1048576L &&
+         VX_CHANGE_FAILED == 0 && VX_CHANGE_SAVED == 1 && VX_CHANGE_DELETED == 2 &&
+         VX_CHANGE_CHANGED_MEANWHILE == 3 && modes[5] == 6 && VX_FIND_NONE == -1 &&
+         VX_FIND_STOPPED == -2 && VX_DONE == 1 && VX_FAILED == 0 && VX_FILE_CLOSED == 0 &&
+         VX_EXACT_NOTES == 0 && VX_WITH_CHAPTER_AND_BOOK == 1 && VX_VERSION[0] != '\0';
   return used;
 }
 
