@@ -913,6 +913,85 @@ TEST_F(VellixNotesTest, ImportOfAnExportGivesTheSameNotes) {
   EXPECT_EQ(other.Run({"export"}).out, exported.out);
 }
 
+// The dates of an export come back in a fresh home: made and last changed apart, a note whose
+// history told only when it was changed, and they go on to a third home unchanged. An export of an
+// earlier release, without dates, imports; its notes are made by the import.
+TEST_F(VellixNotesTest, AnImportKeepsTheDatesOfItsExport) {
+  const std::string dated =
+      R"({"code":"MYN","set":"MyNotes","ref":"Genesis 1:1","made":"2024-03-01T08:00:00Z",)"
+      R"("changed":"2025-07-15T20:45:10Z","text":"made, then changed"})"
+      "\n"
+      R"({"code":"MYN","set":"MyNotes","ref":"Genesis 1:2-3:4","made":"2025-01-01T00:00:00Z",)"
+      R"("changed":"2025-01-01T00:00:00Z","text":"never changed"})"
+      "\n"
+      R"({"code":"MYN","set":"MyNotes","ref":"Psalms 23","made":null,)"
+      R"("changed":"2025-02-02T02:02:02Z","text":"made when not known"})"
+      "\n";
+  const CommandResult imported = home_.RunWithInput({"import", "-"}, dated);
+  EXPECT_RUN(imported, kSuccess);
+  EXPECT_EQ(imported.out, "Imported 3 notes.\n");
+  // A note without a made time counts as made when it was changed.
+  std::string expected = dated;
+  expected.replace(expected.find(R"("made":null)"), 11, R"("made":"2025-02-02T02:02:02Z")");
+  const CommandResult exported = home_.Run({"export"});
+  EXPECT_RUN(exported, kSuccess);
+  EXPECT_EQ(exported.out, expected);
+  EXPECT_EQ(home_.Run({"notes", "--long", "Gen 1:1-3"}).out,
+            "MYN Genesis 1:1 (made 2024-03-01 08:00 UTC, changed 2025-07-15 20:45 UTC): made, "
+            "then changed\n"
+            "MYN Genesis 1:2-3:4 (made 2025-01-01 00:00 UTC, changed 2025-01-01 00:00 UTC): "
+            "never changed\n");
+  EXPECT_NE(home_.Run({"notes", "Gen 2:1"}).out.find("never changed"), std::string::npos)
+      << "a span's range entries are saved with it";
+  const CommandResult log = home_.Run({"log", "MYN", "Gen 1:1"});
+  EXPECT_NE(log.out.find("2025-07-15 20:45 UTC  replaced  made, then changed"), std::string::npos)
+      << log.out;
+
+  VellixTestHome third;
+  const std::string file = third.File("notes.jsonl");
+  WriteFile(file, exported.out);
+  EXPECT_RUN(third.Run({"import", file}), kSuccess);
+  EXPECT_EQ(third.Run({"export"}).out, expected);
+  EXPECT_EQ(third.Run({"export", "--json"}).out, home_.Run({"export", "--json"}).out);
+
+  // An export without dates: the notes are made now, as a save makes them.
+  VellixTestHome earlier;
+  EXPECT_RUN(earlier.RunWithInput({"import", "-"},
+                                  R"({"code":"MYN","set":"MyNotes","ref":"Jude","text":"undated"})"
+                                  "\n"),
+             kSuccess);
+  earlier.DateEveryChange(kSeedTime);
+  EXPECT_EQ(earlier.Run({"export"}).out, R"({"code":"MYN","set":"MyNotes","ref":"Jude",)" +
+                                             kSeedDates +
+                                             R"("text":"undated"})"
+                                             "\n");
+}
+
+// A date an import cannot read, or a note made after it was changed, is named; nothing is
+// imported.
+TEST_F(VellixNotesTest, AnImportRefusesDatesItCannotKeep) {
+  const std::string good = R"({"code":"MYN","ref":"Gen 1:1","text":"fine"})"
+                           "\n";
+  for (const auto& [dates, problem] : std::vector<std::pair<std::string, std::string>>{
+           {R"("made":"last year")", R"(line 2: the note's "made" is no UTC time)"},
+           {R"("changed":1767225600)", R"(line 2: the note's "changed" is no UTC time)"},
+           {R"("made":"2026-01-02T00:00:00Z","changed":"2026-01-01T00:00:00Z")",
+            "line 2: the note was made (2026-01-02T00:00:00Z) after it was changed "
+            "(2026-01-01T00:00:00Z)"},
+           {R"("made":"9999-01-01T00:00:00Z")",
+            "line 2: the note was made (9999-01-01T00:00:00Z) after now, and the export does not "
+            "say when it was changed"},
+       }) {
+    SCOPED_TRACE(dates);
+    const CommandResult result = home_.RunWithInput(
+        {"import", "-"}, good + R"({"code":"MYN","ref":"Gen 1:2","text":"x",)" + dates + "}\n");
+    EXPECT_RUN(result, kFailure);
+    EXPECT_NE(result.err.find(problem), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("nothing was imported"), std::string::npos) << result.err;
+  }
+  EXPECT_RUN(home_.Run({"export"}), kNothingFound);
+}
+
 TEST_F(VellixNotesTest, ExportNamesTheNotesItCannotRead) {
   ASSERT_EQ(home_.Run({"add", "MYN", "Gen 1:1", "unreachable"}).status, kSuccess);
   // A code of four characters reaches no note through a request.
