@@ -26,8 +26,8 @@
 #include "text/input_text.h"
 #include "text/note_archive.h"
 #include "text/quoted_text.h"
-#include "text/utc_time.h"
 #include "text/terminal_text.h"
+#include "text/utc_time.h"
 #include "vellixdb/vellixdb.h"
 
 namespace vellix::cli {
@@ -175,8 +175,7 @@ ExitStatus RunExport(const ArchiveOptions& options, NoteSession& session,
     }
     const auto name = names.find(note.code);
     notes.push_back({note.code, note.ref, note.text,
-                     name == names.end() ? std::string() : name->second, note.made,
-                     note.changed});
+                     name == names.end() ? std::string() : name->second, note.made, note.changed});
   }
   // Without a locked set, no note found is no proof that there is none.
   if (notes.empty() && status == ExitStatus::kSuccess && !session.LockedSetLeftOut()) {
@@ -447,8 +446,7 @@ ExitStatus RunImport(const ArchiveOptions& options, NoteSession& session,
   // One write transaction per note set: each set takes all of its notes or none.
   if (!batch.empty()) session.BeforeChange();
   const std::size_t saved =
-      batch.empty() ? 0
-                    : VxSaveDatedNotes(batch.data(), static_cast<std::uint32_t>(batch.size()));
+      batch.empty() ? 0 : VxSaveDatedNotes(batch.data(), static_cast<std::uint32_t>(batch.size()));
   std::size_t replaced = counts[ImportAction::kReplace];
   ExitStatus status = ExitStatus::kSuccess;
   if (saved != batch.size()) {

@@ -40,9 +40,8 @@ std::optional<ArchivedNote> NoteOfObject(const JsonValue& value, std::string& pr
   for (const auto& [key, time] : {std::pair{"made", &note.made}, {"changed", &note.changed}}) {
     const JsonValue* member = value.Member(key);
     if (member == nullptr || member->kind == JsonValue::Kind::kNull) continue;
-    const std::optional<std::int64_t> read = member->kind == JsonValue::Kind::kString
-                                                 ? ReadIsoTime(member->text)
-                                                 : std::nullopt;
+    const std::optional<std::int64_t> read =
+        member->kind == JsonValue::Kind::kString ? ReadIsoTime(member->text) : std::nullopt;
     if (!read) {
       problem = where + "the note's \"" + key +
                 "\" is no UTC time as an export writes it (\"2026-01-01T09:30:00Z\")";
