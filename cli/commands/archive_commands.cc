@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <optional>
@@ -26,6 +27,7 @@
 #include "text/note_archive.h"
 #include "text/quoted_text.h"
 #include "text/terminal_text.h"
+#include "text/utc_time.h"
 #include "vellixdb/vellixdb.h"
 
 namespace vellix::cli {
@@ -60,8 +62,19 @@ PassageStart StartOf(const std::string& passage, const VerseNumbering& numbering
   return start;
 }
 
+// The dates of a note for its Markdown: "*Made 2026-01-01 09:30 UTC, changed 2026-02-03 18:00
+// UTC*", either alone when the other is not known; empty when neither is.
+std::string MarkdownDates(const ArchivedNote& note) {
+  std::string dates;
+  if (note.made != 0) dates = "Made " + ChangeTimeText(note.made);
+  if (note.changed != 0) {
+    dates += (dates.empty() ? "Changed " : ", changed ") + ChangeTimeText(note.changed);
+  }
+  return dates.empty() ? dates : "*" + dates + "*";
+}
+
 // # Notes, then a heading per book and per chapter, each note under its first verse's:
-// **Genesis 1:1-5** (MYN, MyNotes) and its text.
+// **Genesis 1:1-5** (MYN, MyNotes), its dates in a line of their own when known, and its text.
 void WriteMarkdown(std::ostream& out, std::vector<ArchivedNote> notes) {
   const VerseNumbering numbering = VerseNumbering::FromLibrary();
   std::stable_sort(notes.begin(), notes.end(), [&](const ArchivedNote& a, const ArchivedNote& b) {
@@ -84,7 +97,9 @@ void WriteMarkdown(std::ostream& out, std::vector<ArchivedNote> notes) {
     }
     out << "\n**" << note.ref << "** (" << note.code;
     if (!note.set.empty()) out << ", " << note.set;
-    out << ")\n\n" << note.text << '\n';
+    out << ")\n\n";
+    if (const std::string dates = MarkdownDates(note); !dates.empty()) out << dates << "\n\n";
+    out << note.text << '\n';
   }
 }
 
@@ -159,8 +174,8 @@ ExitStatus RunExport(const ArchiveOptions& options, NoteSession& session,
       continue;
     }
     const auto name = names.find(note.code);
-    notes.push_back(
-        {note.code, note.ref, note.text, name == names.end() ? std::string() : name->second});
+    notes.push_back({note.code, note.ref, note.text,
+                     name == names.end() ? std::string() : name->second, note.made, note.changed});
   }
   // Without a locked set, no note found is no proof that there is none.
   if (notes.empty() && status == ExitStatus::kSuccess && !session.LockedSetLeftOut()) {
@@ -224,6 +239,11 @@ class ImportPlan {
     if (note.text.size() > kLongestNote) {
       return Problem(where + "the text has " + std::to_string(note.text.size()) +
                      " bytes; a note holds at most " + std::to_string(kLongestNote));
+    }
+    // A note without a changed time is changed by the import, now: it cannot have been made later.
+    if (note.changed == 0 && note.made > now_) {
+      return Problem(where + "the note was made (" + IsoTimeText(note.made) +
+                     ") after now, and the export does not say when it was changed");
     }
     std::string unknown;
     std::optional<std::string> code = OpenSetCode(note.code, sets_, &unknown);
@@ -315,6 +335,7 @@ class ImportPlan {
 
   const NoteSession& session_;
   const ArchiveOptions& options_;
+  const std::int64_t now_ = static_cast<std::int64_t>(std::time(nullptr));
   std::vector<NoteSetSummary> sets_;
   std::vector<std::string> problems_;
   std::vector<NewSet> newSets_;
@@ -414,15 +435,18 @@ ExitStatus RunImport(const ArchiveOptions& options, NoteSession& session,
     requests.push_back(planned.address.Request());
     saving.push_back(&planned);
   }
-  std::vector<VxNoteToSave> batch;
+  // Each note with the dates its export gives: a date it does not give is 0, which the library
+  // reads as made by the import's save (made), or now (changed).
+  std::vector<VxDatedNoteToSave> batch;
   batch.reserve(requests.size());
   for (std::size_t i = 0; i < requests.size(); ++i) {
-    batch.push_back({requests[i].c_str(), saving[i]->note->text.c_str()});
+    const ArchivedNote& note = *saving[i]->note;
+    batch.push_back({requests[i].c_str(), note.text.c_str(), note.made, note.changed});
   }
   // One write transaction per note set: each set takes all of its notes or none.
   if (!batch.empty()) session.BeforeChange();
   const std::size_t saved =
-      batch.empty() ? 0 : VxSaveNotes(batch.data(), static_cast<std::uint32_t>(batch.size()));
+      batch.empty() ? 0 : VxSaveDatedNotes(batch.data(), static_cast<std::uint32_t>(batch.size()));
   std::size_t replaced = counts[ImportAction::kReplace];
   ExitStatus status = ExitStatus::kSuccess;
   if (saved != batch.size()) {
@@ -464,7 +488,7 @@ void AddArchiveCommands(CLI::App& app, CommandChoice& choice, const GlobalOption
   CLI::App* exporting =
       AddArchiveCommand(app, choice, global, "export",
                         "Write every note of the open sets: one JSON object a line (code, set, "
-                        "ref, text)",
+                        "ref, made, changed, text)",
                         exportOptions, RunExport);
   exporting->add_flag("--json", exportOptions->json, "Write one JSON array of the same objects");
   exporting->add_flag("--markdown", exportOptions->markdown,
@@ -481,8 +505,10 @@ void AddArchiveCommands(CLI::App& app, CommandChoice& choice, const GlobalOption
       "  vellix export --code MYN --json | jq -r '.[].ref'\n"
       "  vellix export --markdown > notes.md\n"
       "  vellix export --passage 'Rom 8' --markdown\n"
-      "A line: {\"code\":\"MYN\",\"set\":\"MyNotes\",\"ref\":\"Genesis 1:1-5\",\"text\":\"In the "
+      "A line: {\"code\":\"MYN\",\"set\":\"MyNotes\",\"ref\":\"Genesis 1:1-5\",\n"
+      "\"made\":\"2026-01-01T09:30:00Z\",\"changed\":\"2026-02-03T18:00:00Z\",\"text\":\"In the "
       "beginning\"}.\n"
+      "made and changed are UTC times from the note's history, left out when it does not tell.\n"
       "Text is kept byte for byte: UTF-8 as \\uXXXX escapes, other bytes 0x80-0xff as\n"
       "\\udc80-\\udcff.\n"
       "Exit status: 0 written, 1 no note or PASSAGE names no passage, 2 usage error, 3 failure\n"
@@ -507,8 +533,11 @@ void AddArchiveCommands(CLI::App& app, CommandChoice& choice, const GlobalOption
       "  vellix import notes.jsonl\n"
       "  vellix import --dry-run notes.jsonl\n"
       "  ssh old-machine vellix export | vellix import --create-sets -\n"
-      "Every note is checked first (code, reference, text) and every problem named; a faulty\n"
-      "file imports nothing.\n"
+      "Every note is checked first (code, reference, dates, text) and every problem named; a\n"
+      "faulty file imports nothing.\n"
+      "A note keeps the made and changed times its export gives; without a made time it counts\n"
+      "as made when it was changed, without a changed time as changed now. A note replaced keeps\n"
+      "its own made time; one that is there already as it is keeps its dates.\n"
       "Exit status: 0 imported, 2 usage error, 3 failure (a closed or unreadable input among\n"
       "them).");
 }

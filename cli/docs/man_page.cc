@@ -139,13 +139,20 @@ const std::vector<std::string_view> kExport = {
     "vellix export writes JSON Lines: one object a line, in UTF-8 that is plain ASCII, each "
     "note's text byte for byte (UTF-8 as \\uXXXX escapes, other bytes 0x80 to 0xff as \\udc80 "
     "to \\udcff):",
-    "  {\"code\":\"MYN\",\"set\":\"MyNotes\",\"ref\":\"Genesis 1:1-5\",\"text\":\"In the "
+    "  {\"code\":\"MYN\",\"set\":\"MyNotes\",\"ref\":\"Genesis 1:1-5\","
+    "\"made\":\"2026-01-01T09:30:00Z\",\"changed\":\"2026-02-03T18:00:00Z\",\"text\":\"In the "
     "beginning\"}",
     "code\tThe set's code; set, the set's name, which import --create-sets makes a set of.",
     "ref\tThe passage in the library's full form; import reads any spelling vellix reads.",
+    "made, changed\tWhen the note was made and its text last changed, ISO 8601 in UTC, from the "
+    "note's history; left out when the history does not tell (an export of an earlier release "
+    "has neither). import keeps them: a note without a made time counts as made when it was "
+    "changed, one without a changed time as changed by the import; a note that replaces one "
+    "keeps that note's made time, and one that is there already as it is keeps its dates. import "
+    "also reads null, or a date alone (2026-01-01), and refuses a note made after it was changed.",
     "text\tThe note.",
     "export --json writes one JSON array of the same objects; vellix import reads both, and "
-    "show --json writes one such object."};
+    "show --json writes one such object, without the dates."};
 
 const std::vector<std::string_view> kExitStatus = {
     "0\tSuccess; a command that changed notes or sets, also when standard output could not take "

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/note_address.h"
+#include "text/utc_time.h"
 
 namespace vellix::cli {
 
@@ -40,13 +41,6 @@ VxNoteChange RestoreNote(const NoteAddress& address, std::int64_t version,
 
 // "made", "replaced", "deleted", "restored", or "unknown".
 std::string_view ChangeKindName(std::uint32_t kind);
-// The time as "2026-12-31 19:50 UTC", or "time unknown" for 0.
-std::string ChangeTimeText(std::int64_t time);
-// The time as ISO 8601 ("2026-12-31T19:50:28Z"); empty for 0.
-std::string IsoTimeText(std::int64_t time);
-// An ISO 8601 date and time ("2026-12-31", "2026-12-31T19:50:28Z") as seconds since 1970;
-// nullopt for any other text.
-std::optional<std::int64_t> ReadIsoTime(std::string_view text);
 
 }  // namespace vellix::cli
 

@@ -1,8 +1,10 @@
 #include "text/note_archive.h"
 
 #include <optional>
+#include <utility>
 
 #include "text/json_reader.h"
+#include "text/utc_time.h"
 
 namespace vellix::cli {
 namespace {
@@ -33,8 +35,26 @@ std::optional<ArchivedNote> NoteOfObject(const JsonValue& value, std::string& pr
     }
     set = member->text;
   }
-  return ArchivedNote{std::move(texts[0]), std::move(texts[1]), std::move(texts[2]), std::move(set),
-                      value.line};
+  ArchivedNote note{std::move(texts[0]), std::move(texts[1]), std::move(texts[2]), std::move(set)};
+  note.line = value.line;
+  for (const auto& [key, time] : {std::pair{"made", &note.made}, {"changed", &note.changed}}) {
+    const JsonValue* member = value.Member(key);
+    if (member == nullptr || member->kind == JsonValue::Kind::kNull) continue;
+    const std::optional<std::int64_t> read =
+        member->kind == JsonValue::Kind::kString ? ReadIsoTime(member->text) : std::nullopt;
+    if (!read) {
+      problem = where + "the note's \"" + key +
+                "\" is no UTC time as an export writes it (\"2026-01-01T09:30:00Z\")";
+      return std::nullopt;
+    }
+    *time = *read;
+  }
+  if (note.made != 0 && note.changed != 0 && note.made > note.changed) {
+    problem = where + "the note was made (" + IsoTimeText(note.made) + ") after it was changed (" +
+              IsoTimeText(note.changed) + ")";
+    return std::nullopt;
+  }
+  return note;
 }
 
 }  // namespace
@@ -42,7 +62,11 @@ std::optional<ArchivedNote> NoteOfObject(const JsonValue& value, std::string& pr
 void WriteArchivedNote(JsonWriter& json, const ArchivedNote& note) {
   json.BeginObject().Key("code").String(note.code);
   if (!note.set.empty()) json.Key("set").String(note.set);
-  json.Key("ref").String(note.ref).Key("text").String(note.text).EndObject();
+  json.Key("ref").String(note.ref);
+  // A date the history does not tell is left out, as an earlier release wrote every note.
+  if (note.made != 0) json.Key("made").String(IsoTimeText(note.made));
+  if (note.changed != 0) json.Key("changed").String(IsoTimeText(note.changed));
+  json.Key("text").String(note.text).EndObject();
 }
 
 ArchiveReading ReadNoteArchive(std::string_view text) {

@@ -1054,6 +1054,44 @@ VX_EXPORT uint16_t VxSnapshotNoteFile(const char *fileName, const char *snapshot
    A failure shows "cannot restore <path>: " and SQLite's reason. VX_DONE or VX_FAILED. */
 VX_EXPORT uint16_t VxRestoreNoteFile(const char *fileName, const char *snapshotPath);
 
+/* ==== Notes saved with their dates ===============================================================
+ * A note brought from elsewhere (an export of another note file) keeps when it was made and last
+ * changed: its save writes those times into the history entries it makes, in the same write
+ * transaction, so VxNoteRecord.madeTime and changedTime and VxNoteVersions give them afterwards.
+ * Every rule of "Note history" holds: a save of the text the note holds records nothing (its
+ * dates stay its own), a crash or a power loss leaves the note with its entries or neither. */
+
+/* One note of a batch for VxSaveDatedNotes: a request and a text as SAVENOTE takes them, and its
+   times in seconds since 1970-01-01 00:00 UTC. */
+typedef struct VxDatedNoteToSave {
+  const char *request;
+  const char *text;
+  int64_t madeTime;    /* when the note was made; 0: by this save, at changedTime */
+  int64_t changedTime; /* when its text was last changed; 0: now, the time of the call */
+} VxDatedNoteToSave;
+/* VxSaveNotes, each note's change kept at the note's own times. The checks are VxSaveNotes',
+   with its boxes, and then, after the text's length, the note's times: a time below 0 or after
+   9999-12-31 23:59:59 UTC (253402300799) refuses the whole batch with "Note <n> of the batch: the
+   time <time> is no time from 1970 to 9999 in seconds since 1970-01-01 UTC; no note was saved.",
+   and a madeTime after the changedTime (0 read as now) with "Note <n> of the batch was made at
+   <made>, after it was changed at <changed>; no note was saved." (caption "Error", nothing
+   written). A changedTime of 0 is one time for the whole call.
+   What each saved note keeps, in its file's one transaction:
+   - a note the passage has none of, madeTime 0 or equal to changedTime: one entry, VX_KIND_MADE
+     at changedTime (as SAVENOTE keeps one at now);
+   - the same with madeTime before changedTime: two entries, VX_KIND_MADE at madeTime, then
+     VX_KIND_REPLACED at changedTime; the texts between are not known, so its only version is
+     the text saved (time changedTime, kind VX_KIND_REPLACED), and its madeTime and changedTime
+     read as given;
+   - a note over another text on the passage: one entry, VX_KIND_REPLACED at changedTime, which
+     keeps the text replaced (a version, as ever); the note keeps the made time its history gives,
+     madeTime is not used;
+   - a note whose text the passage holds already: nothing.
+   Versions come newest change first, whatever their times say, so a changedTime before the
+   note's latest change puts an earlier time above a later one. Returns the number of notes
+   saved, as VxSaveNotes; memory that runs out: "Memory Allocation Error in VxSaveDatedNotes". */
+VX_EXPORT uint32_t VxSaveDatedNotes(const VxDatedNoteToSave *notes, uint32_t count);
+
 #ifdef __cplusplus
 }
 #endif

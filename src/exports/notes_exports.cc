@@ -76,6 +76,11 @@ VX_EXPORT uint32_t VxSaveNotes(const VxNoteToSave *notes, uint32_t count) {
                      [&] { return SaveNotes(notes, count); });
 }
 
+VX_EXPORT uint32_t VxSaveDatedNotes(const VxDatedNoteToSave *notes, uint32_t count) {
+  return GuardMemory("Memory Allocation Error in VxSaveDatedNotes", 0, uint32_t{0},
+                     [&] { return SaveDatedNotes(notes, count); });
+}
+
 VX_EXPORT uint16_t VxDeleteNoteIf(const char *request, const char *expected) {
   return GuardMemory(
       "Memory Allocation Error in VxDeleteNoteIf", 0, uint16_t{VX_CHANGE_FAILED}, [&] {

@@ -14,6 +14,7 @@
 namespace vellix {
 
 struct HistoryRow;
+struct ChangeStamp;
 
 // The indexes of a note file.
 inline constexpr std::uint8_t kNoteIndex = 1;          // note records, 4-byte NoteKey keys
@@ -154,12 +155,13 @@ class IndexFile {
   // The history of the notes (note_history.h; docs/file-format.md, "History").
   // Index 1, right before the record under *key changes, inside the caller's write transaction:
   // reads the record (existed tells whether there is one) and, when the change would alter it,
-  // sets changed and keeps in note_history what the change replaces or removes, with time and its
-  // kind (kRestored when restoring). data (length bytes, as csave stores them) is the record to
-  // be saved, or null for a delete. changed is false, and nothing is kept, when the record holds
-  // data already or a delete finds none. A file without the table keeps nothing.
-  int keepChange(const void* key, const void* data, std::uint32_t length, bool restoring,
-                 std::int64_t time, bool& existed, bool& changed) noexcept;
+  // sets changed and keeps in note_history what the change replaces or removes, with the stamp's
+  // time and its kind (kRestored when restoring; a note made earlier, as ChangeStamp says). data
+  // (length bytes, as csave stores them) is the record to be saved, or null for a delete. changed
+  // is false, and nothing is kept, when the record holds data already or a delete finds none. A
+  // file without the table keeps nothing.
+  int keepChange(const void* key, const void* data, std::uint32_t length, const ChangeStamp& stamp,
+                 bool& existed, bool& changed) noexcept;
   // visit(row) for each entry of the note key, newest first, all read by one statement, until it
   // returns false. kIndexNotFound when the file keeps no history yet.
   using HistoryVisit = std::function<bool(const HistoryRow& row)>;

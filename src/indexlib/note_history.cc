@@ -107,7 +107,7 @@ Status NoteHistoryStatements::Prepare(const SqliteConnection& connection) {
                 "LEFT JOIN note_records AS r ON r.key = h.key WHERE h.key = ?1 "
                 "ORDER BY h.id DESC LIMIT 1");
   made.Define(connection,
-              "SELECT time, data IS NULL FROM note_history WHERE key = ?1 AND id > "
+              "SELECT time, data IS NULL AND kind <> 2 FROM note_history WHERE key = ?1 AND id > "
               "coalesce((SELECT max(id) FROM note_history WHERE key = ?1 AND kind = 3), 0) "
               "ORDER BY id LIMIT 1");
   forgetOlder.Define(connection, "DELETE FROM note_history WHERE time < ?1");
@@ -133,8 +133,8 @@ void ForgetHistoryOfTransaction(OpenNoteFile& file) noexcept {
   file.hasHistory = false;
 }
 
-int IndexFile::keepChange(const void* key, const void* data, std::uint32_t length, bool restoring,
-                          std::int64_t time, bool& existed, bool& changed) noexcept {
+int IndexFile::keepChange(const void* key, const void* data, std::uint32_t length,
+                          const ChangeStamp& stamp, bool& existed, bool& changed) noexcept {
   Database& d = *db;
   existed = changed = false;
   return Guarded(d, [&] {
@@ -153,13 +153,28 @@ int IndexFile::keepChange(const void* key, const void* data, std::uint32_t lengt
     const std::string_view now(static_cast<const char*>(data), data == nullptr ? 0 : length);
     changed = data == nullptr ? existed : !existed || old != now;
     if (!changed || !d.open->hasHistory) return d.Succeed();
-    const ChangeKind kind = data == nullptr ? ChangeKind::kDeleted
-                            : restoring     ? ChangeKind::kRestored
-                            : existed       ? ChangeKind::kReplaced
-                                            : ChangeKind::kMade;
+    // A note made before this change, elsewhere: its making first, with nothing known of the
+    // record it left, then this change as a replace of a text that is not known either.
+    const bool madeBefore = data != nullptr && !existed && !stamp.restoring && stamp.madeTime > 0 &&
+                            stamp.madeTime < stamp.time;
+    if (madeBefore) {
+      StatementUse made(s.keep);
+      made.BindInteger(1, keyValue);
+      made.BindInteger(2, stamp.madeTime);
+      made.BindInteger(3, static_cast<int>(ChangeKind::kMade));
+      made.BindNull(4);
+      made.BindNull(5);
+      if (const int code = made.Step(); code != SQLITE_DONE) {
+        return d.SqliteFailed(code, "keep the history of");
+      }
+    }
+    const ChangeKind kind = data == nullptr         ? ChangeKind::kDeleted
+                            : stamp.restoring       ? ChangeKind::kRestored
+                            : existed || madeBefore ? ChangeKind::kReplaced
+                                                    : ChangeKind::kMade;
     StatementUse keep(s.keep);
     keep.BindInteger(1, keyValue);
-    keep.BindInteger(2, time);
+    keep.BindInteger(2, stamp.time);
     keep.BindInteger(3, static_cast<int>(kind));
     keep.BindNull(4);
     keep.BindNull(5);

@@ -32,6 +32,18 @@ struct HistoryRow {
   std::uint64_t left = 0;  // TextFingerprint of the record the change left
 };
 
+// How a save is kept in the history besides the texts: as a restore or not, at what time, and,
+// for a note the save makes, when the note was made. A madeTime before time (an imported note,
+// made and later changed elsewhere) keeps two entries: a kMade at madeTime whose left record is
+// not known (no fingerprint), then a kReplaced at time whose replaced text is not known (no data).
+// A madeTime of 0 (or not before time) keeps the one kMade at time; a save over a note keeps its
+// entry at time whatever madeTime says, since the note was made before.
+struct ChangeStamp {
+  bool restoring = false;
+  std::int64_t time = 0;  // seconds since 1970-01-01 UTC; the note-file layer reads 0 as now
+  std::int64_t madeTime = 0;
+};
+
 // The fingerprint of a stored record kept in every entry for the record its change left, so a
 // reader tells whether the text that follows an entry is the one it made, or one another program
 // wrote with no entry (64-bit FNV-1a of the bytes).

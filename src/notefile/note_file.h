@@ -13,6 +13,7 @@
 
 #include "common/status.h"
 #include "indexlib/index_file.h"
+#include "indexlib/note_history.h"
 #include "notefile/note_file_code.h"
 #include "reftext/note_key.h"
 #include "reftext/reference.h"
@@ -81,10 +82,10 @@ class NoteFile {
   // there was none. Refused before anything is written when the text is longer than 29999
   // characters; "Save Note Error: csave Failed" when the write fails. Both boxes have the reference
   // text as caption, and the error is returned.
-  // Every change keeps its history entry first (note_history.h), marked a restore when restoring;
-  // a text the note holds already is not written again.
+  // Every change keeps its history entry first (note_history.h), as stamp says: a restore or
+  // not, its times (0: now); a text the note holds already is not written again.
   Status PutNote(const Reference& reference, std::string_view text, bool& isNew,
-                 bool restoring = false);
+                 const ChangeStamp& stamp = {});
   // Deletes the note under the reference's key; removed tells whether there was one. A failure of
   // the file (not a missing note) is reported with the reference text as caption and returned.
   Status RemoveNote(const Reference& reference, bool& removed);

@@ -46,7 +46,7 @@ VxHandle NoteFile::GetTheNote(const Reference& reference, std::uint16_t* out) {
 }
 
 Status NoteFile::PutNote(const Reference& reference, std::string_view text, bool& isNew,
-                         bool restoring) {
+                         const ChangeStamp& stamp) {
   isNew = false;
   if (text.size() > kMaxNoteLength) {
     return ReportFailure(
@@ -59,7 +59,7 @@ Status NoteFile::PutNote(const Reference& reference, std::string_view text, bool
   const std::string stored(text);  // the index library stores the terminating zero too
   bool existed = false;
   bool changed = false;
-  if (Status kept = KeepNoteChange(*this, key, &stored, restoring, existed, changed); !kept.ok()) {
+  if (Status kept = KeepNoteChange(*this, key, &stored, stamp, existed, changed); !kept.ok()) {
     return ReportFailure(kept.kind(), "Save Note Error: csave Failed", reference.Text());
   }
   isNew = !existed;
@@ -76,7 +76,7 @@ Status NoteFile::RemoveNote(const Reference& reference, bool& removed) {
   const auto keyBytes = KeyBytes(reference.Key());
   bool existed = false;
   bool changed = false;
-  const Status kept = KeepNoteChange(*this, reference.Key(), nullptr, false, existed, changed);
+  const Status kept = KeepNoteChange(*this, reference.Key(), nullptr, {}, existed, changed);
   const int result = kept.ok() ? fileBlock.remove(kNoteIndex, keyBytes.data(), 0)
                      : kept.cause() == kIndexNotOpen ? kIndexNotOpen
                                                      : kIndexFailed;

@@ -30,17 +30,19 @@ Status HistoryFailed(NoteFile& file, int result, std::string_view caption) {
 
 }  // namespace
 
-Status KeepNoteChange(NoteFile& file, NoteKey key, const std::string* stored, bool restoring,
-                      bool& existed, bool& changed) {
+Status KeepNoteChange(NoteFile& file, NoteKey key, const std::string* stored,
+                      const ChangeStamp& stamp, bool& existed, bool& changed) {
   const auto keyBytes = KeyBytes(key);
   IndexFile& index = file.Index();
   // The summary record is the file's, not a note: its changes keep nothing.
   const bool keep = key != kSummaryKey;
+  ChangeStamp stamped = stamp;
+  if (stamped.time == 0) stamped.time = UtcSecondsNow();
   const int result =
       keep
           ? index.keepChange(keyBytes.data(), stored == nullptr ? nullptr : stored->c_str(),
                              stored == nullptr ? 0 : static_cast<std::uint32_t>(stored->size() + 1),
-                             restoring, UtcSecondsNow(), existed, changed)
+                             stamped, existed, changed)
           : kIndexOk;
   if (!keep) {
     existed = file.NoteExists(key);

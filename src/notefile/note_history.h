@@ -16,12 +16,12 @@ namespace vellix {
 class NoteFile;
 
 // Right before the note record under key becomes stored (its bytes with the terminating zero) or,
-// for a delete (stored null), goes: keeps the history entry of the change with the time now, in
-// the caller's transaction. existed tells whether there was a record; changed whether the change
-// alters it (a save of the text the note holds changes nothing and keeps nothing). The summary
-// record has no history. A failure is the file's, not reported here.
-Status KeepNoteChange(NoteFile& file, NoteKey key, const std::string* stored, bool restoring,
-                      bool& existed, bool& changed);
+// for a delete (stored null), goes: keeps the history entry of the change as stamp says (a time of
+// 0 is now), in the caller's transaction. existed tells whether there was a record; changed
+// whether the change alters it (a save of the text the note holds changes nothing and keeps
+// nothing). The summary record has no history. A failure is the file's, not reported here.
+Status KeepNoteChange(NoteFile& file, NoteKey key, const std::string* stored,
+                      const ChangeStamp& stamp, bool& existed, bool& changed);
 
 // One text a note has held, newest first. id names the history entry that holds the text (the
 // number a restore takes), 0 for the text the note holds now. time and kind are those of the

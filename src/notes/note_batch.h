@@ -21,4 +21,15 @@ inline constexpr std::uint32_t kMaxBatchNotes = VX_SAVE_NOTES_MAX;
 // is left as it was, and its notes are not counted. Returns the number of notes saved.
 std::uint32_t SaveNotes(const VxNoteToSave* notes, std::uint32_t count);
 
+// The latest time a dated note takes: 9999-12-31 23:59:59 UTC, the last second a four-digit year
+// writes.
+inline constexpr std::int64_t kLatestNoteTime = 253402300799;
+
+// VxSaveDatedNotes: SaveNotes, each note's history entries at its own times. After the text's
+// length each note's times are checked: a time below 0 or above kLatestNoteTime, or a made time
+// after the changed time (0 read as the time of the call), refuses the batch, reported with the
+// note's place. A note the save makes with a made time before its changed time keeps two entries
+// (ChangeStamp); a note saved over keeps its entry at the changed time and its own made time.
+std::uint32_t SaveDatedNotes(const VxDatedNoteToSave* notes, std::uint32_t count);
+
 }  // namespace vellix

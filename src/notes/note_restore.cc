@@ -44,7 +44,8 @@ VxNoteChange RestoreNote(std::string_view request, std::int64_t version,
     }
     if (!found) return notInHistory();
     bool isNew = false;
-    if (Status put = file->PutNote(reference, text, isNew, true); !put.ok()) return put;
+    if (Status put = file->PutNote(reference, text, isNew, {.restoring = true}); !put.ok())
+      return put;
     if (isNew && reference.NeedsRangeEntries()) return SaveRange(*file, reference);
     return Status::Ok();
   });

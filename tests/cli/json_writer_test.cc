@@ -151,11 +151,11 @@ TEST(VellixJsonReaderTest, RefusesMalformedValues) {
 TEST(VellixNoteArchiveTest, WritesAndReadsNotes) {
   std::string everyByte;
   for (int byte = 1; byte <= 255; ++byte) everyByte += static_cast<char>(byte);
-  // The set's name is written when it is known.
+  // The set's name and the dates are written when they are known.
   const ArchivedNote notes[] = {
-      {"MYN", "Genesis 1:1-5", everyByte, "MyNotes"},
+      {"MYN", "Genesis 1:1-5", everyByte, "MyNotes", 1767260000, 1767270000},
       {"A\"\\", "Jude", "", ""},
-      {"XYZ", "Psalms 119", "\xce\xbb\xf0\x9f\x93\x96\xff\n", "\xce\xbb"}};
+      {"XYZ", "Psalms 119", "\xce\xbb\xf0\x9f\x93\x96\xff\n", "\xce\xbb", 0, 1767270000}};
   std::ostringstream lines;
   JsonWriter json(lines);
   for (const ArchivedNote& note : notes) {
@@ -167,6 +167,11 @@ TEST(VellixNoteArchiveTest, WritesAndReadsNotes) {
   ASSERT_EQ(reading.notes.size(), 3u);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(reading.notes[i], notes[i]);
   EXPECT_EQ(reading.notes[2].line, 3u);
+  EXPECT_EQ(lines.str().substr(0, lines.str().find(",\"text\"")),
+            R"({"code":"MYN","set":"MyNotes","ref":"Genesis 1:1-5","made":"2026-01-01T09:33:20Z",)"
+            R"("changed":"2026-01-01T12:20:00Z")");
+  EXPECT_EQ(lines.str().find("\"made\"", lines.str().find('\n')), std::string::npos)
+      << "a date that is not known is left out";
 
   const ArchiveReading array =
       ReadNoteArchive("[" + lines.str().substr(0, lines.str().find('\n')) + "]");
@@ -174,6 +179,20 @@ TEST(VellixNoteArchiveTest, WritesAndReadsNotes) {
   EXPECT_EQ(array.notes[0], notes[0]);
 
   EXPECT_NE(ReadNoteArchive("{\"code\":\"MYN\",\"ref\":1,\"text\":\"\"}").problem, "");
+  // Dates: null is not known, a date alone is its midnight; anything else is a problem.
+  const ArchiveReading dated = ReadNoteArchive(
+      R"({"code":"MYN","ref":"Jude","text":"","made":null,"changed":"2026-01-01"})");
+  ASSERT_EQ(dated.notes.size(), 1u) << dated.problem;
+  EXPECT_EQ(dated.notes[0].made, 0);
+  EXPECT_EQ(dated.notes[0].changed, 1767225600);
+  for (const char* bad :
+       {R"("made":1767225600)", R"("made":"yesterday")", R"("changed":"2026-13-01T00:00:00Z")",
+        R"("made":"2026-01-01T00:00:00")", R"("made":"2026-01-02","changed":"2026-01-01")"}) {
+    const ArchiveReading refused =
+        ReadNoteArchive(std::string(R"({"code":"MYN","ref":"Jude","text":"",)") + bad + "}");
+    EXPECT_TRUE(refused.notes.empty()) << bad;
+    EXPECT_EQ(refused.problem.rfind("line 1: the note", 0), 0u) << refused.problem;
+  }
   EXPECT_NE(ReadNoteArchive("[\"not an object\"]").problem, "");
   EXPECT_EQ(ReadNoteArchive("").notes.size(), 0u);
   EXPECT_EQ(ReadNoteArchive("").problem, "");

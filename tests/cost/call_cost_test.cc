@@ -228,6 +228,14 @@ std::vector<CostCase> Cases(const FakeHost& host, const std::string& configPath)
          EXPECT_EQ(VxSaveNotes(batch, 4), 4u);
          for (const VxNoteToSave& note : batch) EXPECT_EQ(DELETENOTE(note.request), 1);
        }},
+      {"VxSaveDatedNotes of three notes made before their change, then their deletes", 1,
+       [] {
+         const VxDatedNoteToSave batch[] = {{"COS Rev 1:1", "a", 1500000000, 1600000000},
+                                            {"COS Rev 1:2-3", "b", 1500000000, 1600000000},
+                                            {"COS Rev 1:1-2:3", "c", 0, 1600000000}};
+         EXPECT_EQ(VxSaveDatedNotes(batch, 3), 3u);
+         for (const VxDatedNoteToSave& note : batch) EXPECT_EQ(DELETENOTE(note.request), 1);
+       }},
       {"FINDTEXT all files, a word of the first note", 1,
        [=] { EXPECT_GE(find("probe", "", VX_FIND_IN_ALL_FILES, 1), 0); }},
       {"FINDTEXT all files, an absent word", kGrowth,

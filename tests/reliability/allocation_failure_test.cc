@@ -285,6 +285,16 @@ TEST_F(AllocationFailureTest, EverySqliteAndHeapAllocationFailsInTurn) {
          const VxNoteToSave notes[] = {{"ABC Gen 2:1-3", "span"}, {"ABC Gen 1:1", "batch"}};
          return Outcome{VxSaveNotes(notes, 2), ""};
        }},
+      {"VxSaveDatedNotes",
+       [] {
+         DELETENOTE("ABC Gen 2:1-3");
+         SAVENOTE("ABC Gen 1:1", "alpha verse");
+       },
+       [] {
+         const VxDatedNoteToSave notes[] = {{"ABC Gen 2:1-3", "span", 1500000000, 1600000000},
+                                            {"ABC Gen 1:1", "dated", 0, 1600000000}};
+         return Outcome{VxSaveDatedNotes(notes, 2), ""};
+       }},
       {"VxRestoreNote",
        [] {
          SAVENOTE("ABC Gen 1:1", "alpha verse");

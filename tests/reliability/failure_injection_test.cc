@@ -320,6 +320,14 @@ TEST_F(FailureInjectionTest, EveryAllocationAndLockFailsInTurnWithTheMessageItsR
        [&] { return NumberOutcome(VxRestoreNote("ABC Gen 4:3", restoring, "second")); },
        {},
        nullptr},
+      {"VxSaveDatedNotes",
+       [] { DELETENOTE("ABC Gen 4:4-6:2"); },
+       [] {
+         const VxDatedNoteToSave batch[] = {{"ABC Gen 4:4-6:2", "dated", 1500000000, 1600000000}};
+         return NumberOutcome(VxSaveDatedNotes(batch, 1));
+       },
+       {},
+       nullptr},
       {"CLOSEFILES",
        [&] { OPENFILES(host.Window()); },
        [] { return NumberOutcome(CLOSEFILES(0)); },

@@ -120,6 +120,15 @@ TEST_F(PowerLossTest, EverySyncOfEveryWritingCallLeavesTheStateBeforeOrAfterIt) 
          VxSaveNoteIf(("ALP " + ThePassages().verse.reference).c_str(), "the first verse",
                       "changed");
        }},
+      {"a dated batch: a note made before its change on a long passage, one saved over",
+       [] {
+         const std::string longOne = "ALP " + ThePassages().longOne.reference;
+         const std::string verse = "ALP " + ThePassages().verse.reference;
+         const std::string text(9000, 'l');
+         const VxDatedNoteToSave batch[] = {{longOne.c_str(), text.c_str(), 1500000000, 1600000000},
+                                            {verse.c_str(), "replaced", 0, 1600000000}};
+         VxSaveDatedNotes(batch, 2);
+       }},
       {"save the summary",
        [] { SaveSummary("alp", "^^~ALP~" + std::string(3000, 's') + "@@<0<>0>"); }},
   };

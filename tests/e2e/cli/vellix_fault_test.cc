@@ -53,9 +53,13 @@ TEST_F(VellixFaultTest, ALockedSetNeitherStallsEveryCallNorReadsAsEmpty) {
   ASSERT_EQ(home_.Run({"add", "MYN", "Gen 1:1", "mine"}).status, kSuccess);
   ASSERT_EQ(home_.Run({"create", "Second"}).status, kSuccess);
   ASSERT_EQ(home_.Run({"add", "SEC", "Gen 1:2", "theirs"}).status, kSuccess);
-  const std::string mine = R"({"code":"MYN","set":"MyNotes","ref":"Genesis 1:1","text":"mine"})"
+  home_.DateEveryChange(1767225600);
+  const std::string dates = R"("made":"2026-01-01T00:00:00Z","changed":"2026-01-01T00:00:00Z",)";
+  const std::string mine = R"({"code":"MYN","set":"MyNotes","ref":"Genesis 1:1",)" + dates +
+                           R"("text":"mine"})"
                            "\n";
-  const std::string theirs = R"({"code":"SEC","set":"Second","ref":"Genesis 1:2","text":"theirs"})"
+  const std::string theirs = R"({"code":"SEC","set":"Second","ref":"Genesis 1:2",)" + dates +
+                             R"("text":"theirs"})"
                              "\n";
   LockHolder other(home_.NotesFolder() + "/Second", "BEGIN EXCLUSIVE;");
   ASSERT_TRUE(other.Started());

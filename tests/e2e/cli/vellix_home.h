@@ -3,6 +3,10 @@
 #ifndef VELLIX_TESTS_E2E_CLI_VELLIX_HOME_H
 #define VELLIX_TESTS_E2E_CLI_VELLIX_HOME_H
 
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,6 +26,19 @@ class VellixTestHome {
   std::string ConfigFile() const { return scratch_.Path("config/vellix/vellix.ini"); }
   std::string NotesFolder() const { return scratch_.Path("data/vellix/notes"); }
   std::string File(const std::string& name) const { return scratch_.Path(name); }
+
+  // Dates every change kept in the history of the home's note sets at time (seconds since 1970
+  // UTC), as another program could, so that the dates vellix shows and exports are known.
+  void DateEveryChange(std::int64_t time) const {
+    for (const auto& file : std::filesystem::directory_iterator(NotesFolder())) {
+      if (!file.is_regular_file()) continue;  // snapshots/: the day's snapshot
+      sqlite3* db = nullptr;
+      EXPECT_EQ(sqlite3_open(file.path().c_str(), &db), SQLITE_OK);
+      const std::string sql = "UPDATE note_history SET time = " + std::to_string(time);
+      EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << file.path();
+      sqlite3_close(db);
+    }
+  }
 
   // The environment of a run in this home, and more variables ("NAME=value").
   std::vector<std::string> Environment(std::vector<std::string> more = {}) const {

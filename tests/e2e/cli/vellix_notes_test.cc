@@ -28,6 +28,31 @@ std::string EveryByteButZero() {
   return bytes;
 }
 
+// Every change of the seeded home's notes is dated at this time (2026-01-01 00:00 UTC).
+constexpr std::int64_t kSeedTime = 1767225600;
+// The dates of each of its notes, as an export writes them.
+const std::string kSeedDates = R"("made":"2026-01-01T00:00:00Z","changed":"2026-01-01T00:00:00Z",)";
+const std::string kExport =
+    R"({"code":"MYN","set":"MyNotes","ref":"Genesis 1",)" + kSeedDates +
+    R"("text":"A chapter note\nabout the creation"})"
+    "\n"
+    R"({"code":"MYN","set":"MyNotes","ref":"Genesis 1:1-5",)" +
+    kSeedDates +
+    R"("text":"In the beginning God created the heaven and the earth."})"
+    "\n"
+    R"({"code":"MYN","set":"MyNotes","ref":"Matthew 1:1 - Revelation 22:21",)" +
+    kSeedDates +
+    R"("text":"The New Testament whole"})"
+    "\n"
+    R"({"code":"STU","set":"Study","ref":"Genesis 1:3",)" +
+    kSeedDates +
+    R"("text":"Let there be light"})"
+    "\n"
+    R"({"code":"STU","set":"Study","ref":"Jude",)" +
+    kSeedDates +
+    R"("text":"Contend for the faith"})"
+    "\n";
+
 // One home shared by the cases that only read: two note sets, MYN (the first run's) and STU (not
 // one of the user's: its summary's second number is 1), with notes on a span, a chapter, a range
 // across the whole New Testament (whose 20-character text the library cuts), a verse and a book.
@@ -56,31 +81,10 @@ class SeededHome {
     }
     // Every change of the notes was made at the same fixed time, so the dates the cases show are
     // known (kSeedTime).
-    for (const auto& file : std::filesystem::directory_iterator(home->NotesFolder())) {
-      if (!file.is_regular_file()) continue;  // snapshots/: the day's snapshot
-      sqlite3* db = nullptr;
-      EXPECT_EQ(sqlite3_open(file.path().c_str(), &db), SQLITE_OK);
-      EXPECT_EQ(
-          sqlite3_exec(db, "UPDATE note_history SET time = 1767225600", nullptr, nullptr, nullptr),
-          SQLITE_OK)
-          << file.path();
-      sqlite3_close(db);
-    }
+    home->DateEveryChange(kSeedTime);
     return home;
   }
 };
-
-const std::string kExport =
-    R"({"code":"MYN","set":"MyNotes","ref":"Genesis 1","text":"A chapter note\nabout the creation"})"
-    "\n"
-    R"({"code":"MYN","set":"MyNotes","ref":"Genesis 1:1-5","text":"In the beginning God created the heaven and the earth."})"
-    "\n"
-    R"({"code":"MYN","set":"MyNotes","ref":"Matthew 1:1 - Revelation 22:21","text":"The New Testament whole"})"
-    "\n"
-    R"({"code":"STU","set":"Study","ref":"Genesis 1:3","text":"Let there be light"})"
-    "\n"
-    R"({"code":"STU","set":"Study","ref":"Jude","text":"Contend for the faith"})"
-    "\n";
 
 const CommandCase kReadingCases[] = {
     // sets
@@ -306,7 +310,8 @@ const CommandCase kReadingCases[] = {
     {"ExportJsonArray",
      {"export", "--json"},
      kSuccess,
-     R"([{"code":"MYN","set":"MyNotes","ref":"Genesis 1","text":"A chapter note)",
+     R"([{"code":"MYN","set":"MyNotes","ref":"Genesis 1","made":"2026-01-01T00:00:00Z",)"
+     R"("changed":"2026-01-01T00:00:00Z","text":"A chapter note)",
      "",
      Match::kContains},
 
@@ -497,12 +502,15 @@ TEST_F(VellixNotesTest, AddTakesTheTextFromTheArgumentOrStandardInput) {
   // One line end at the end of standard input is taken off; any other stays.
   EXPECT_RUN(home_.RunWithInput({"add", "MYN", "Ps 23"}, "The Lord\nis my shepherd\n\n"), kSuccess);
   EXPECT_EQ(home_.Run({"show", "MYN", "Ps 23"}).out, "The Lord\nis my shepherd\n");
-  EXPECT_EQ(
-      home_.Run({"export"}).out,
-      R"({"code":"MYN","set":"MyNotes","ref":"Genesis 1:1-5","text":"In the beginning"})"
-      "\n"
-      R"({"code":"MYN","set":"MyNotes","ref":"Psalms 23","text":"The Lord\nis my shepherd\n"})"
-      "\n");
+  home_.DateEveryChange(kSeedTime);
+  EXPECT_EQ(home_.Run({"export"}).out, R"({"code":"MYN","set":"MyNotes","ref":"Genesis 1:1-5",)" +
+                                           kSeedDates +
+                                           R"("text":"In the beginning"})"
+                                           "\n"
+                                           R"({"code":"MYN","set":"MyNotes","ref":"Psalms 23",)" +
+                                           kSeedDates +
+                                           R"("text":"The Lord\nis my shepherd\n"})"
+                                           "\n");
 }
 
 // An unquoted "John 3:17" reaches vellix as the words John and 3:17: read as the verse, not as a
@@ -905,6 +913,85 @@ TEST_F(VellixNotesTest, ImportOfAnExportGivesTheSameNotes) {
   EXPECT_EQ(other.Run({"export"}).out, exported.out);
 }
 
+// The dates of an export come back in a fresh home: made and last changed apart, a note whose
+// history told only when it was changed, and they go on to a third home unchanged. An export of an
+// earlier release, without dates, imports; its notes are made by the import.
+TEST_F(VellixNotesTest, AnImportKeepsTheDatesOfItsExport) {
+  const std::string dated =
+      R"({"code":"MYN","set":"MyNotes","ref":"Genesis 1:1","made":"2024-03-01T08:00:00Z",)"
+      R"("changed":"2025-07-15T20:45:10Z","text":"made, then changed"})"
+      "\n"
+      R"({"code":"MYN","set":"MyNotes","ref":"Genesis 1:2-3:4","made":"2025-01-01T00:00:00Z",)"
+      R"("changed":"2025-01-01T00:00:00Z","text":"never changed"})"
+      "\n"
+      R"({"code":"MYN","set":"MyNotes","ref":"Psalms 23","made":null,)"
+      R"("changed":"2025-02-02T02:02:02Z","text":"made when not known"})"
+      "\n";
+  const CommandResult imported = home_.RunWithInput({"import", "-"}, dated);
+  EXPECT_RUN(imported, kSuccess);
+  EXPECT_EQ(imported.out, "Imported 3 notes.\n");
+  // A note without a made time counts as made when it was changed.
+  std::string expected = dated;
+  expected.replace(expected.find(R"("made":null)"), 11, R"("made":"2025-02-02T02:02:02Z")");
+  const CommandResult exported = home_.Run({"export"});
+  EXPECT_RUN(exported, kSuccess);
+  EXPECT_EQ(exported.out, expected);
+  EXPECT_EQ(home_.Run({"notes", "--long", "Gen 1:1-3"}).out,
+            "MYN Genesis 1:1 (made 2024-03-01 08:00 UTC, changed 2025-07-15 20:45 UTC): made, "
+            "then changed\n"
+            "MYN Genesis 1:2-3:4 (made 2025-01-01 00:00 UTC, changed 2025-01-01 00:00 UTC): "
+            "never changed\n");
+  EXPECT_NE(home_.Run({"notes", "Gen 2:1"}).out.find("never changed"), std::string::npos)
+      << "a span's range entries are saved with it";
+  const CommandResult log = home_.Run({"log", "MYN", "Gen 1:1"});
+  EXPECT_NE(log.out.find("2025-07-15 20:45 UTC  replaced  made, then changed"), std::string::npos)
+      << log.out;
+
+  VellixTestHome third;
+  const std::string file = third.File("notes.jsonl");
+  WriteFile(file, exported.out);
+  EXPECT_RUN(third.Run({"import", file}), kSuccess);
+  EXPECT_EQ(third.Run({"export"}).out, expected);
+  EXPECT_EQ(third.Run({"export", "--json"}).out, home_.Run({"export", "--json"}).out);
+
+  // An export without dates: the notes are made now, as a save makes them.
+  VellixTestHome earlier;
+  EXPECT_RUN(earlier.RunWithInput({"import", "-"},
+                                  R"({"code":"MYN","set":"MyNotes","ref":"Jude","text":"undated"})"
+                                  "\n"),
+             kSuccess);
+  earlier.DateEveryChange(kSeedTime);
+  EXPECT_EQ(earlier.Run({"export"}).out, R"({"code":"MYN","set":"MyNotes","ref":"Jude",)" +
+                                             kSeedDates +
+                                             R"("text":"undated"})"
+                                             "\n");
+}
+
+// A date an import cannot read, or a note made after it was changed, is named; nothing is
+// imported.
+TEST_F(VellixNotesTest, AnImportRefusesDatesItCannotKeep) {
+  const std::string good = R"({"code":"MYN","ref":"Gen 1:1","text":"fine"})"
+                           "\n";
+  for (const auto& [dates, problem] : std::vector<std::pair<std::string, std::string>>{
+           {R"("made":"last year")", R"(line 2: the note's "made" is no UTC time)"},
+           {R"("changed":1767225600)", R"(line 2: the note's "changed" is no UTC time)"},
+           {R"("made":"2026-01-02T00:00:00Z","changed":"2026-01-01T00:00:00Z")",
+            "line 2: the note was made (2026-01-02T00:00:00Z) after it was changed "
+            "(2026-01-01T00:00:00Z)"},
+           {R"("made":"9999-01-01T00:00:00Z")",
+            "line 2: the note was made (9999-01-01T00:00:00Z) after now, and the export does not "
+            "say when it was changed"},
+       }) {
+    SCOPED_TRACE(dates);
+    const CommandResult result = home_.RunWithInput(
+        {"import", "-"}, good + R"({"code":"MYN","ref":"Gen 1:2","text":"x",)" + dates + "}\n");
+    EXPECT_RUN(result, kFailure);
+    EXPECT_NE(result.err.find(problem), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("nothing was imported"), std::string::npos) << result.err;
+  }
+  EXPECT_RUN(home_.Run({"export"}), kNothingFound);
+}
+
 TEST_F(VellixNotesTest, ExportNamesTheNotesItCannotRead) {
   ASSERT_EQ(home_.Run({"add", "MYN", "Gen 1:1", "unreachable"}).status, kSuccess);
   // A code of four characters reaches no note through a request.
@@ -1045,6 +1132,7 @@ TEST_F(VellixNotesTest, ImportDryRunAndCreateSetsMoveNotesToAnotherHome) {
   ASSERT_EQ(home_.Run({"add", "MYN", "Gen 1:2", "newer"}).status, kSuccess);
   ASSERT_EQ(home_.Run({"create", "Sermons", "--code", "SRM"}).status, kSuccess);
   ASSERT_EQ(home_.Run({"add", "SRM", "Ps 23", "shepherd"}).status, kSuccess);
+  home_.DateEveryChange(kSeedTime);
   const std::string exported = home_.Run({"export"}).out;
   EXPECT_NE(exported.find(R"({"code":"SRM","set":"Sermons","ref":"Psalms 23")"), std::string::npos)
       << exported;
@@ -1052,6 +1140,7 @@ TEST_F(VellixNotesTest, ImportDryRunAndCreateSetsMoveNotesToAnotherHome) {
   VellixTestHome other;
   ASSERT_EQ(other.Run({"add", "MYN", "Gen 1:1", "same"}).status, kSuccess);
   ASSERT_EQ(other.Run({"add", "MYN", "Gen 1:2", "older"}).status, kSuccess);
+  other.DateEveryChange(kSeedTime - 86400);  // a day before the notes of the export
   const std::string file = other.File("notes.jsonl");
   WriteFile(file, exported);
   const CommandResult missing = other.Run({"import", file});
@@ -1075,16 +1164,35 @@ TEST_F(VellixNotesTest, ImportDryRunAndCreateSetsMoveNotesToAnotherHome) {
             "Created the note set Sermons with code SRM.\n"
             "Imported 2 notes, 1 of them in place of a note that was there; 1 was there already "
             "as it is.\n");
-  EXPECT_EQ(other.Run({"export"}).out, exported);
+  // The note left keeps its own dates; the one replaced its own made time and the export's
+  // changed time; the one added the export's dates.
+  const std::string dayBefore = "2025-12-31T00:00:00Z";
+  EXPECT_EQ(other.Run({"export"}).out,
+            R"({"code":"MYN","set":"MyNotes","ref":"Genesis 1:1","made":")" + dayBefore +
+                R"(","changed":")" + dayBefore +
+                R"(","text":"same"})"
+                "\n"
+                R"({"code":"MYN","set":"MyNotes","ref":"Genesis 1:2","made":")" +
+                dayBefore +
+                R"(","changed":"2026-01-01T00:00:00Z","text":"newer"})"
+                "\n"
+                R"({"code":"SRM","set":"Sermons","ref":"Psalms 23",)" +
+                kSeedDates +
+                R"("text":"shepherd"})"
+                "\n");
 
   // One set alone, and the readable form.
   EXPECT_EQ(other.Run({"export", "--code", "srm"}).out,
-            R"({"code":"SRM","set":"Sermons","ref":"Psalms 23","text":"shepherd"})"
-            "\n");
+            R"({"code":"SRM","set":"Sermons","ref":"Psalms 23",)" + kSeedDates +
+                R"("text":"shepherd"})"
+                "\n");
   EXPECT_EQ(other.Run({"export", "--markdown"}).out,
-            "# Notes\n\n## Genesis\n\n### Genesis 1\n\n**Genesis 1:1** (MYN, MyNotes)\n\nsame\n"
-            "\n**Genesis 1:2** (MYN, MyNotes)\n\nnewer\n"
-            "\n## Psalms\n\n### Psalms 23\n\n**Psalms 23** (SRM, Sermons)\n\nshepherd\n");
+            "# Notes\n\n## Genesis\n\n### Genesis 1\n\n**Genesis 1:1** (MYN, MyNotes)\n\n"
+            "*Made 2025-12-31 00:00 UTC, changed 2025-12-31 00:00 UTC*\n\nsame\n"
+            "\n**Genesis 1:2** (MYN, MyNotes)\n\n"
+            "*Made 2025-12-31 00:00 UTC, changed 2026-01-01 00:00 UTC*\n\nnewer\n"
+            "\n## Psalms\n\n### Psalms 23\n\n**Psalms 23** (SRM, Sermons)\n\n"
+            "*Made 2026-01-01 00:00 UTC, changed 2026-01-01 00:00 UTC*\n\nshepherd\n");
 }
 
 // The references of an export's lines, one a line.
@@ -1149,11 +1257,13 @@ TEST_F(VellixNotesTest, TwoSetsWithOneCodeAreNeverMixedUp) {
             std::string::npos)
       << opened.err;
   ASSERT_EQ(home_.Run({"add", "--replace", "MYN", "Gen 1:1", "changed"}).status, kSuccess);
+  home_.DateEveryChange(kSeedTime);
 
   const CommandResult exported = home_.Run({"export"});
   EXPECT_RUN(exported, kFailure);
-  EXPECT_EQ(exported.out, R"({"code":"MYN","set":"MyNotes","ref":"Genesis 1:1","text":"changed"})"
-                          "\n");
+  EXPECT_EQ(exported.out, R"({"code":"MYN","set":"MyNotes","ref":"Genesis 1:1",)" + kSeedDates +
+                              R"("text":"changed"})"
+                              "\n");
   EXPECT_NE(exported.err.find("the sets \"MyNotes\" and \"Copy\" share the code MYN"),
             std::string::npos)
       << exported.err;

@@ -45,6 +45,8 @@ class PeopleHome {
       const CommandResult result = home->Run(step);
       EXPECT_EQ(result.status, kSuccess) << step.front() << ": " << result.err;
     }
+    // Every change dated 2026-01-01 00:00 UTC, so the dates an export writes are known.
+    home->DateEveryChange(1767225600);
     return home;
   }
 };
@@ -92,7 +94,8 @@ const CommandCase kReadingCases[] = {
     {"ExportOfAnUnquotedPassage",
      {"export", "--passage", "1", "Cor", "13"},
      kSuccess,
-     R"({"code":"MYN","set":"MyNotes","ref":"1 Corinthians 13","text":"love is patient"})"
+     R"({"code":"MYN","set":"MyNotes","ref":"1 Corinthians 13","made":"2026-01-01T00:00:00Z",)"
+     R"("changed":"2026-01-01T00:00:00Z","text":"love is patient"})"
      "\n",
      "vellix export: \"1 Cor 13\" is read as 1 Corinthians 13\n"},
     {"SearchWithinAnUnquotedPassage",
@@ -196,8 +199,10 @@ const CommandCase kReadingCases[] = {
     {"TheMarkdownExportFilesABookNoteUnderItsBook",
      {"export", "--markdown", "--code", "MYN", "--passage", "Rom"},
      kSuccess,
-     "## Romans\n\n**Romans** (MYN, MyNotes)\n\nthe letter\n\n### Romans 1\n\n**Romans 1** (MYN, "
-     "MyNotes)\n\nthe gospel\n\n**Romans 1:1**",
+     "## Romans\n\n**Romans** (MYN, MyNotes)\n\n"
+     "*Made 2026-01-01 00:00 UTC, changed 2026-01-01 00:00 UTC*\n\nthe letter\n\n"
+     "### Romans 1\n\n**Romans 1** (MYN, MyNotes)\n\n"
+     "*Made 2026-01-01 00:00 UTC, changed 2026-01-01 00:00 UTC*\n\nthe gospel\n\n**Romans 1:1**",
      "",
      Match::kContains},
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "note_set_fixture.h"
@@ -260,6 +261,113 @@ TEST_F(NoteHistoryTest, PassageRecordsCarryTheDatesOfTheHistory) {
   ASSERT_EQ(searched.size(), 1u);
   EXPECT_GE(searched[0], before);
   EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// The made and changed times of the note of ALP on the passage, as VxNotesOfPassage gives them.
+std::pair<int64_t, int64_t> DatesOf(const char* passage) {
+  const std::vector<std::pair<int64_t, int64_t>> dates =
+      TakeRecords<VxNoteRecord, std::pair<int64_t, int64_t>>(
+          VxNotesOfPassage(passage, "ALP", 0), [](const VxNoteRecord& r, auto&) {
+            return std::pair{r.madeTime, r.changedTime};
+          });
+  EXPECT_EQ(dates.size(), 1u) << passage;
+  return dates.empty() ? std::pair<int64_t, int64_t>{-1, -1} : dates[0];
+}
+
+TEST_F(NoteHistoryTest, DatedSavesKeepTheGivenTimesInTheDatesAndTheVersions) {
+  const int64_t made = 1500000000, changed = 1600000000;
+  const int64_t before = static_cast<int64_t>(std::time(nullptr));
+  ASSERT_EQ(SAVENOTE("ALP Gen 5:1", "here before"), 1);
+  const VxDatedNoteToSave batch[] = {
+      {"ALP Gen 1:1", "made, then changed", made, changed},
+      {"ALP Gen 1:2", "made once", 0, changed},
+      {"ALP Gen 1:3", "made and changed at once", changed, changed},
+      {"ALP Gen 1:29-3:2", "a span", made, changed},
+      {"ALP Gen 5:1", "over a note", made, changed},
+      {"ALP Gen 4:1", "now", 0, 0},
+  };
+  ASSERT_EQ(VxSaveDatedNotes(batch, 6), 6u);
+  EXPECT_TRUE(boxes.boxes.empty()) << testing::PrintToString(boxes.Texts());
+  EXPECT_EQ(DatesOf("Gen 1:1"), std::pair(made, changed));
+  EXPECT_EQ(DatesOf("Gen 1:2"), std::pair(changed, changed)) << "made 0: made by the save";
+  EXPECT_EQ(DatesOf("Gen 1:3"), std::pair(changed, changed));
+  const NoteQueryRecord inSpan{0, 1, 2, 5};
+  EXPECT_EQ(ISTHEREANOTE(&inSpan, 0), 1) << "range entries are saved with the note";
+  // The texts between the making and the last change are not known: one version, a replace.
+  const std::vector<Version> dated = Versions("ALP Gen 1:1");
+  ASSERT_EQ(dated.size(), 1u);
+  EXPECT_EQ(Story(dated), "replaced:made, then changed");
+  EXPECT_EQ(dated[0].time, changed);
+  EXPECT_EQ(Story(Versions("ALP Gen 1:2")), "made:made once");
+  EXPECT_EQ(Story(Versions("ALP Gen 1:3")), "made:made and changed at once");
+  // A note saved over keeps its own made time; the text it held is a version, as ever.
+  const std::pair<int64_t, int64_t> over = DatesOf("Gen 5:1");
+  EXPECT_GE(over.first, before);
+  EXPECT_EQ(over.second, changed);
+  const std::vector<Version> replaced = Versions("ALP Gen 5:1");
+  EXPECT_EQ(Story(replaced), "replaced:over a note made:here before");
+  ASSERT_EQ(replaced.size(), 2u);
+  EXPECT_EQ(replaced[0].time, changed);
+  EXPECT_GE(replaced[1].time, before);
+  const std::pair<int64_t, int64_t> now = DatesOf("Gen 4:1");
+  EXPECT_GE(now.first, before);
+  EXPECT_EQ(now.first, now.second);
+
+  // The same text again records nothing, whatever its times.
+  const VxDatedNoteToSave again[] = {{"ALP Gen 1:1", "made, then changed", 1, 2}};
+  ASSERT_EQ(VxSaveDatedNotes(again, 1), 1u);
+  EXPECT_EQ(Versions("ALP Gen 1:1").size(), 1u);
+  EXPECT_EQ(DatesOf("Gen 1:1"), std::pair(made, changed));
+  // Once the making is forgotten, the made time is not known, not that of the replace.
+  VxForgetHistory("ALP", changed, 0);
+  EXPECT_EQ(DatesOf("Gen 1:1"), std::pair(int64_t{0}, changed));
+  // Deleted, the note is in the trash and comes back from it.
+  ASSERT_EQ(DELETENOTE("ALP Gen 1:1"), 1);
+  const std::vector<Deleted> trash = Trash("ALP");
+  ASSERT_EQ(trash.size(), 1u);
+  EXPECT_EQ(VxRestoreNote("ALP Gen 1:1", trash[0].version, nullptr), VX_CHANGE_SAVED);
+  EXPECT_EQ(Note("ALP Gen 1:1"), "made, then changed");
+  EXPECT_TRUE(boxes.boxes.empty()) << testing::PrintToString(boxes.Texts());
+}
+
+TEST_F(NoteHistoryTest, DatedSavesRefuseTimesThatAreNoTimesWithABoxAndSaveNothing) {
+  const int64_t latest = 253402300799;  // 9999-12-31 23:59:59 UTC
+  const struct {
+    int64_t made, changed;
+    const char* box;
+  } cases[] = {
+      {-1, 0, "Note 2 of the batch: the time -1 is no time from 1970 to 9999"},
+      {0, -5, "Note 2 of the batch: the time -5 is no time from 1970 to 9999"},
+      {0, latest + 1, "Note 2 of the batch: the time 253402300800 is no time from 1970 to 9999"},
+      {20, 10,
+       "Note 2 of the batch was made at 20, after it was changed at 10; no note was saved."},
+      {latest, 0, "Note 2 of the batch was made at 253402300799, after it was changed at "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.box);
+    boxes.Clear();
+    const VxDatedNoteToSave batch[] = {{"ALP Gen 1:1", "kept out", 1, 2},
+                                       {"ALP Gen 1:2", "refused", c.made, c.changed}};
+    EXPECT_EQ(VxSaveDatedNotes(batch, 2), 0u);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text.rfind(c.box, 0), 0u) << boxes.boxes[0].text;
+    EXPECT_EQ(boxes.boxes[0].caption, "Error");
+    EXPECT_EQ(Note("ALP Gen 1:1"), "<none>") << "nothing was written";
+  }
+  // The times are checked after the text: a note that is too long says so first.
+  boxes.Clear();
+  const std::string tooLong(VX_NOTE_MAX_LENGTH + 1, 'x');
+  const VxDatedNoteToSave longOne[] = {{"ALP Gen 1:1", tooLong.c_str(), -1, -1}};
+  EXPECT_EQ(VxSaveDatedNotes(longOne, 1), 0u);
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].text.rfind("Note 1 of the batch is too long", 0), 0u);
+  const VxDatedNoteToSave latestAllowed[] = {{"ALP Gen 1:1", "far off", latest, latest}};
+  boxes.Clear();
+  EXPECT_EQ(VxSaveDatedNotes(latestAllowed, 1), 1u);
+  EXPECT_EQ(DatesOf("Gen 1:1"), std::pair(latest, latest));
+  EXPECT_EQ(VxSaveDatedNotes(nullptr, 1), 0u);
+  EXPECT_EQ(VxSaveDatedNotes(nullptr, 0), 0u);
+  EXPECT_EQ(boxes.boxes.size(), 1u) << "a missing batch of notes is refused, an empty one is not";
 }
 
 }  // namespace

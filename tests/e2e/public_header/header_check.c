@@ -18,6 +18,8 @@ VX_CHECK(findResultHoldsCodeAndReference, VX_FIND_RESULT_SIZE == 3 + 1 + VX_REF_
 /* The result blocks: fixed records without padding a C89 compiler could place otherwise. */
 VX_CHECK(resultHeaderIsFourWords, sizeof(VxResultHeader) == 16);
 VX_CHECK(noteRecordIsFixed, sizeof(VxNoteRecord) == 48);
+VX_CHECK(datedNoteIsFixed, sizeof(VxDatedNoteToSave) == 2 * sizeof(void *) + 16);
+VX_CHECK(datedNoteMadeAfterTexts, offsetof(VxDatedNoteToSave, madeTime) == 2 * sizeof(void *));
 VX_CHECK(noteRecordDatesAfterMatch, offsetof(VxNoteRecord, madeTime) == 32);
 VX_CHECK(noteVersionIsFixed, sizeof(VxNoteVersion) == 32);
 VX_CHECK(deletedNoteIsFixed, sizeof(VxDeletedNote) == 40);
@@ -70,11 +72,12 @@ static const char *(*const version)(void) = VxVersion;
 static uint32_t (*const versionNumber)(void) = VxVersionNumber;
 static VxHandle (*const notesOfPassage)(const char *, const char *, uint32_t) = VxNotesOfPassage;
 static VxHandle (*const marksOfChapter)(uint16_t, uint16_t, const char *) = VxMarksOfChapter;
-static VxHandle (*const marksOfChapterBySet)(uint16_t, uint16_t, const char *) =
-    VxMarksOfChapterBySet;
+static VxHandle (*const marksOfChapterBySet)(uint16_t, uint16_t,
+                                             const char *) = VxMarksOfChapterBySet;
 static uint16_t (*const saveNoteIf)(const char *, const char *, const char *) = VxSaveNoteIf;
 static uint16_t (*const deleteNoteIf)(const char *, const char *) = VxDeleteNoteIf;
 static uint32_t (*const saveNotes)(const VxNoteToSave *, uint32_t) = VxSaveNotes;
+static uint32_t (*const saveDatedNotes)(const VxDatedNoteToSave *, uint32_t) = VxSaveDatedNotes;
 static VxHandle (*const searchNotes)(const char *, const char *, const char *, uint16_t,
                                      uint32_t) = VxSearchNotes;
 static VxHandle (*const searchNotesPage)(const char *, const char *, const char *, uint16_t,
@@ -86,7 +89,7 @@ static void (*const setQuitHandler)(VxQuitHandler, void *) = VxSetQuitHandler;
 /* Uses each pointer and each enum, so no warning of an unused one hides a missing check. */
 int HeaderCheckAll(void);
 int HeaderCheckAll(void) {
-  const void *exports[44];
+  const void *exports[45];
   VxSearchPosition position;
   int modes[6];
   int used = 0;
@@ -134,6 +137,7 @@ int HeaderCheckAll(void) {
   exports[41] = (const void *)&searchNotes;
   exports[42] = (const void *)&searchNotesPage;
   exports[43] = (const void *)&marksOfChapterBySet;
+  exports[44] = (const void *)&saveDatedNotes;
   position.size = sizeof position;
   position.firstVerse = 0;
   position.lastVerse = 0;
@@ -144,7 +148,8 @@ int HeaderCheckAll(void) {
   modes[3] = VX_FIND_NEXT_IN_FILE;
   modes[4] = VX_FIND_IN_ALL_FILES;
   modes[5] = VX_FIND_NEXT_IN_ALL_FILES;
-  used = exports[41] != 0 && exports[42] != 0 && exports[43] != 0 && sizeof(VxSetVerseMark) == 16 && sizeof position == 12 && position.file == 0 &&
+  used = exports[41] != 0 && exports[42] != 0 && exports[43] != 0 && exports[44] != 0 &&
+         sizeof(VxSetVerseMark) == 16 && sizeof position == 12 && position.file == 0 &&
          VX_RESULT_MORE == 16 && VX_SEARCH_MATCH_CASE == 1 && VX_SEARCH_ALL_WORDS == 2 &&
          VX_SEARCH_TEXT_MAX == 255 && VX_RESULT_STOPPED == 8 && VX_SAVE_NOTES_MAX == 1048576L &&
          VX_CHANGE_FAILED == 0 && VX_CHANGE_SAVED == 1 && VX_CHANGE_DELETED == 2 &&
