@@ -54,16 +54,20 @@ void RecordForUndo(const NoteSession& session, JournalEntry entry, const Command
   }
 }
 
-std::string NoteDatesLine(const NoteAddress& address) {
-  std::int64_t made = 0, changed = 0;
+NoteDates DatesOfNote(const NoteAddress& address) {
+  NoteDates dates;
   if (const std::optional<PassageNotes> found = NotesOfPassage(address.passage, address.code, 0)) {
     for (const PassageNote& note : found->notes) {
       if (note.ref == address.passage && note.code == address.code) {
-        made = note.made;
-        changed = note.changed;
+        dates = {note.made, note.changed};
       }
     }
   }
+  return dates;
+}
+
+std::string NoteDatesLine(const NoteAddress& address) {
+  const auto [made, changed] = DatesOfNote(address);
   const auto time = [](std::int64_t t) {
     return t == 0 ? std::string("unknown") : ChangeTimeText(t);
   };

@@ -3,13 +3,14 @@
 #ifndef VELLIX_CLI_COMMANDS_NOTE_ARGUMENT_H
 #define VELLIX_CLI_COMMANDS_NOTE_ARGUMENT_H
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
-#include "process/command_choice.h"
 #include "host/note_address.h"
 #include "host/note_session.h"
 #include "host/undo_journal.h"
+#include "process/command_choice.h"
 
 namespace vellix::cli {
 
@@ -26,6 +27,14 @@ std::string FirstLine(const std::string& text);
 // Adds the change to the undo journal; a journal that cannot be written is said on standard error
 // (the change stands).
 void RecordForUndo(const NoteSession& session, JournalEntry entry, const CommandStreams& streams);
+
+// When the note was made and last changed, seconds since 1970 UTC; 0 where its history does not
+// tell.
+struct NoteDates {
+  std::int64_t made = 0;
+  std::int64_t changed = 0;
+};
+NoteDates DatesOfNote(const NoteAddress& address);
 
 // "Genesis 1:1 in MYN, made 2026-12-31 19:50 UTC, changed 2026-12-31 20:01 UTC", each time
 // "unknown" where the note's history does not tell.

@@ -25,6 +25,7 @@
 #include "text/json_writer.h"
 #include "text/quoted_text.h"
 #include "text/terminal_text.h"
+#include "text/utc_time.h"
 
 namespace vellix::cli {
 namespace {
@@ -236,8 +237,8 @@ ExitStatus RunShow(const NoteOptions& options, const NoteWords& words, const Not
   const ExitStatus status = ComplainUnlessFound("show", note, address, streams);
   if (status != ExitStatus::kSuccess) return status;
   if (options.json) {
-    // {"code":"MYN","set":"MyNotes","ref":"Genesis 1:1-5","text":"In the beginning"}, as a line
-    // of the export.
+    // {"code":"MYN","set":"MyNotes","ref":"Genesis 1:1-5","made":"2026-12-31T19:50:28Z",
+    //  "changed":"2026-12-31T19:50:28Z","text":"In the beginning"}, as a line of the export.
     JsonWriter json(streams.out);
     json.BeginObject()
         .Key("code")
@@ -245,10 +246,14 @@ ExitStatus RunShow(const NoteOptions& options, const NoteWords& words, const Not
         .Key("set")
         .String(words.setName)
         .Key("ref")
-        .String(address.passage)
-        .Key("text")
-        .String(note.text)
-        .EndObject();
+        .String(address.passage);
+    // The dates as the export writes them, each left out where the history does not tell.
+    const NoteDates dates = DatesOfNote(address);
+    for (const auto& [key, time] : {std::pair{"made", dates.made}, {"changed", dates.changed}}) {
+      if (time != 0) json.Key(key).String(IsoTimeText(time));
+    }
+    json.Key("text").String(note.text);
+    json.EndObject();
     streams.out << '\n';
     return ExitStatus::kSuccess;
   }
@@ -373,7 +378,8 @@ void AddNoteCommands(CLI::App& app, CommandChoice& choice, const GlobalOptions& 
   const auto showOptions = std::make_shared<NoteOptions>();
   CLI::App* show = AddNoteCommand(app, choice, global, "show", "Show a note", showOptions, RunShow);
   show->add_flag("--json", showOptions->json,
-                 "Write the note as a JSON object: code, set, ref, text (a line of the export)");
+                 "Write the note as a JSON object: code, set, ref, made, changed, text (a line of "
+                 "the export)");
   show->add_flag("--long,-l", showOptions->long_,
                  "First a line with the note's passage, set and dates (made, changed; UTC)");
   AddTextOption(*show, showOptions->verses);

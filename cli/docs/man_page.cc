@@ -152,7 +152,7 @@ const std::vector<std::string_view> kExport = {
     "also reads null, or a date alone (2026-01-01), and refuses a note made after it was changed.",
     "text\tThe note.",
     "export --json writes one JSON array of the same objects; vellix import reads both, and "
-    "show --json writes one such object, without the dates."};
+    "show --json writes one such object."};
 
 const std::vector<std::string_view> kExitStatus = {
     "0\tSuccess; a command that changed notes or sets, also when standard output could not take "

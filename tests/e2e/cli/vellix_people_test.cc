@@ -210,7 +210,8 @@ const CommandCase kReadingCases[] = {
     {"ShowJson",
      {"show", "--json", "SER", "Rom 8:28"},
      kSuccess,
-     R"({"code":"SER","set":"Sermons","ref":"Romans 8:28","text":"a sermon on faith"})"
+     R"({"code":"SER","set":"Sermons","ref":"Romans 8:28","made":"2026-01-01T00:00:00Z",)"
+     R"("changed":"2026-01-01T00:00:00Z","text":"a sermon on faith"})"
      "\n",
      ""},
     // --text with no Bible text chosen says how to choose or install one.
