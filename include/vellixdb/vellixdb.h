@@ -584,7 +584,8 @@ VX_EXPORT VxHandle VxMarksOfChapter(uint16_t book, uint16_t chapter, const char 
 
 /* VxSearchNotes' flags, and the longest search text. */
 enum VxSearchFlag {
-  VX_SEARCH_MATCH_CASE = 1, /* letters compare exactly; without it A-Z and a-z fold (ASCII only) */
+  VX_SEARCH_MATCH_CASE = 1, /* letters compare exactly; without it case folds by Unicode's simple
+                               case folding, in every script (see "Word search") */
   VX_SEARCH_ALL_WORDS = 2   /* the text is words between blanks, each of which must occur */
 };
 enum { VX_SEARCH_TEXT_MAX = 255 };
