@@ -215,12 +215,10 @@ ChangeOutcome Refused(WebFailure failure, std::string message) {
   return {VX_CHANGE_FAILED, std::nullopt, {failure, std::move(message)}};
 }
 
-// Whether an expected text holds a zero byte. The library reads it as a C text, up to that byte,
-// and no note's text holds one, so such a text is never the note: handed on, it would compare
-// cut ("kept\0..." as "kept").
-bool HoldsZeroByte(std::string_view expected) {
-  return expected.find('\0') != std::string_view::npos;
-}
+// Whether a text holds a zero byte. The library reads every text as a C text, up to that byte,
+// and no note's text holds one: an expected text holding one is never the note (handed on, it
+// would compare cut, "kept\0..." as "kept"), and a text to save holding one cannot be stored.
+bool HoldsZeroByte(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 
 }  // namespace
 
@@ -253,6 +251,12 @@ ChangeOutcome NotesGateway::Save(std::string_view code, std::string_view ref,
   if (!address) return Refused(WebFailure::kUnread, "the reference names no passage");
   if (text.size() > VX_NOTE_MAX_LENGTH) {
     return Refused(WebFailure::kUnread, "a note holds at most 29999 characters");
+  }
+  // The library takes the text as a C text, which ends at a zero byte: handed on, the part
+  // before it would be stored and the save reported done.
+  if (HoldsZeroByte(text)) {
+    return Refused(WebFailure::kUnread,
+                   "the text holds a zero byte, which a note cannot hold; nothing was saved");
   }
   if (expected && HoldsZeroByte(*expected)) {
     return OutcomeOf(VX_CHANGE_CHANGED_MEANWHILE, *address);

@@ -199,6 +199,15 @@ class SecurityTest(unittest.TestCase):
                 self.assertEqual(json.loads(answer), {"result": "changed", "current": "kept"})
         self.assertIn("kept", self.stored())
 
+    def test_a_text_holding_a_zero_byte_is_refused_and_nothing_is_saved(self):
+        # A C text ends at a zero byte: "new\0 tail" handed on would store "new" and answer saved.
+        headers = {"Content-Type": "application/json", "X-Vellix-Request": "1"}
+        status, _, answer = self.request("POST", "/api/note/save",
+                                         self.save_body("new\u0000 tail"), headers)
+        self.assertEqual(status, 400, answer)
+        self.assertIn("zero byte", json.loads(answer)["error"])
+        self.assertEqual(self.stored(), "kept\n")
+
     def test_a_deleted_note_comes_back_by_its_version_only_while_its_passage_has_none(self):
         # The versions newest first; a delete answers the version that takes it back, which is
         # refused once the passage got a note again, and the note leaves the trash when restored.
