@@ -206,8 +206,40 @@ std::vector<NoteSetSummary> NoteSession::NoteSets() const {
       present.push_back(name);
     }
   }
-  // GETSUMMARY would make the file of a missing set, and wait for the lock of a locked one.
-  return ReadNoteSetSummaries(present, [this](const std::string& name) { return IsLocked(name); });
+  const LockedSetTest locked = [this](const std::string& name) { return IsLocked(name); };
+  // The codes OPENFILES read are the library's (VxNoteSets reads no note file): reading each
+  // summary again with GETSUMMARY would open every file a second time, which cost a search a
+  // third of its work. A set the library does not hold open (listed since) is read with
+  // GETSUMMARY, which would also make the file of a missing set and wait for the lock of a locked
+  // one: those are left out or come back locked.
+  const std::optional<std::vector<LibraryNoteSet>> open = ListNoteSets(0);
+  if (!open) return ReadNoteSetSummaries(present, locked);
+  std::vector<NoteSetSummary> sets;
+  for (const std::string& name : present) {
+    const auto held = std::find_if(open->begin(), open->end(), [&name](const LibraryNoteSet& set) {
+      return set.state == VX_SET_OPEN && set.name == name;
+    });
+    if (held == open->end() || locked(name)) {
+      std::vector<NoteSetSummary> read = ReadNoteSetSummaries({name}, locked);
+      sets.push_back(std::move(read.front()));
+      continue;
+    }
+    NoteSetSummary set{name, std::nullopt, false};
+    if (!held->code.empty()) set.code = held->code;
+    set.reachable = set.code && set.code->size() == kCodeLength &&
+                    (held->flags & (VX_SET_CODE_TAKEN | VX_SET_NO_CODE)) == 0;
+    sets.push_back(std::move(set));
+  }
+  // A set read with GETSUMMARY is reachable only when no set before it has its code.
+  std::vector<std::string> codesSeen;
+  for (NoteSetSummary& set : sets) {
+    if (!set.code || set.code->size() != kCodeLength) continue;
+    if (std::find(codesSeen.begin(), codesSeen.end(), *set.code) != codesSeen.end()) {
+      set.reachable = false;
+    }
+    codesSeen.push_back(*set.code);
+  }
+  return sets;
 }
 
 bool NoteSession::CheckNotesFolder(std::string* problem) const {
