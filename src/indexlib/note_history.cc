@@ -102,14 +102,6 @@ Status NoteHistoryStatements::Prepare(const SqliteConnection& connection) {
                                  "AS h WHERE kind = 3 AND id = (SELECT max(id) FROM note_history "
                                  "WHERE key = h.key) AND NOT EXISTS (SELECT 1 FROM note_records "
                                  "WHERE key = h.key) ORDER BY id DESC");
-  latest.Define(connection,
-                "SELECT h.time, h.left_fingerprint, r.data FROM note_history AS h "
-                "LEFT JOIN note_records AS r ON r.key = h.key WHERE h.key = ?1 "
-                "ORDER BY h.id DESC LIMIT 1");
-  made.Define(connection,
-              "SELECT time, data IS NULL AND kind <> 2 FROM note_history WHERE key = ?1 AND id > "
-              "coalesce((SELECT max(id) FROM note_history WHERE key = ?1 AND kind = 3), 0) "
-              "ORDER BY id LIMIT 1");
   forgetOlder.Define(connection, "DELETE FROM note_history WHERE time < ?1");
   forgetBeyond.Define(connection,
                       "DELETE FROM note_history WHERE id IN (SELECT id FROM (SELECT id, "
@@ -233,22 +225,46 @@ int IndexFile::noteDates(std::uint32_t key, std::int64_t& made, std::int64_t& ch
     const int admitted = AdmitHistory(d);
     if (admitted != kIndexOk) return admitted;
     NoteHistoryStatements& s = d.open->history;
+    // The note's entries newest first, as far back as its last delete, then its record: two plain
+    // statements that every file prepares cheaply (a join and a subquery cost a passage call more
+    // to prepare in each file than to run). The latest entry dates the change only when it left
+    // the text the note holds; the earliest after the last delete dates the making only when it
+    // replaced nothing and is no "replaced" entry (an import's, whose "made" entry was forgotten).
+    bool seen = false;
+    bool latestLeft = false;
+    std::uint64_t latestFingerprint = 0;
+    std::int64_t latestTime = 0;
+    std::int64_t earliestTime = 0;
+    bool earliestMade = false;
     {
-      StatementUse use(s.latest);
+      StatementUse use(s.ofKey);
       use.BindInteger(1, key);
-      const int code = use.Step();
-      if (code != SQLITE_ROW && code != SQLITE_DONE) return d.SqliteFailed(code, "read");
-      // The latest change dates the note only when it left the text the note holds.
-      if (code == SQLITE_ROW && use.Type(1) != SQLITE_NULL && use.Type(2) != SQLITE_NULL &&
-          static_cast<std::uint64_t>(use.Integer(1)) == TextFingerprint(use.Blob(2))) {
-        changed = use.Integer(0);
+      for (;;) {
+        const int code = use.Step();
+        if (code == SQLITE_DONE) break;
+        if (code != SQLITE_ROW) return d.SqliteFailed(code, "read");
+        const HistoryRow row = RowOf(use);
+        if (!seen) {
+          seen = true;
+          latestLeft = row.hasLeft;
+          latestFingerprint = row.left;
+          latestTime = row.time;
+        }
+        if (row.kind == ChangeKind::kDeleted) break;
+        earliestTime = row.time;
+        earliestMade = !row.hasData && row.kind != ChangeKind::kReplaced;
       }
     }
-    StatementUse use(s.made);
+    if (earliestMade) made = earliestTime;
+    if (!latestLeft) return d.Succeed();
+    StatementUse use(s.record);
     use.BindInteger(1, key);
     const int code = use.Step();
     if (code != SQLITE_ROW && code != SQLITE_DONE) return d.SqliteFailed(code, "read");
-    if (code == SQLITE_ROW && use.Integer(1) != 0) made = use.Integer(0);
+    if (code == SQLITE_ROW && use.Type(0) != SQLITE_NULL &&
+        latestFingerprint == TextFingerprint(use.Blob(0))) {
+      changed = latestTime;
+    }
     return d.Succeed();
   });
 }

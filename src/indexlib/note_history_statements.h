@@ -14,8 +14,6 @@ struct NoteHistoryStatements {
   Statement ofKey;    // the entries of key ?1, newest first
   Statement byId;     // the entry ?1
   Statement deleted;  // the deletes that are their note's latest entry, the note still gone
-  Statement latest;   // the latest entry of ?1 with the note's record data beside it
-  Statement made;     // the first entry of ?1 after its last delete: time, replaced nothing
   Statement forgetOlder;   // removes the entries older than ?1
   Statement forgetBeyond;  // removes each note's entries beyond its newest ?1
 
