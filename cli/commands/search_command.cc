@@ -144,10 +144,8 @@ void PrintJson(std::ostream& out, const SearchOptions& options, const std::vecto
   out << '\n';
 }
 
-bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-// The line of the first match, at most kMatchContext bytes on either side of it (never inside a
-// UTF-8 sequence), with every match in it highlighted.
+// The line of the first match, at most kMatchContext bytes ahead of it and twice that behind it
+// (room for more of the words), with every match in it highlighted.
 void PrintWordHit(std::ostream& out, const WordHitOfPage& hit, bool highlight) {
   out << PrintableText(hit.code) << ' ' << PrintableText(hit.ref) << ':';
   const std::string_view text = hit.text;
@@ -155,23 +153,8 @@ void PrintWordHit(std::ostream& out, const WordHitOfPage& hit, bool highlight) {
     out << '\n' << std::flush;
     return;
   }
-  const std::size_t first = hit.matches[0].first;
-  std::size_t begin = text.rfind('\n', first == 0 ? 0 : first - 1);
-  begin = (begin == std::string_view::npos || first == 0) ? 0 : begin + 1;
-  if (text[begin] == '\n') ++begin;
-  std::size_t end = std::min(text.find('\n', first), text.size());
-  const bool cutBefore = first - begin > kMatchContext;
-  if (cutBefore) {
-    begin = first - kMatchContext;
-    while (begin < first && IsContinuation(text[begin])) ++begin;
-  }
-  const std::size_t firstEnd = std::min<std::size_t>(first + hit.matches[0].second, text.size());
-  const bool cutAfter = end > firstEnd && end - firstEnd > 2 * kMatchContext;
-  if (cutAfter) {
-    end = firstEnd + 2 * kMatchContext;
-    while (end > firstEnd && IsContinuation(text[end])) --end;
-  }
-  if (end > begin && text[end - 1] == '\r') --end;
+  const auto [begin, end, cutBefore, cutAfter] = SpanAroundMatch(
+      text, hit.matches[0].first, hit.matches[0].second, kMatchContext, 2 * kMatchContext);
   out << ' ' << (cutBefore ? kCutMark : "");
   std::size_t at = begin;
   for (const auto& [offset, length] : hit.matches) {
