@@ -18,6 +18,7 @@
 #include "platform/profile_text.h"
 #include "process/environment.h"
 #include "text/quoted_text.h"
+#include "text/utc_time.h"
 #include "vellixdb/vellixdb.h"
 
 namespace vellix::cli {
@@ -76,11 +77,7 @@ std::string WeekOf(const std::string& name) {
   const std::optional<std::time_t> when =
       ReadStamp(name.substr(0, kStampLength), "%Y-%m-%dT%H%M%SZ");
   if (!when) return name;
-  std::tm parts{};
-  ::gmtime_r(&*when, &parts);
-  char week[16];
-  std::strftime(week, sizeof week, "%G-%V", &parts);
-  return week;
+  return UtcTimeText(*when, "%G-%V");
 }
 
 // Removes the automatic snapshots beyond those retention keeps: the newest of each of the newest
@@ -119,13 +116,7 @@ std::time_t SnapshotClock() {
   return std::time(nullptr);
 }
 
-std::string SnapshotStamp(std::time_t when) {
-  std::tm parts{};
-  ::gmtime_r(&when, &parts);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H%M%SZ", &parts);
-  return stamp;
-}
+std::string SnapshotStamp(std::time_t when) { return UtcTimeText(when, "%Y-%m-%dT%H%M%SZ"); }
 
 SnapshotRetention ReadSnapshotRetention(const std::string& configuration) {
   SnapshotRetention retention;

@@ -6,8 +6,14 @@
 namespace vellix::cli {
 namespace {
 
+// A time the history does not tell (0) as the empty text, any other as UtcTimeText.
 std::string FormatTime(std::int64_t time, const char* format) {
-  if (time == 0) return {};
+  return time == 0 ? std::string() : UtcTimeText(time, format);
+}
+
+}  // namespace
+
+std::string UtcTimeText(std::int64_t time, const char* format) {
   const std::time_t seconds = static_cast<std::time_t>(time);
   std::tm utc{};
   if (gmtime_r(&seconds, &utc) == nullptr) return {};
@@ -15,8 +21,6 @@ std::string FormatTime(std::int64_t time, const char* format) {
   const std::size_t length = std::strftime(text, sizeof text, format, &utc);
   return std::string(text, length);
 }
-
-}  // namespace
 
 std::string ChangeTimeText(std::int64_t time) {
   const std::string text = FormatTime(time, "%Y-%m-%d %H:%M UTC");

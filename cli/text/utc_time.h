@@ -10,6 +10,9 @@
 
 namespace vellix::cli {
 
+// The time in UTC as strftime writes it by format (at most 63 bytes); empty when the system
+// cannot break it down.
+std::string UtcTimeText(std::int64_t time, const char* format);
 // The time as "2026-12-31 19:50 UTC", or "time unknown" for 0.
 std::string ChangeTimeText(std::int64_t time);
 // The time as ISO 8601 ("2026-12-31T19:50:28Z"); empty for 0.
