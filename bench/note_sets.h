@@ -109,6 +109,7 @@ class BareFile {
 
   sqlite3_stmt* Prepare(const char* sql);
   void Exec(const char* sql);
+  sqlite3* Connection() const { return db; }
   void Begin() { Run(begin); }
   void Commit() { Run(commit); }
 

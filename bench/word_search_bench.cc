@@ -1,7 +1,10 @@
 // The word search (VxSearchWords) on the sets, beside its floor and peers in the same run:
 // - the floor: the bare FTS5 query on the same word index, through a bare connection per file,
-//   each in a read transaction of its own, counting the matching notes (what any answer must
-//   find), and for the first page the same list sorted into Bible order;
+//   each in a read transaction of its own that reads the index's stamp first (an answer needs to
+//   know the index is current), reading what the answer holds: every matching note's
+//   text and the offsets of its matches (FTS5's own tokenizer over the text, mapped through the
+//   row's match positions), sorted into Bible order; for the first page, the keys of every
+//   matching note sorted, then the page's texts and offsets only;
 // - the SQLite peer's LIKE over its plain notes table (a scan of every text; LIKE folds ASCII
 //   only, so it is the peer of an ASCII word here);
 // for one common word (in about 40% of the notes), one absent word, a prefix and a phrase; the
@@ -12,12 +15,15 @@
 // - Building the index of a 50,000-note file: OPENFILES of a file whose index another program made
 //   stale, beside OPENFILES of the same file when its index is current.
 #include <algorithm>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "lookup/word_query.h"
 #include "note_sets.h"
+#include "platform/global_memory.h"
+#include "reftext/note_key.h"
 #include "sqlite_peer.h"
 
 namespace vellix::bench {
@@ -42,37 +48,161 @@ std::string Fts5QueryOf(const char* text) {
   return "{text} : (" + query + ")";
 }
 
-// The floor's connections: one bare connection per file of the sets and its statement.
+// floor_matches(note_words, data): the byte offset and length of every match of the row's query in
+// the text of data, as 32-bit pairs in a blob, found the bare way: FTS5's own tokenizer run over
+// the stored text (its own folding; the note sets' texts are ASCII, so its tokens are the index's)
+// and the row's match positions mapped onto its tokens.
+void FloorMatches(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* context, int,
+                  sqlite3_value** values) {
+  const char* data = static_cast<const char*>(sqlite3_value_blob(values[0]));
+  const std::string_view text(data == nullptr ? "" : data);
+  std::vector<std::pair<int, int>> tokens;
+  api->xTokenize(fts, text.data(), static_cast<int>(text.size()), &tokens,
+                 [](void* into, int, const char*, int, int start, int end) {
+                   static_cast<std::vector<std::pair<int, int>>*>(into)->emplace_back(start, end);
+                   return SQLITE_OK;
+                 });
+  int count = 0;
+  api->xInstCount(fts, &count);
+  std::vector<std::uint32_t> pairs;
+  for (int i = 0; i < count; ++i) {
+    int phrase = 0, column = 0, offset = 0;
+    api->xInst(fts, i, &phrase, &column, &offset);
+    const auto first = static_cast<std::size_t>(offset);
+    const std::size_t last = first + static_cast<std::size_t>(api->xPhraseSize(fts, phrase)) - 1;
+    if (last >= tokens.size()) continue;
+    pairs.push_back(static_cast<std::uint32_t>(tokens[first].first));
+    pairs.push_back(static_cast<std::uint32_t>(tokens[last].second - tokens[first].first));
+  }
+  sqlite3_result_blob(context, pairs.data(), static_cast<int>(pairs.size() * 4), SQLITE_TRANSIENT);
+}
+
+void DefineFloorMatches(sqlite3* db) {
+  fts5_api* api = nullptr;
+  sqlite3_stmt* statement = nullptr;
+  sqlite3_prepare_v2(db, "SELECT fts5(?1)", -1, &statement, nullptr);
+  sqlite3_bind_pointer(statement, 1, static_cast<void*>(&api), "fts5_api_ptr", nullptr);
+  sqlite3_step(statement);
+  sqlite3_finalize(statement);
+  if (api == nullptr ||
+      api->xCreateFunction(api, "floor_matches", nullptr, FloorMatches, nullptr) != SQLITE_OK) {
+    Fail("cannot define floor_matches");
+  }
+}
+
+// One hit as the floor reads it: its place in Bible order, its key and the offsets of its matches
+// (the answer holds no texts: the benchmark asks for none).
+struct FloorHit {
+  std::uint64_t order;  // first verse, last verse, file
+  std::uint32_t key;
+  std::vector<std::uint32_t> matches;
+};
+
+// The floor's connections: one bare connection per file of the sets and its statements.
 struct WordFloor {
   explicit WordFloor(NoteSets& sets) {
     for (int f = 0; f < kSetFiles; ++f) {
       files.push_back(std::make_unique<BareFile>(sets.PathOf(f)));
-      matches.push_back(
+      DefineFloorMatches(files.back()->Connection());
+      stampOf.push_back(
+          files.back()->Prepare("SELECT value FROM note_file_state WHERE name = 'words'"));
+      keysOf.push_back(
           files.back()->Prepare("SELECT rowid FROM note_words WHERE note_words MATCH ?1"));
+      const char* read =
+          "SELECT n.key, n.data, floor_matches(note_words, n.data) FROM note_words JOIN "
+          "note_records n ON n.key = note_words.rowid WHERE note_words MATCH ?1";
+      hitsOf.push_back(files.back()->Prepare(read));
+      hitsAmong.push_back(files.back()->Prepare(
+          (std::string(read) + " AND +note_words.rowid IN (SELECT value FROM json_each(?2))")
+              .c_str()));
     }
   }
-  // The keys of every matching note, file after file; sorted into Bible order (first verse, last
-  // verse, file) and cut to `page` when page is not 0.
+  static std::uint64_t OrderOf(std::uint32_t key, std::size_t file) {
+    return static_cast<std::uint64_t>((key & 0xFFFF) << 16 | key >> 16) << 8 | file;
+  }
+  // Steps statement, adding each row's hit.
+  void ReadHits(sqlite3_stmt* statement, std::size_t file) {
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+      const auto key = static_cast<std::uint32_t>(sqlite3_column_int64(statement, 0));
+      const auto* matches = static_cast<const std::uint32_t*>(sqlite3_column_blob(statement, 2));
+      const auto pairs = static_cast<std::size_t>(sqlite3_column_bytes(statement, 2)) / 4;
+      hits.push_back(
+          {OrderOf(key, file), key, std::vector<std::uint32_t>(matches, matches + pairs)});
+    }
+    sqlite3_reset(statement);
+  }
+  // What the answer of every hit needs: every matching note with its text and the offsets of its
+  // matches, in Bible order. For a page (page not 0): the keys of every matching note (the page's
+  // order needs them all), the page's first hits among them, and only their texts and offsets.
   long Run(const std::string& query, std::size_t page) {
+    hits.clear();
     keys.clear();
+    std::vector<std::string> lists(files.size());
     for (std::size_t f = 0; f < files.size(); ++f) {
-      files[f]->Begin();
-      sqlite3_bind_text(matches[f], 1, query.c_str(), -1, SQLITE_STATIC);
-      while (sqlite3_step(matches[f]) == SQLITE_ROW) {
-        const auto key = static_cast<std::uint32_t>(sqlite3_column_int64(matches[f], 0));
-        keys.push_back(static_cast<std::uint64_t>((key & 0xFFFF) << 16 | key >> 16) << 8 | f);
+      Begin(f);
+      if (page == 0) {
+        sqlite3_bind_text(hitsOf[f], 1, query.c_str(), -1, SQLITE_STATIC);
+        ReadHits(hitsOf[f], f);
+        files[f]->Commit();
+        continue;
       }
-      sqlite3_reset(matches[f]);
+      sqlite3_bind_text(keysOf[f], 1, query.c_str(), -1, SQLITE_STATIC);
+      while (sqlite3_step(keysOf[f]) == SQLITE_ROW) {
+        keys.push_back(OrderOf(static_cast<std::uint32_t>(sqlite3_column_int64(keysOf[f], 0)), f));
+      }
+      sqlite3_reset(keysOf[f]);
       files[f]->Commit();
     }
-    if (page == 0) return static_cast<long>(keys.size());
+    if (page == 0) return Given();
     const std::size_t given = std::min(page, keys.size());
     std::partial_sort(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(given), keys.end());
-    return static_cast<long>(given);
+    for (std::size_t i = 0; i < given; ++i) {
+      const std::uint64_t order = keys[i];
+      const auto key = static_cast<std::uint32_t>((order >> 8 & 0xFFFF) << 16 | order >> 24);
+      std::string& list = lists[order & 0xFF];
+      list += (list.empty() ? "[" : ",") + std::to_string(key);
+    }
+    for (std::size_t f = 0; f < files.size(); ++f) {
+      if (lists[f].empty()) continue;
+      lists[f] += "]";
+      Begin(f);
+      sqlite3_bind_text(hitsAmong[f], 1, query.c_str(), -1, SQLITE_STATIC);
+      sqlite3_bind_text(hitsAmong[f], 2, lists[f].c_str(), -1, SQLITE_STATIC);
+      ReadHits(hitsAmong[f], f);
+      files[f]->Commit();
+    }
+    return Given();
+  }
+  // The hits in Bible order, each with its reference formatted, as many as one result block holds
+  // (a record, the matches and the reference each, as the library lays them out).
+  long Given() {
+    std::sort(hits.begin(), hits.end(),
+              [](const FloorHit& a, const FloorHit& b) { return a.order < b.order; });
+    std::size_t bytes = sizeof(VxResultHeader);
+    long given = 0;
+    for (const FloorHit& hit : hits) {
+      const std::size_t more = sizeof(VxWordHit) + hit.matches.size() / 2 * sizeof(VxWordMatch) +
+                               FullReference(NoteKey(hit.key)).size() + 2 + 8;
+      if (bytes + more > kMaxBlockBytes) break;
+      bytes += more;
+      ++given;
+    }
+    return given;
+  }
+  // Begins a read transaction on file f and reads its words stamp: an answer from the index needs
+  // to know that the index holds the notes as they are.
+  void Begin(std::size_t f) {
+    files[f]->Begin();
+    if (sqlite3_step(stampOf[f]) != SQLITE_ROW) Fail("the word index has no stamp");
+    sqlite3_reset(stampOf[f]);
   }
   std::vector<std::unique_ptr<BareFile>> files;
-  std::vector<sqlite3_stmt*> matches;
+  std::vector<sqlite3_stmt*> stampOf;
+  std::vector<sqlite3_stmt*> keysOf;
+  std::vector<sqlite3_stmt*> hitsOf;
+  std::vector<sqlite3_stmt*> hitsAmong;
   std::vector<std::uint64_t> keys;
+  std::vector<FloorHit> hits;
 };
 
 // Arguments: the size, the query (kQueries) and the page (0: every hit, else its first hits).
@@ -93,8 +223,12 @@ void BM_SearchWords(benchmark::State& state) {
        }},
       {"fts5_floor", [&] { return floor.Run(query, page); }},
   };
-  // LIKE answers every matching note; beside a page it answers another count.
-  if (page == 0) {
+  // LIKE answers every matching note; beside a page, or a whole answer cut where the block is
+  // full, it answers another count.
+  const bool cut =
+      (TakeHeader(VxSearchWords(q.query, nullptr, nullptr, 0, 0, page, nullptr)).flags &
+       VX_RESULT_MORE) != 0;
+  if (page == 0 && !cut) {
     workloads.push_back({"like_peer", [&] { return static_cast<long>(peer.CountLike(q.like)); }});
   }
   RunInTurns(state, workloads);
@@ -108,8 +242,9 @@ BENCHMARK(BM_SearchWords)
 
 // SAVENOTE of a note with its text and that text with a word more, in turns (so the index
 // changes at every save, and the sets are as they were after an even number of saves), in one
-// file of the sets, beside the bare transaction of that save (the record replaced, the stamp
-// written, synced as the library syncs) with the word index's writes and without them, on a copy of
+// file of the sets, beside the bare transaction of that save (the record replaced, the replaced
+// record kept as a history entry, the stamp written, synced as the library syncs) with the word
+// index's writes and without them, on a copy of
 // the same file (a write by another connection to the library's file would leave its index behind,
 // to be built again by the next save): what keeping the index costs a save.
 void BM_SaveWithWordIndex(benchmark::State& state) {
@@ -134,6 +269,9 @@ void BM_SaveWithWordIndex(benchmark::State& state) {
   sqlite3_stmt* store = bare.Prepare(
       "INSERT INTO note_records(key, data) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET data = "
       "excluded.data");
+  sqlite3_stmt* keep = bare.Prepare(
+      "INSERT INTO note_history(key, time, kind, data, left_fingerprint) VALUES(?1, ?2, 2, ?3, "
+      "?4)");
   sqlite3_stmt* stamp =
       bare.Prepare("INSERT OR REPLACE INTO note_file_state(name, value) VALUES('written', 0)");
   sqlite3_stmt* remove = bare.Prepare(
@@ -157,7 +295,15 @@ void BM_SaveWithWordIndex(benchmark::State& state) {
     stored = withWords ? 1 - indexed : 1 - stored;
     step(begin);
     sqlite3_bind_int64(old, 1, key);
-    step(old);
+    if (sqlite3_step(old) != SQLITE_ROW) Fail("the floor's note is not there");
+    // The replaced record as the history keeps it.
+    sqlite3_bind_int64(keep, 1, key);
+    sqlite3_bind_int64(keep, 2, static_cast<sqlite3_int64>(std::time(nullptr)));
+    sqlite3_bind_blob(keep, 3, sqlite3_column_blob(old, 0), sqlite3_column_bytes(old, 0),
+                      SQLITE_TRANSIENT);
+    sqlite3_bind_int64(keep, 4, stored);
+    sqlite3_reset(old);
+    step(keep);
     sqlite3_bind_int64(store, 1, key);
     sqlite3_bind_blob(store, 2, data[stored].data(), static_cast<int>(data[stored].size()),
                       SQLITE_STATIC);

@@ -228,11 +228,14 @@ class IndexFile {
   // The same query in the notes under keys: calls visit(key, text, spans) for each of them that
   // matches, with its text as GETNOTE reads it and the byte offset and length of each match in
   // that text, in order and without overlaps, as pairs in spans (valid during the call). One pass
-  // over the query's matches, whatever the number of keys. visit must not use this file.
+  // over the query's matches, whatever the number of keys. With everyMatch keys is not read and
+  // every note the query matches is visited: a caller that wants all of them spares the test of
+  // each against its keys. visit must not use this file.
   using WordMatchVisit = std::function<void(std::uint32_t key, std::string_view text,
                                             const std::vector<std::uint32_t>& spans)>;
   int wordMatches(std::string_view query, bool foldDiacritics,
-                  const std::vector<std::uint32_t>& keys, const WordMatchVisit& visit) noexcept;
+                  const std::vector<std::uint32_t>& keys, bool everyMatch,
+                  const WordMatchVisit& visit) noexcept;
 
   // What callers read in the file block.
   const void* currentKey() const noexcept;

@@ -98,9 +98,10 @@ Status IndexStatements::Prepare(const SqliteConnection& connection) {
 Status IndexStatements::PrepareStamp(const SqliteConnection& connection) {
   return DefineAll(
       connection,
-      {{"SELECT max(CASE name WHEN 'written' THEN value END),"
-        " max(CASE name WHEN 'words' THEN value END)"
-        " FROM note_file_state WHERE name IN ('written', 'words')",
+      // Two lookups of the primary key: a list of names (IN) would make SQLite build a temporary
+      // table of it at every step, and this statement runs at the start of every transaction.
+      {{"SELECT (SELECT value FROM note_file_state WHERE name = 'written'),"
+        " (SELECT value FROM note_file_state WHERE name = 'words')",
         &readStamp},
        {"INSERT OR REPLACE INTO note_file_state(name, value) VALUES('written', ?1)", &writeStamp}});
 }

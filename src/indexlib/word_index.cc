@@ -94,9 +94,16 @@ void WordMatches(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context*
           ? std::string_view()
           : std::string_view(bytes, static_cast<std::size_t>(sqlite3_value_bytes(values[0]))));
   try {
+    // An ASCII text folds byte for byte (A-Z to a-z, nothing decomposes, no diacritic), so its
+    // tokens lie where the folded text's do: it is tokenized as it stands and the tokens' offsets
+    // are the text's own. Any other text is folded with the map of its bytes back to the source.
+    const bool ascii = std::all_of(text.begin(), text.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     FoldedText words;
-    WordTextOf(text, sqlite3_value_int(values[1]) != 0, words, true);
+    if (!ascii) WordTextOf(text, sqlite3_value_int(values[1]) != 0, words, true);
+    const std::string_view tokenized = ascii ? text : std::string_view(words.text);
     std::vector<std::pair<int, int>> tokens;
+    tokens.reserve(tokenized.size() / 4 + 1);
     const auto token = [](void* context, int flags, const char*, int, int start, int end) {
       if ((flags & FTS5_TOKEN_COLOCATED) == 0) {
         static_cast<std::vector<std::pair<int, int>>*>(context)->emplace_back(start, end);
@@ -104,7 +111,7 @@ void WordMatches(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context*
       return SQLITE_OK;
     };
     int code =
-        api->xTokenize(fts, words.text.data(), static_cast<int>(words.text.size()), &tokens, token);
+        api->xTokenize(fts, tokenized.data(), static_cast<int>(tokenized.size()), &tokens, token);
     int matches = 0;
     if (code == SQLITE_OK) code = api->xInstCount(fts, &matches);
     std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;
@@ -117,6 +124,12 @@ void WordMatches(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context*
       if (code != SQLITE_OK || offset < 0 || last >= tokens.size()) continue;
       const std::size_t begin = static_cast<std::size_t>(tokens[first].first);
       const std::size_t end = static_cast<std::size_t>(tokens[last].second);
+      if (ascii) {
+        if (begin < end && end <= text.size()) {
+          spans.emplace_back(static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end));
+        }
+        continue;
+      }
       if (end == 0 || end > words.sourceEnd.size()) continue;
       spans.emplace_back(words.sourceStart[begin], words.sourceEnd[end - 1]);
     }
@@ -338,9 +351,9 @@ Status FindWords(OpenNoteFile& file, std::string_view query, bool foldDiacritics
 }
 
 Status MatchesOfNotes(OpenNoteFile& file, std::string_view query, bool foldDiacritics,
-                      const std::vector<std::uint32_t>& keys,
+                      const std::vector<std::uint32_t>& keys, bool everyMatch,
                       const IndexFile::WordMatchVisit& visit) {
-  if (keys.empty()) return Status::Ok();
+  if (keys.empty() && !everyMatch) return Status::Ok();
   if (!Fts5Available()) return NoFts5(file);
   Status status = DefineWordMatches(file);
   const char* table = nullptr;
@@ -350,21 +363,29 @@ Status MatchesOfNotes(OpenNoteFile& file, std::string_view query, bool foldDiacr
   // The query's matches drive the statement, one pass over them: the keys are tested on each
   // (the unary + keeps FTS5 from being asked for each key, which would run the query once per
   // key), and only the notes among them are read and folded again for their offsets.
-  Statement& matches = file.words.matches[table == kTableName ? 0 : 1][foldDiacritics ? 1 : 0];
+  Statement& matches =
+      file.words.matches[table == kTableName ? 0 : 1][foldDiacritics ? 1 : 0][everyMatch ? 1 : 0];
   if (matches.get() == nullptr) {
-    matches.Define(file.connection, "SELECT n.key, n.data, vx_word_matches(" + bare + ", n.data, " +
-                                        (foldDiacritics ? "1" : "0") + ") FROM " + table +
-                                        " JOIN note_records n ON n.key = " + bare +
-                                        ".rowid WHERE " + bare + " MATCH ?1 AND +" + bare +
-                                        ".rowid IN (SELECT value FROM json_each(?2))");
+    matches.Define(
+        file.connection,
+        "SELECT n.key, n.data, vx_word_matches(" + bare + ", n.data, " +
+            (foldDiacritics ? "1" : "0") + ") FROM " + table +
+            " JOIN note_records n ON n.key = " + bare + ".rowid WHERE " + bare + " MATCH ?1" +
+            (everyMatch ? std::string()
+                        : " AND +" + bare + ".rowid IN (SELECT value FROM json_each(?2))"));
   }
-  std::string list = "[";
-  for (const std::uint32_t key : keys) list += (list.size() > 1 ? "," : "") + std::to_string(key);
-  list += "]";
+  std::string list;
+  if (!everyMatch) {
+    list = "[";
+    for (const std::uint32_t key : keys) list += (list.size() > 1 ? "," : "") + std::to_string(key);
+    list += "]";
+  }
   const std::string filtered = InColumn(query, foldDiacritics);
   StatementUse use(matches);
   use.BindBlob(1, filtered.data(), filtered.size());
-  sqlite3_bind_text(matches.get(), 2, list.c_str(), static_cast<int>(list.size()), SQLITE_STATIC);
+  if (!everyMatch) {
+    sqlite3_bind_text(matches.get(), 2, list.c_str(), static_cast<int>(list.size()), SQLITE_STATIC);
+  }
   std::vector<std::uint32_t> spans;
   for (;;) {
     const int code = use.Step();
@@ -411,13 +432,13 @@ int IndexFile::findWords(std::string_view query, bool foldDiacritics, bool score
 }
 
 int IndexFile::wordMatches(std::string_view query, bool foldDiacritics,
-                           const std::vector<std::uint32_t>& keys,
+                           const std::vector<std::uint32_t>& keys, bool everyMatch,
                            const WordMatchVisit& visit) noexcept {
   Database& d = *db;
   return Guarded(d, [&] {
     const int admitted = d.Admit();
     if (admitted != kIndexOk) return admitted;
-    Status read = MatchesOfNotes(*d.open, query, foldDiacritics, keys, visit);
+    Status read = MatchesOfNotes(*d.open, query, foldDiacritics, keys, everyMatch, visit);
     return read.ok() ? d.Succeed() : d.Fail(kIndexFailed, std::move(read));
   });
 }

@@ -42,8 +42,8 @@ struct WordIndexState {
   Statement writeStamp;  // the words stamp ?1
   // The searches, by table (the file's own, the temporary one) and, for the matches, by column;
   // prepared once and kept, since a search of a common word asks for the matches of every hit.
-  Statement find[2][2];  // by table, then scored
-  Statement matches[2][2];
+  Statement find[2][2];        // by table, then scored
+  Statement matches[2][2][2];  // by table, column, then whether every match is read
 };
 
 // The words stamp read as ReadStamp reads the others: state.current is set from it and counter.
@@ -83,9 +83,10 @@ std::string_view NoteTextOfRecord(std::string_view data) noexcept;
 // database (kept while the file is unchanged). Keys that are not 32-bit numbers are passed over.
 Status FindWords(OpenNoteFile& file, std::string_view query, bool foldDiacritics, bool scored,
                  std::vector<WordHit>& hits);
-// The same query's matches in the notes under keys, as IndexFile::wordMatches gives them.
+// The same query's matches in the notes under keys (every note it matches with everyMatch), as
+// IndexFile::wordMatches gives them.
 Status MatchesOfNotes(OpenNoteFile& file, std::string_view query, bool foldDiacritics,
-                      const std::vector<std::uint32_t>& keys,
+                      const std::vector<std::uint32_t>& keys, bool everyMatch,
                       const IndexFile::WordMatchVisit& visit);
 
 }  // namespace vellix

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "lookup/note_file_walk.h"
@@ -26,25 +26,30 @@ constexpr std::string_view kWholeCanon = "Gen 1:1-Rev 22:21";
 constexpr std::size_t kPositionSize = sizeof(VxWordPosition);
 
 struct Candidate {
-  NoteKey key = 0;
-  std::uint32_t file = 0;  // the place of its file among the open files
-  std::size_t listed = 0;  // its index in the files searched
-  double score = 0;
+  Candidate(NoteKey key, std::uint32_t file, std::size_t listed, double score)
+      : key(key),
+        file(file),
+        listed(listed),
+        score(score),
+        bibleOrder(std::uint64_t{key.First()} << 48 | std::uint64_t{key.Last()} << 32 | file) {}
+  NoteKey key;
+  std::uint32_t file;  // the place of its file among the open files
+  std::size_t listed;  // its index in the files searched
+  double score;
+  std::uint64_t bibleOrder;  // first verse, last verse, file: compared as one number
 };
 
 // The order of the search: Bible order, ranked by score first.
 bool Before(const Candidate& a, const Candidate& b, bool ranked) {
-  const auto bible = [](const Candidate& c) {
-    return std::make_tuple(c.key & 0xFFFF, c.key >> 16, c.file);
-  };
   if (ranked && a.score != b.score) return a.score < b.score;
-  return bible(a) < bible(b);
+  return a.bibleOrder < b.bibleOrder;
 }
 
 // A hit of the page, once read again.
 struct PageHit {
-  Candidate candidate;
+  Candidate candidate{0, 0, 0, 0};
   NoteFileCode code;
+  std::string reference;
   std::string text;
   std::uint32_t length = 0;
   std::vector<std::uint32_t> spans;
@@ -63,18 +68,14 @@ bool AcceptedPosition(const VxWordPosition* position) {
 std::size_t Aligned(std::size_t bytes) { return (bytes + 7) & ~std::size_t{7}; }
 
 // The bytes one hit adds to the block: its record, its matches, its reference and text with zeros.
-std::size_t BytesOf(const PageHit& hit, std::size_t referenceLength) {
-  return sizeof(VxWordHit) + hit.spans.size() / 2 * sizeof(VxWordMatch) + referenceLength + 1 +
+std::size_t BytesOf(const PageHit& hit) {
+  return sizeof(VxWordHit) + hit.spans.size() / 2 * sizeof(VxWordMatch) + hit.reference.size() + 1 +
          hit.text.size() + 1;
 }
 
 VxHandle WordHitBlock(const std::vector<PageHit>& hits, std::uint32_t flags, bool withText) {
-  std::vector<std::string> references;
   std::size_t bytes = sizeof(VxResultHeader);
-  for (const PageHit& hit : hits) {
-    references.push_back(FullReference(hit.candidate.key));
-    bytes += BytesOf(hit, references.back().size());
-  }
+  for (const PageHit& hit : hits) bytes += BytesOf(hit);
   bytes = Aligned(bytes);
   GlobalBlock block(kResultBlockFlags, static_cast<std::uint32_t>(bytes));
   if (!block.ok()) {
@@ -111,7 +112,7 @@ VxHandle WordHitBlock(const std::vector<PageHit>& hits, std::uint32_t flags, boo
     code.copy(record.note.code, std::min(code.size(), sizeof record.note.code - 1));
     record.note.firstVerse = static_cast<std::uint16_t>(hit.candidate.key & 0xFFFF);
     record.note.lastVerse = static_cast<std::uint16_t>(hit.candidate.key >> 16);
-    record.note.referenceOffset = putText(references[i]);
+    record.note.referenceOffset = putText(hit.reference);
     if (withText) {
       record.note.textOffset = putText(hit.text);
       record.note.textLength = static_cast<std::uint32_t>(hit.text.size());
@@ -126,6 +127,155 @@ VxHandle WordHitBlock(const std::vector<PageHit>& hits, std::uint32_t flags, boo
     std::memcpy(at + sizeof(VxResultHeader) + i * sizeof(VxWordHit), &record, sizeof record);
   }
   return block.Release();
+}
+
+// What one search asks, as its steps need it.
+struct SearchOf {
+  std::string_view query;  // in FTS5's syntax
+  bool fold;
+  VerseIndex first;
+  VerseIndex last;
+  std::uint32_t textBytes;
+};
+
+bool InPassage(NoteKey key, const SearchOf& search) {
+  return NamesPassage(key) && key.First() <= search.last && key.Last() >= search.first;
+}
+
+// Completes a hit read again and adds it to the page; false, adding nothing, when the block would
+// be fuller than it can be.
+bool AddToPage(PageHit&& hit, const std::vector<ListedFile>& files, const SearchOf& search,
+               std::size_t& bytes, std::vector<PageHit>& page) {
+  hit.code = files[hit.candidate.listed].file->Code();
+  if (search.textBytes == 0) hit.length = 0;
+  hit.reference = FullReference(hit.candidate.key);
+  const std::size_t more = BytesOf(hit) + 8;
+  if (bytes + more > kMaxBlockBytes) return false;
+  bytes += more;
+  page.push_back(std::move(hit));
+  return true;
+}
+
+// A note's text and matches as read with them.
+void TakeRead(PageHit& hit, std::string_view noteText, const std::vector<std::uint32_t>& spans,
+              const SearchOf& search) {
+  hit.length = static_cast<std::uint32_t>(noteText.size());
+  if (search.textBytes != 0) hit.text.assign(noteText.substr(0, search.textBytes));
+  hit.spans = spans;
+}
+
+// The first page of a search of the whole canon in Bible order that asks for as many hits as one
+// block holds: every hit is read again anyway, so each file's hits are read once, with their texts
+// and matches, in one read transaction, rather than their keys first and then their matches.
+bool ReadWholeInOnePass(const std::vector<ListedFile>& files, const SearchOf& search,
+                        std::vector<PageHit>& page, bool& more) {
+  std::vector<PageHit> hits;
+  for (std::size_t listed = 0; listed < files.size(); ++listed) {
+    NoteFile& file = *files[listed].file;
+    file.Activate();
+    KeepWordIndex(file);
+    const NoteFileReadScope scope(file);
+    const Status status = WordMatchesOf(
+        file, search.query, search.fold, {}, true,
+        [&](std::uint32_t key, std::string_view noteText, const std::vector<std::uint32_t>& spans) {
+          if (!InPassage(key, search)) return;
+          PageHit& hit = hits.emplace_back();
+          hit.candidate = Candidate(key, files[listed].place, listed, 0);
+          TakeRead(hit, noteText, spans, search);
+        });
+    if (!status.ok()) return false;
+  }
+  std::sort(hits.begin(), hits.end(), [](const PageHit& a, const PageHit& b) {
+    return a.candidate.bibleOrder < b.candidate.bibleOrder;
+  });
+  std::size_t bytes = sizeof(VxResultHeader);
+  for (PageHit& hit : hits) {
+    if (!AddToPage(std::move(hit), files, search, bytes, page)) {
+      more = true;
+      break;
+    }
+  }
+  return true;
+}
+
+// Any other page: the keys (and scores) of every hit in each file, ordered, and then the page's
+// hits read again in steps, each one pass per file over the query's matches (WordMatchesOf); a
+// step is as many hits as the page still needs, so a note that no longer matches (changed since
+// its key was read) makes the next step read one more.
+bool ReadPageInSteps(const std::vector<ListedFile>& files, const SearchOf& search, bool ranked,
+                     std::uint32_t maxHits, const VxWordPosition* position,
+                     std::vector<PageHit>& page, bool& more) {
+  std::vector<Candidate> candidates;
+  // Per file, how many of its index's hits are candidates.
+  std::vector<std::size_t> hitsOfFile(files.size());
+  for (std::size_t listed = 0; listed < files.size(); ++listed) {
+    NoteFile& file = *files[listed].file;
+    file.Activate();
+    KeepWordIndex(file);
+    std::vector<WordHit> hits;
+    {
+      const NoteFileReadScope scope(file);
+      if (!FindWordsOf(file, search.query, search.fold, ranked, hits).ok()) return false;
+    }
+    for (const WordHit& hit : hits) {
+      if (InPassage(hit.key, search)) {
+        candidates.emplace_back(hit.key, files[listed].place, listed, hit.score);
+      }
+    }
+    hitsOfFile[listed] = hits.size();
+  }
+  const auto before = [&](const Candidate& a, const Candidate& b) { return Before(a, b, ranked); };
+  std::sort(candidates.begin(), candidates.end(), before);
+  std::size_t next = 0;
+  if (position != nullptr && (position->firstVerse != 0 || position->given != 0)) {
+    const Candidate after(NoteKeyOf(position->firstVerse, position->lastVerse), position->file, 0,
+                          position->score);
+    next = static_cast<std::size_t>(
+        std::upper_bound(candidates.begin(), candidates.end(), after, before) - candidates.begin());
+  }
+  const std::size_t wanted = maxHits == 0 ? SIZE_MAX : maxHits;
+  std::size_t bytes = sizeof(VxResultHeader);
+  bool full = false;
+  while (!full && next < candidates.size() && page.size() < wanted) {
+    const std::size_t step = std::min(wanted - page.size(), candidates.size() - next);
+    std::vector<std::vector<NoteKey>> keysOfFile(files.size());
+    for (std::size_t i = next; i < next + step; ++i) {
+      keysOfFile[candidates[i].listed].push_back(candidates[i].key);
+    }
+    // Per file, the key's text and matches as read.
+    std::vector<std::unordered_map<std::uint32_t, PageHit>> read(files.size());
+    for (std::size_t listed = 0; listed < files.size(); ++listed) {
+      if (keysOfFile[listed].empty()) continue;
+      read[listed].reserve(keysOfFile[listed].size());
+      NoteFile& file = *files[listed].file;
+      const NoteFileReadScope scope(file);
+      // A step that wants every hit the file's index gave reads them all, without testing each
+      // against the keys.
+      const bool everyMatch = keysOfFile[listed].size() == hitsOfFile[listed];
+      const Status status =
+          WordMatchesOf(file, search.query, search.fold, keysOfFile[listed], everyMatch,
+                        [&](std::uint32_t key, std::string_view noteText,
+                            const std::vector<std::uint32_t>& spans) {
+                          TakeRead(read[listed][key], noteText, spans, search);
+                        });
+      if (!status.ok()) return false;
+    }
+    for (std::size_t i = next; i < next + step; ++i) {
+      const Candidate& candidate = candidates[i];
+      const auto found = read[candidate.listed].find(candidate.key);
+      if (found == read[candidate.listed].end()) continue;  // changed since the keys were read
+      PageHit hit = std::move(found->second);
+      hit.candidate = candidate;
+      if (!AddToPage(std::move(hit), files, search, bytes, page)) {
+        next = i;
+        full = true;
+        break;
+      }
+    }
+    if (!full) next += step;
+  }
+  more = next < candidates.size();
+  return true;
 }
 
 }  // namespace
@@ -157,87 +307,16 @@ VxHandle SearchWords(std::string_view text, std::string_view passage, std::strin
 
   const NoteFileList::Use use(TheNoteFileList());
   const std::vector<ListedFile> files = ListedFilesOfCode(code);
-  std::vector<Candidate> candidates;
-  for (std::size_t listed = 0; listed < files.size(); ++listed) {
-    NoteFile& file = *files[listed].file;
-    file.Activate();
-    KeepWordIndex(file);
-    std::vector<WordHit> hits;
-    {
-      const NoteFileReadScope scope(file);
-      if (!FindWordsOf(file, query, fold, ranked, hits).ok()) return 0;
-    }
-    for (const WordHit& hit : hits) {
-      const NoteKey key = hit.key;
-      if (!NamesPassage(key) || (key & 0xFFFF) > last || (key >> 16) < first) continue;
-      candidates.push_back({key, files[listed].place, listed, hit.score});
-    }
-  }
-  std::sort(candidates.begin(), candidates.end(),
-            [&](const Candidate& a, const Candidate& b) { return Before(a, b, ranked); });
-  std::size_t from = 0;
-  if (position != nullptr && (position->firstVerse != 0 || position->given != 0)) {
-    const Candidate after{NoteKeyOf(position->firstVerse, position->lastVerse), position->file, 0,
-                          position->score};
-    from = static_cast<std::size_t>(std::upper_bound(candidates.begin(), candidates.end(), after,
-                                                     [&](const Candidate& a, const Candidate& b) {
-                                                       return Before(a, b, ranked);
-                                                     }) -
-                                    candidates.begin());
-  }
-  // The page's candidates are read in steps, each one pass per file over the query's matches
-  // (WordMatchesOf); a step is as many candidates as the page still needs, so a note that no
-  // longer matches (changed since its key was read) makes the next step read one more.
-  const std::size_t wanted = maxHits == 0 ? SIZE_MAX : maxHits;
+  const SearchOf search{query, fold, first, last, textBytes};
   std::vector<PageHit> page;
-  std::size_t bytes = sizeof(VxResultHeader);
-  std::size_t next = from;
-  bool full = false;
-  while (!full && next < candidates.size() && page.size() < wanted) {
-    const std::size_t step = std::min(wanted - page.size(), candidates.size() - next);
-    std::vector<std::vector<NoteKey>> keysOfFile(files.size());
-    for (std::size_t i = next; i < next + step; ++i) {
-      keysOfFile[candidates[i].listed].push_back(candidates[i].key);
-    }
-    // Per file, the key's text and matches as read.
-    std::vector<std::map<NoteKey, PageHit>> read(files.size());
-    for (std::size_t listed = 0; listed < files.size(); ++listed) {
-      if (keysOfFile[listed].empty()) continue;
-      NoteFile& file = *files[listed].file;
-      const NoteFileReadScope scope(file);
-      const Status status = WordMatchesOf(file, query, fold, keysOfFile[listed],
-                                          [&](std::uint32_t key, std::string_view noteText,
-                                              const std::vector<std::uint32_t>& spans) {
-                                            PageHit& hit = read[listed][key];
-                                            hit.length =
-                                                static_cast<std::uint32_t>(noteText.size());
-                                            if (textBytes != 0)
-                                              hit.text.assign(noteText.substr(0, textBytes));
-                                            hit.spans = spans;
-                                          });
-      if (!status.ok()) return 0;
-    }
-    for (std::size_t i = next; i < next + step; ++i) {
-      const Candidate& candidate = candidates[i];
-      const auto found = read[candidate.listed].find(candidate.key);
-      if (found == read[candidate.listed].end()) continue;  // changed since the keys were read
-      PageHit hit = std::move(found->second);
-      hit.candidate = candidate;
-      hit.code = files[candidate.listed].file->Code();
-      if (textBytes == 0) hit.length = 0;
-      const std::size_t more = BytesOf(hit, FullReference(candidate.key).size()) + 8;
-      if (bytes + more > kMaxBlockBytes) {
-        next = i;
-        full = true;
-        break;
-      }
-      bytes += more;
-      page.push_back(std::move(hit));
-    }
-    if (!full) next += step;
-  }
-  const std::uint32_t resultFlags = next < candidates.size() ? VX_RESULT_MORE : 0;
-  const VxHandle block = WordHitBlock(page, resultFlags, textBytes != 0);
+  bool more = false;
+  const bool fromTheStart =
+      position == nullptr || (position->firstVerse == 0 && position->given == 0);
+  const bool read = maxHits == 0 && !ranked && fromTheStart && passage.empty()
+                        ? ReadWholeInOnePass(files, search, page, more)
+                        : ReadPageInSteps(files, search, ranked, maxHits, position, page, more);
+  if (!read) return 0;
+  const VxHandle block = WordHitBlock(page, more ? VX_RESULT_MORE : 0, textBytes != 0);
   if (block != 0 && position != nullptr && !page.empty()) {
     const Candidate& lastGiven = page.back().candidate;
     position->firstVerse = static_cast<std::uint16_t>(lastGiven.key & 0xFFFF);

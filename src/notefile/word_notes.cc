@@ -31,12 +31,13 @@ Status FindWordsOf(NoteFile& file, std::string_view query, bool foldDiacritics, 
 }
 
 Status WordMatchesOf(NoteFile& file, std::string_view query, bool foldDiacritics,
-                     const std::vector<NoteKey>& keys, const IndexFile::WordMatchVisit& visit) {
+                     const std::vector<NoteKey>& keys, bool everyMatch,
+                     const IndexFile::WordMatchVisit& visit) {
   IndexFile& index = file.Index();
   if (!index.isOpen()) return Status::Ok();
   // The index library keeps keys as the 32 bits it stores.
   const std::vector<std::uint32_t> stored(keys.begin(), keys.end());
-  if (index.wordMatches(query, foldDiacritics, stored, visit) != kIndexOk) {
+  if (index.wordMatches(query, foldDiacritics, stored, everyMatch, visit) != kIndexOk) {
     return ReadFailed(index);
   }
   return Status::Ok();

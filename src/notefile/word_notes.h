@@ -24,8 +24,10 @@ void KeepWordIndex(NoteFile& file);
 // reported ("The notes could not be read: " and why, caption "Error") and returned.
 Status FindWordsOf(NoteFile& file, std::string_view query, bool foldDiacritics, bool scored,
                    std::vector<WordHit>& hits);
-// The same for the matches of the notes under keys (IndexFile::wordMatches).
+// The same for the matches of the notes under keys, or of every note the query matches with
+// everyMatch (IndexFile::wordMatches).
 Status WordMatchesOf(NoteFile& file, std::string_view query, bool foldDiacritics,
-                     const std::vector<NoteKey>& keys, const IndexFile::WordMatchVisit& visit);
+                     const std::vector<NoteKey>& keys, bool everyMatch,
+                     const IndexFile::WordMatchVisit& visit);
 
 }  // namespace vellix

@@ -2,6 +2,8 @@
 #include "scripture/text_fold.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <type_traits>
 
 namespace vellix {
 namespace {
@@ -93,11 +95,19 @@ char32_t FoldedCase(char32_t c) noexcept {
   return fold == nullptr ? c : fold->to;
 }
 
-// Calls each(c, start, end) for every character of source, read as the header says.
-template <typename Each>
-void ForEachCharacter(std::string_view source, Each each) {
+// Calls each(c, start, end) for every character of source, read as the header says. Given a run
+// handler (not nullptr), a run of ASCII bytes goes to run(at) instead, which returns the offset
+// after the run.
+template <typename Each, typename Run>
+void ForEachCharacter(std::string_view source, Each each, Run run) {
   const bool utf8 = IsValidUtf8(source);
   for (std::size_t at = 0; at < source.size();) {
+    if constexpr (!std::is_same_v<Run, std::nullptr_t>) {
+      if (static_cast<unsigned char>(source[at]) < 0x80) {
+        at = run(at);
+        continue;
+      }
+    }
     char32_t c = 0;
     std::size_t length = 1;
     if (utf8) {
@@ -112,10 +122,46 @@ void ForEachCharacter(std::string_view source, Each each) {
 
 // Appends c to folded, each byte mapped to [start, end) of the source when withMap.
 void Append(FoldedText& folded, char32_t c, std::size_t start, std::size_t end, bool withMap) {
+  const std::size_t before = folded.text.size();
   AppendUtf8(folded.text, c);
   if (!withMap) return;
-  folded.sourceStart.resize(folded.text.size(), static_cast<std::uint32_t>(start));
-  folded.sourceEnd.resize(folded.text.size(), static_cast<std::uint32_t>(end));
+  for (std::size_t i = before; i < folded.text.size(); ++i) {
+    folded.sourceStart.push_back(static_cast<std::uint32_t>(start));
+    folded.sourceEnd.push_back(static_cast<std::uint32_t>(end));
+  }
+}
+
+// Folds the run of ASCII bytes of source from `at` on (the same characters in UTF-8 and in
+// Windows-1252, none of them decomposing: case folding is A-Z to a-z) in one pass, the bulk of
+// most texts; the offset after the run.
+std::size_t FoldAsciiRun(std::string_view source, std::size_t at, FoldedText& folded,
+                         bool withMap) {
+  std::size_t end = at;
+  while (end < source.size() && static_cast<unsigned char>(source[end]) < 0x80) ++end;
+  const std::size_t before = folded.text.size();
+  folded.text.resize(before + (end - at));
+  for (std::size_t i = at; i < end; ++i) {
+    const char c = source[i];
+    folded.text[before + (i - at)] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c;
+  }
+  if (withMap) {
+    const std::size_t mapped = folded.sourceStart.size();
+    folded.sourceStart.resize(mapped + (end - at));
+    folded.sourceEnd.resize(mapped + (end - at));
+    for (std::size_t i = at; i < end; ++i) {
+      folded.sourceStart[mapped + (i - at)] = static_cast<std::uint32_t>(i);
+      folded.sourceEnd[mapped + (i - at)] = static_cast<std::uint32_t>(i + 1);
+    }
+  }
+  return end;
+}
+
+// Calls fold(c, start, end) for every character of source that is not ASCII, folding the ASCII
+// runs between them with FoldAsciiRun.
+template <typename Fold>
+void FoldEachCharacter(std::string_view source, FoldedText& folded, bool withMap, Fold fold) {
+  ForEachCharacter(source, fold,
+                   [&](std::size_t at) { return FoldAsciiRun(source, at, folded, withMap); });
 }
 
 void Clear(FoldedText& folded, std::size_t reserve, bool withMap) {
@@ -147,7 +193,7 @@ bool IsValidUtf8(std::string_view text) noexcept {
 
 void FoldCaseOf(std::string_view source, FoldedText& folded, bool withMap) {
   Clear(folded, source.size(), withMap);
-  ForEachCharacter(source, [&](char32_t c, std::size_t start, std::size_t end) {
+  FoldEachCharacter(source, folded, withMap, [&](char32_t c, std::size_t start, std::size_t end) {
     Append(folded, FoldedCase(c), start, end, withMap);
   });
 }
@@ -158,7 +204,7 @@ void WordTextOf(std::string_view source, bool foldDiacritics, FoldedText& folded
     if (!foldDiacritics || !IsFoldedDiacritic(c))
       Append(folded, FoldedCase(c), start, end, withMap);
   };
-  ForEachCharacter(source, [&](char32_t c, std::size_t start, std::size_t end) {
+  FoldEachCharacter(source, folded, withMap, [&](char32_t c, std::size_t start, std::size_t end) {
     // Below U+00C0 no character decomposes.
     const Decomposition* parts =
         c < 0xC0 ? nullptr
@@ -197,7 +243,8 @@ bool IsWordCharacter(char32_t c) noexcept {
 
 std::u32string CodePointsOf(std::string_view text) {
   std::u32string points;
-  ForEachCharacter(text, [&](char32_t c, std::size_t, std::size_t) { points += c; });
+  ForEachCharacter(
+      text, [&](char32_t c, std::size_t, std::size_t) { points += c; }, nullptr);
   return points;
 }
 

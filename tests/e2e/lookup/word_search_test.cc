@@ -224,6 +224,43 @@ TEST_F(WordSearchTest, ResultsComeInBibleOrderOrRankedWithinThePassageAndPageByP
   }
 }
 
+// 600 notes of 29,000 bytes fill more than one block of 16 MB: the first page, read in one pass,
+// ends where the block is full and says more follow; the next page goes on from there, so every
+// hit is given once, in Bible order.
+TEST_F(WordSearchTest, AWholeAnswerBeyondOneBlockGoesOnOnTheNextPage) {
+  const std::string text = "grace " + std::string(29000, 'x');
+  std::vector<std::string> requests;
+  for (int chapter = 1; chapter <= 50; ++chapter) {
+    for (int verse = 1; verse <= 12; ++verse) {
+      requests.push_back("ABC Gen " + std::to_string(chapter) + ":" + std::to_string(verse));
+    }
+  }
+  std::vector<VxNoteToSave> batch;
+  for (const std::string& request : requests) batch.push_back({request.c_str(), text.c_str()});
+  ASSERT_EQ(VxSaveNotes(batch.data(), static_cast<uint32_t>(batch.size())), batch.size());
+
+  std::vector<std::string> given;
+  VxWordPosition position{sizeof(VxWordPosition), 0, 0, 0, 0, 0};
+  int pages = 0;
+  for (; pages < 5; ++pages) {
+    const WordBlock block = TakeWordBlock(
+        VxSearchWords("grace", nullptr, nullptr, 0, VX_NOTE_MAX_LENGTH, 0, &position));
+    ASSERT_TRUE(block.ok);
+    for (const WordHitOfBlock& hit : block.hits) {
+      ASSERT_EQ(hit.text, text);
+      given.push_back(hit.named);
+    }
+    if ((block.flags & VX_RESULT_MORE) == 0) break;
+    ASSERT_FALSE(block.hits.empty());
+  }
+  EXPECT_GE(pages, 1) << "the answer fitted in one block";
+  ASSERT_EQ(given.size(), requests.size());
+  EXPECT_EQ(given.front(), "ABC:Genesis 1:1");
+  EXPECT_EQ(given[12], "ABC:Genesis 2:1");
+  EXPECT_EQ(given.back(), "ABC:Genesis 50:12");
+  EXPECT_EQ(position.given, requests.size());
+}
+
 TEST_F(WordSearchTest, AQueryThatCannotBeReadSaysWhatIsWrong) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"", "The word search \"\" holds no word."},
