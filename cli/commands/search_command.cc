@@ -150,7 +150,7 @@ void PrintWordHit(std::ostream& out, const WordHitOfPage& hit, bool highlight) {
   out << PrintableText(hit.code) << ' ' << PrintableText(hit.ref) << ':';
   const std::string_view text = hit.text;
   if (hit.matches.empty() || hit.matches[0].first >= text.size()) {
-    out << '\n' << std::flush;
+    out << '\n';
     return;
   }
   const auto [begin, end, cutBefore, cutAfter] = SpanAroundMatch(
@@ -167,8 +167,7 @@ void PrintWordHit(std::ostream& out, const WordHitOfPage& hit, bool highlight) {
     if (highlight) out << kHighlightEnd;
     at = to;
   }
-  out << PrintableText(text.substr(at, end - at)) << (cutAfter ? kCutMark : "") << '\n'
-      << std::flush;
+  out << PrintableText(text.substr(at, end - at)) << (cutAfter ? kCutMark : "") << '\n';
 }
 
 // {"search":"grace","mode":"words","hits":[{"code":"MYN","ref":"John 1:16","score":-1.2,
@@ -217,7 +216,9 @@ ExitStatus RunWordSearch(const SearchOptions& options, const GlobalOptions& glob
       all.insert(all.end(), std::make_move_iterator(page->hits.begin()),
                  std::make_move_iterator(page->hits.end()));
     } else {
+      // A page's lines go out together: one write a page, not one a line.
       for (const WordHitOfPage& hit : page->hits) PrintWordHit(streams.out, hit, highlight);
+      streams.out.flush();
     }
   }
   if (options.json) PrintWordJson(streams.out, query, all);
