@@ -5,10 +5,13 @@
 // alone and prints the same line (library_version.cc): what vellix loads beyond the library shows
 // as its x_floor. A search reports how many notes it passes over per second.
 // Two more run on homes holding copies of the ten note sets of note_sets.h, each command beside
-// its peer in turns (RunInTurns): vellix notes of a verse on the sets of 50,000 notes a file beside
-// vellix --version, and vellix search of a word in one note in a hundred on the sets of 5,000
-// beside rg -i of the word through the same notes exported as Markdown (vellix export --markdown,
-// a file per set), both writing what they find to a file.
+// its peer and its floor in turns (RunInTurns): vellix notes of a verse on the sets of 50,000
+// notes a file beside vellix --version, and vellix search of a word in one note in a hundred on
+// the sets of 5,000 beside rg -i of the word through the same notes exported as Markdown (vellix
+// export --markdown, a file per set). The floor of both is bare_notes_command, a new process that
+// does what a correct answer needs through bare SQLite connections to the same files and prints the
+// same lines (bare_notes_command.cc). Each writes what it finds to a file; the floor and rg must
+// print as many lines as vellix, and the floor the same bytes.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -20,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -314,25 +318,63 @@ long LinesOf(const std::string& path) {
   return lines;
 }
 
-// vellix notes of a verse on 10 x 50,000 notes beside vellix --version; both answer 0.
+// Whether the two files hold the same bytes.
+bool SameBytes(const std::string& a, const std::string& b) {
+  std::ifstream first(a, std::ios::binary);
+  std::ifstream second(b, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(first), {}) ==
+         std::string(std::istreambuf_iterator<char>(second), {});
+}
+
+// After the turns: the floor's lines are vellix's.
+void CheckFloorLines(benchmark::State& state, const std::string& found,
+                     const std::string& bareFound) {
+  if (!SameBytes(found, bareFound))
+    state.SkipWithError("the floor printed other lines than vellix");
+}
+
+// Runs bare_notes_command in mode with its word in the home, into output; the lines it printed.
+long RunBare(const SetsHome& home, const char* mode, const char* word, const std::string& output) {
+  if (home.Program({BARE_COMMAND_BINARY, mode, word}, output) != 0) {
+    vellix::bench::Fail(std::string("bare_notes_command ") + mode + " failed");
+  }
+  return LinesOf(output);
+}
+
+// vellix notes of a verse on 10 x 50,000 notes beside its floor and vellix --version; each
+// answers the lines it wrote, one a note.
 void BM_VellixNotesOfAVerseInLargeSets(benchmark::State& state) {
   SetsHome& home = HomeOfSets(vellix::bench::kLargeSets);
-  const auto run = [&home](std::vector<std::string> args) {
-    return [&home, args] {
-      if (home.Vellix(args) != 0) vellix::bench::Fail("vellix " + args.front() + " failed");
-      return 0L;
-    };
+  constexpr const char* kVerse = "Ps 119:105";
+  const std::string found = home.Output("vellix-notes.txt");
+  const std::string bareFound = home.Output("bare-notes.txt");
+  const auto vellixNotes = [&] {
+    if (home.Vellix({"notes", kVerse}, found) != 0) vellix::bench::Fail("vellix notes failed");
+    return LinesOf(found);
   };
-  RunInTurns(state, {{"vellix", run({"notes", "Ps 119:105"})}, {"version", run({"--version"})}});
+  // vellix --version finds no notes: its turn answers the lines of a run of vellix before the
+  // turns, so the counts compared are those of vellix and its floor.
+  const long notes = vellixNotes();
+  RunInTurns(state, {{"vellix", vellixNotes},
+                     {"bare", [&] { return RunBare(home, "notes", kVerse, bareFound); }},
+                     {"version", [&] {
+                        if (home.Vellix({"--version"}) != 0) {
+                          vellix::bench::Fail("vellix --version failed");
+                        }
+                        return notes;
+                      }}});
+  CheckFloorLines(state, found, bareFound);
+  state.counters["notes"] = static_cast<double>(notes);
 }
 BENCHMARK(BM_VellixNotesOfAVerseInLargeSets)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// vellix search of the rare word on 10 x 5,000 notes beside rg -i through their Markdown export;
-// each answers the lines it wrote, one a note.
+// vellix search of the rare word on 10 x 5,000 notes beside its floor and rg -i through their
+// Markdown export; each answers the lines it wrote, one a note.
 void BM_VellixSearchBesideRipgrep(benchmark::State& state) {
   SetsHome& home = HomeOfSets(vellix::bench::kSmallSets);
   const std::string markdown = home.Markdown();
   const std::string found = home.Output("vellix-found.txt");
+  const std::string bareFound = home.Output("bare-found.txt");
   const std::string ripgrepFound = home.Output("rg-found.txt");
   if (home.Program({"rg", "--version"}, ripgrepFound) != 0) {
     state.SkipWithError("rg is not installed (scripts/install-deps --test installs ripgrep)");
@@ -347,12 +389,14 @@ void BM_VellixSearchBesideRipgrep(benchmark::State& state) {
           }
           return LinesOf(found);
         }},
+       {"bare", [&] { return RunBare(home, "search", vellix::bench::kRareWord, bareFound); }},
        {"rg", [&] {
           if (home.Program({"rg", "-i", vellix::bench::kRareWord, markdown}, ripgrepFound) != 0) {
             vellix::bench::Fail("rg failed");
           }
           return LinesOf(ripgrepFound);
         }}});
+  CheckFloorLines(state, found, bareFound);
   state.counters["hits"] = static_cast<double>(LinesOf(found));
 }
 BENCHMARK(BM_VellixSearchBesideRipgrep)->UseManualTime()->Unit(benchmark::kMillisecond);
