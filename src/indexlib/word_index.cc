@@ -99,11 +99,16 @@ void WordMatches(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context*
     // are the text's own. Any other text is folded with the map of its bytes back to the source.
     const bool ascii = std::all_of(text.begin(), text.end(),
                                    [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    FoldedText words;
+    // Scratch kept between calls (one call per hit of a search), so a hit costs no allocations.
+    thread_local FoldedText words;
+    thread_local std::vector<std::pair<int, int>> tokens;
+    thread_local std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;
+    thread_local std::vector<std::uint32_t> pairs;
+    tokens.clear();
+    spans.clear();
+    pairs.clear();
     if (!ascii) WordTextOf(text, sqlite3_value_int(values[1]) != 0, words, true);
     const std::string_view tokenized = ascii ? text : std::string_view(words.text);
-    std::vector<std::pair<int, int>> tokens;
-    tokens.reserve(tokenized.size() / 4 + 1);
     const auto token = [](void* context, int flags, const char*, int, int start, int end) {
       if ((flags & FTS5_TOKEN_COLOCATED) == 0) {
         static_cast<std::vector<std::pair<int, int>>*>(context)->emplace_back(start, end);
@@ -114,7 +119,6 @@ void WordMatches(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context*
         api->xTokenize(fts, tokenized.data(), static_cast<int>(tokenized.size()), &tokens, token);
     int matches = 0;
     if (code == SQLITE_OK) code = api->xInstCount(fts, &matches);
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;
     for (int i = 0; code == SQLITE_OK && i < matches; ++i) {
       int phrase = 0, column = 0, offset = 0;
       code = api->xInst(fts, i, &phrase, &column, &offset);
@@ -138,7 +142,6 @@ void WordMatches(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context*
       return;
     }
     std::sort(spans.begin(), spans.end());
-    std::vector<std::uint32_t> pairs;
     for (const auto& [start, end] : spans) {
       if (!pairs.empty() && start <= pairs[pairs.size() - 2] + pairs.back()) {
         const std::uint32_t from = pairs[pairs.size() - 2];

@@ -185,12 +185,14 @@ bool ReadWholeInOnePass(const std::vector<ListedFile>& files, const SearchOf& se
         });
     if (!status.ok()) return false;
   }
-  std::sort(hits.begin(), hits.end(), [](const PageHit& a, const PageHit& b) {
-    return a.candidate.bibleOrder < b.candidate.bibleOrder;
-  });
+  // Sorted by their order and place, not moved about themselves.
+  std::vector<std::pair<std::uint64_t, std::size_t>> order;
+  order.reserve(hits.size());
+  for (std::size_t i = 0; i < hits.size(); ++i) order.emplace_back(hits[i].candidate.bibleOrder, i);
+  std::sort(order.begin(), order.end());
   std::size_t bytes = sizeof(VxResultHeader);
-  for (PageHit& hit : hits) {
-    if (!AddToPage(std::move(hit), files, search, bytes, page)) {
+  for (const auto& [bibleOrder, i] : order) {
+    if (!AddToPage(std::move(hits[i]), files, search, bytes, page)) {
       more = true;
       break;
     }
