@@ -227,19 +227,28 @@ bool ReadPageInSteps(const std::vector<ListedFile>& files, const SearchOf& searc
     hitsOfFile[listed] = hits.size();
   }
   const auto before = [&](const Candidate& a, const Candidate& b) { return Before(a, b, ranked); };
-  std::sort(candidates.begin(), candidates.end(), before);
-  std::size_t next = 0;
   if (position != nullptr && (position->firstVerse != 0 || position->given != 0)) {
     const Candidate after(NoteKeyOf(position->firstVerse, position->lastVerse), position->file, 0,
                           position->score);
-    next = static_cast<std::size_t>(
-        std::upper_bound(candidates.begin(), candidates.end(), after, before) - candidates.begin());
+    candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
+                                    [&](const Candidate& c) { return !before(after, c); }),
+                     candidates.end());
   }
+  // Only the page's candidates need their order: the first `wanted` are sorted, and the rest only
+  // when a step needs more of them (a note that no longer matches).
   const std::size_t wanted = maxHits == 0 ? SIZE_MAX : maxHits;
+  std::size_t sorted = std::min(wanted, candidates.size());
+  std::partial_sort(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(sorted),
+                    candidates.end(), before);
+  std::size_t next = 0;
   std::size_t bytes = sizeof(VxResultHeader);
   bool full = false;
   while (!full && next < candidates.size() && page.size() < wanted) {
     const std::size_t step = std::min(wanted - page.size(), candidates.size() - next);
+    if (next + step > sorted) {
+      std::sort(candidates.begin() + static_cast<std::ptrdiff_t>(sorted), candidates.end(), before);
+      sorted = candidates.size();
+    }
     std::vector<std::vector<NoteKey>> keysOfFile(files.size());
     for (std::size_t i = next; i < next + step; ++i) {
       keysOfFile[candidates[i].listed].push_back(candidates[i].key);
