@@ -52,8 +52,13 @@ struct PageHit {
   std::string reference;
   std::string text;
   std::uint32_t length = 0;
-  std::vector<std::uint32_t> spans;
+  // Its matches, as offset and length pairs: matchNumbers numbers from matchesAt in the search's
+  // one store of them (MatchStore), so that a hit costs no allocation of its own for them.
+  std::size_t matchesAt = 0;
+  std::size_t matchNumbers = 0;
 };
+
+using MatchStore = std::vector<std::uint32_t>;
 
 bool AcceptedPosition(const VxWordPosition* position) {
   if (position == nullptr || position->size >= kPositionSize) return true;
@@ -69,11 +74,12 @@ std::size_t Aligned(std::size_t bytes) { return (bytes + 7) & ~std::size_t{7}; }
 
 // The bytes one hit adds to the block: its record, its matches, its reference and text with zeros.
 std::size_t BytesOf(const PageHit& hit) {
-  return sizeof(VxWordHit) + hit.spans.size() / 2 * sizeof(VxWordMatch) + hit.reference.size() + 1 +
+  return sizeof(VxWordHit) + hit.matchNumbers / 2 * sizeof(VxWordMatch) + hit.reference.size() + 1 +
          hit.text.size() + 1;
 }
 
-VxHandle WordHitBlock(const std::vector<PageHit>& hits, std::uint32_t flags, bool withText) {
+VxHandle WordHitBlock(const std::vector<PageHit>& hits, const MatchStore& store,
+                      std::uint32_t flags, bool withText) {
   std::size_t bytes = sizeof(VxResultHeader);
   for (const PageHit& hit : hits) bytes += BytesOf(hit);
   bytes = Aligned(bytes);
@@ -98,7 +104,7 @@ VxHandle WordHitBlock(const std::vector<PageHit>& hits, std::uint32_t flags, boo
   // texts.
   std::size_t matchesAt = sizeof(VxResultHeader) + hits.size() * sizeof(VxWordHit);
   std::size_t textAt = matchesAt;
-  for (const PageHit& hit : hits) textAt += hit.spans.size() / 2 * sizeof(VxWordMatch);
+  for (const PageHit& hit : hits) textAt += hit.matchNumbers / 2 * sizeof(VxWordMatch);
   const auto putText = [&](std::string_view text) {
     const std::size_t offset = textAt;
     text.copy(at + offset, text.size());
@@ -118,12 +124,13 @@ VxHandle WordHitBlock(const std::vector<PageHit>& hits, std::uint32_t flags, boo
       record.note.textLength = static_cast<std::uint32_t>(hit.text.size());
       record.note.noteLength = hit.length;
     }
-    record.note.matchOffset = hit.spans.empty() ? -1 : static_cast<std::int32_t>(hit.spans[0]);
+    const std::uint32_t* matches = store.data() + hit.matchesAt;
+    record.note.matchOffset = hit.matchNumbers == 0 ? -1 : static_cast<std::int32_t>(matches[0]);
     record.matchesOffset = static_cast<std::uint32_t>(matchesAt);
-    record.matchCount = static_cast<std::uint32_t>(hit.spans.size() / 2);
+    record.matchCount = static_cast<std::uint32_t>(hit.matchNumbers / 2);
     record.score = hit.candidate.score;
-    std::memcpy(at + matchesAt, hit.spans.data(), hit.spans.size() * sizeof(std::uint32_t));
-    matchesAt += hit.spans.size() * sizeof(std::uint32_t);
+    std::memcpy(at + matchesAt, matches, hit.matchNumbers * sizeof(std::uint32_t));
+    matchesAt += hit.matchNumbers * sizeof(std::uint32_t);
     std::memcpy(at + sizeof(VxResultHeader) + i * sizeof(VxWordHit), &record, sizeof record);
   }
   return block.Release();
@@ -158,17 +165,19 @@ bool AddToPage(PageHit&& hit, const std::vector<ListedFile>& files, const Search
 
 // A note's text and matches as read with them.
 void TakeRead(PageHit& hit, std::string_view noteText, const std::vector<std::uint32_t>& spans,
-              const SearchOf& search) {
+              const SearchOf& search, MatchStore& store) {
   hit.length = static_cast<std::uint32_t>(noteText.size());
   if (search.textBytes != 0) hit.text.assign(noteText.substr(0, search.textBytes));
-  hit.spans = spans;
+  hit.matchesAt = store.size();
+  hit.matchNumbers = spans.size();
+  store.insert(store.end(), spans.begin(), spans.end());
 }
 
 // The first page of a search of the whole canon in Bible order that asks for as many hits as one
 // block holds: every hit is read again anyway, so each file's hits are read once, with their texts
 // and matches, in one read transaction, rather than their keys first and then their matches.
 bool ReadWholeInOnePass(const std::vector<ListedFile>& files, const SearchOf& search,
-                        std::vector<PageHit>& page, bool& more) {
+                        std::vector<PageHit>& page, MatchStore& store, bool& more) {
   std::vector<PageHit> hits;
   for (std::size_t listed = 0; listed < files.size(); ++listed) {
     NoteFile& file = *files[listed].file;
@@ -181,7 +190,7 @@ bool ReadWholeInOnePass(const std::vector<ListedFile>& files, const SearchOf& se
           if (!InPassage(key, search)) return;
           PageHit& hit = hits.emplace_back();
           hit.candidate = Candidate(key, files[listed].place, listed, 0);
-          TakeRead(hit, noteText, spans, search);
+          TakeRead(hit, noteText, spans, search, store);
         });
     if (!status.ok()) return false;
   }
@@ -206,7 +215,7 @@ bool ReadWholeInOnePass(const std::vector<ListedFile>& files, const SearchOf& se
 // its key was read) makes the next step read one more.
 bool ReadPageInSteps(const std::vector<ListedFile>& files, const SearchOf& search, bool ranked,
                      std::uint32_t maxHits, const VxWordPosition* position,
-                     std::vector<PageHit>& page, bool& more) {
+                     std::vector<PageHit>& page, MatchStore& store, bool& more) {
   std::vector<Candidate> candidates;
   // Per file, how many of its index's hits are candidates.
   std::vector<std::size_t> hitsOfFile(files.size());
@@ -267,7 +276,7 @@ bool ReadPageInSteps(const std::vector<ListedFile>& files, const SearchOf& searc
           WordMatchesOf(file, search.query, search.fold, keysOfFile[listed], everyMatch,
                         [&](std::uint32_t key, std::string_view noteText,
                             const std::vector<std::uint32_t>& spans) {
-                          TakeRead(read[listed][key], noteText, spans, search);
+                          TakeRead(read[listed][key], noteText, spans, search, store);
                         });
       if (!status.ok()) return false;
     }
@@ -320,14 +329,16 @@ VxHandle SearchWords(std::string_view text, std::string_view passage, std::strin
   const std::vector<ListedFile> files = ListedFilesOfCode(code);
   const SearchOf search{query, fold, first, last, textBytes};
   std::vector<PageHit> page;
+  MatchStore store;
   bool more = false;
   const bool fromTheStart =
       position == nullptr || (position->firstVerse == 0 && position->given == 0);
-  const bool read = maxHits == 0 && !ranked && fromTheStart && passage.empty()
-                        ? ReadWholeInOnePass(files, search, page, more)
-                        : ReadPageInSteps(files, search, ranked, maxHits, position, page, more);
+  const bool read =
+      maxHits == 0 && !ranked && fromTheStart && passage.empty()
+          ? ReadWholeInOnePass(files, search, page, store, more)
+          : ReadPageInSteps(files, search, ranked, maxHits, position, page, store, more);
   if (!read) return 0;
-  const VxHandle block = WordHitBlock(page, more ? VX_RESULT_MORE : 0, textBytes != 0);
+  const VxHandle block = WordHitBlock(page, store, more ? VX_RESULT_MORE : 0, textBytes != 0);
   if (block != 0 && position != nullptr && !page.empty()) {
     const Candidate& lastGiven = page.back().candidate;
     position->firstVerse = static_cast<std::uint16_t>(lastGiven.key & 0xFFFF);
