@@ -173,8 +173,11 @@ class IndexFile {
   int deletedNotes(const HistoryVisit& visit) noexcept;
   // The note's made time (of the first entry after its last delete, when that change replaced
   // nothing) and changed time (of its latest entry, when that change left the record the note
-  // holds); 0 for a time the history does not tell.
-  int noteDates(std::uint32_t key, std::int64_t& made, std::int64_t& changed) noexcept;
+  // holds); 0 for a time the history does not tell. A caller that has read the record in the same
+  // transaction passes recordFingerprint, the TextFingerprint of the record as stored, and the
+  // record is not read again; null reads it.
+  int noteDates(std::uint32_t key, const std::uint64_t* recordFingerprint, std::int64_t& made,
+                std::int64_t& changed) noexcept;
   // Removes the entries older than before (when before > 0) and each note's entries beyond its
   // newest keep (when keep > 0); forgotten counts them.
   int forgetHistory(std::int64_t before, std::uint32_t keep, std::int64_t& forgotten) noexcept;
