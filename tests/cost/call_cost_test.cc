@@ -20,6 +20,7 @@
 #include "e2e/lookup/passage_block.h"
 #include "indexlib/statement_work.h"
 #include "support/fake_host.h"
+#include "support/forwarding_vfs.h"
 #include "support/message_box_recorder.h"
 #include "support/note_set_folder.h"
 #include "vellixdb/vellixdb.h"
@@ -397,6 +398,31 @@ TEST_F(CallCostTest, APassageReadsEachNoteFoundOnce) {
         << c.passage << ": " << uses[0] << " statements for " << notes[0] << " notes, " << uses[1]
         << " for " << notes[1];
   }
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// Counts the shared locks SQLite takes on the files it opens: one for every transaction that reads.
+struct SharedLockCount : ForwardingVfs<SharedLockCount> {
+  static inline int locks = 0;
+  static int Lock(sqlite3_file* f, int level) {
+    if (level == SQLITE_LOCK_SHARED) ++locks;
+    return ForwardingVfs::Lock(f, level);
+  }
+};
+
+// The registration of a file this library wrote last reads it in one transaction: the open's,
+// which checks the file and reads its summary too. The word index being current and no range entry
+// missing, nothing else reads it.
+TEST_F(CallCostTest, RegistrationReadsAFileInOneTransaction) {
+  const CostFolder folder(host, kSmallNotes);
+  CLOSEFILES(0);
+  ASSERT_TRUE(SharedLockCount::Register("vellix-shared-locks"));
+  SharedLockCount::locks = 0;
+  folder.Open();
+  const int locks = SharedLockCount::locks;
+  CLOSEFILES(0);
+  SharedLockCount::Unregister();
+  EXPECT_EQ(locks, 1);
   EXPECT_TRUE(boxes.boxes.empty());
 }
 
