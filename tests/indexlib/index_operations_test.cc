@@ -359,6 +359,36 @@ TEST(IndexOperationsTest, LookupsPassOverEntriesNoCallerCanHaveWritten) {
   EXPECT_EQ(file.find(kRangeTableIndex, VerseBytes(4).data(), 0, nullptr, 0), kIndexNotFound);
 }
 
+// The entries scanEntries gives under a verse are those of sound references and 4 bytes of data
+// naming a note record, by reference; a reference outside 32 bits or not a number names none.
+TEST(IndexOperationsTest, AScanOfEntriesPassesOverReferencesNoCallerCanHaveWritten) {
+  ScratchFolder folder;
+  const std::string path = folder.Path("n.vxn");
+  {
+    IndexFile file;
+    ASSERT_EQ(file.create(path, 'S', 1, kNoteFileIndexes), kIndexOk);
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "INSERT INTO note_records VALUES(5, x'00'), (6, x'00'), (7, x'00'),"
+                         " (8, x'00'), (9, x'00');"
+                         "INSERT INTO whole_chapter_table VALUES(3, -1, x'05000000'),"
+                         " (3, 4294967296, x'06000000'), (3, 'x', x'07000000'),"
+                         " (3, 2.5, x'08000000'), (3, 7, x'09000000'), (3, 8, x'0900000000'),"
+                         " (3, 9, x'0A000000'), (4, 1, x'05000000');",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  IndexFile file;
+  ASSERT_EQ(file.open(path, 'S', 2, kNoteFileIndexes), kIndexOk);
+  std::vector<std::uint32_t> keys;
+  ASSERT_EQ(file.scanEntries(kWholeChapterIndex, 3,
+                             [&](const unsigned char* data) { keys.push_back(data[0]); }),
+            kIndexOk);
+  EXPECT_EQ(keys, (std::vector<std::uint32_t>{8, 9}));
+}
+
 TEST(IndexOperationsTest, OpenAndCreateResults) {
   ScratchFolder folder;
   const std::string path = folder.Path("n.vxn");
