@@ -1,7 +1,9 @@
 // The file block's life: opening, creating and closing the database, and what callers read.
 #include "indexlib/index_file.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -10,10 +12,14 @@
 #include "indexlib/index_key.h"
 #include "indexlib/new_note_file.h"
 #include "indexlib/note_history.h"
+#include "indexlib/statement_work.h"
 #include "indexlib/word_index.h"
 
 namespace vellix {
 namespace {
+
+// The key of a note file's summary record.
+constexpr std::int64_t kSummaryRecordKey = 0;
 
 // The only layout of indexes a note file has: {1, 5}, {2, 10}, {3, 10}, then index number 0.
 bool DescriptorsAsKept(const IndexDescriptor* descriptors) {
@@ -50,21 +56,32 @@ Status ReadOpenState(OpenNoteFile& file) {
     if (status.ok()) status = ReadStamp(file, holds, counter);
     file.writtenElsewhere = !holds;
   }
+  // The summary, which the registration of the file reads next: kept, it needs no transaction of
+  // its own. A failed read keeps nothing, and the registration reads it again (and reports it).
+  if (status.ok()) {
+    StatementUse use(file.statements.noteRecords.find);
+    use.BindInteger(1, kSummaryRecordKey);
+    const int code = use.Step();
+    file.summaryKept = code == SQLITE_ROW || code == SQLITE_DONE;
+    file.summaryFound = code == SQLITE_ROW;
+    if (file.summaryFound) file.summaryOfOpen.assign(use.Blob(2));
+  }
   if (!connection.AutoCommit() && !connection.Exec("COMMIT", "read").ok() &&
       !connection.AutoCommit()) {
     connection.Exec("ROLLBACK", "read");
   }
+  CountPagesRead(connection.get());
   return status;
 }
 
-// Everything an open does once SQLite has the file: what ReadOpenState reads, the settings, the
-// statements (defined, each prepared at its first use). The largest record reference is read by
-// the first prepadd, which needs it.
+// Everything an open does once SQLite has the file: the statements (defined, each prepared at its
+// first use), what ReadOpenState reads, the settings. The largest record reference is read by the
+// first prepadd, which needs it.
 Status OpenChecked(const std::string& path, int busyTimeoutMillis, OpenNoteFile& file) {
   Status status = file.connection.Open(path, busyTimeoutMillis);
+  if (status.ok()) status = file.statements.Prepare(file.connection);
   if (status.ok()) status = ReadOpenState(file);
   if (status.ok()) status = file.connection.ApplySettings();
-  if (status.ok()) status = file.statements.Prepare(file.connection);
   if (status.ok()) status = file.history.Prepare(file.connection);
   return status;
 }
@@ -223,5 +240,28 @@ std::uint32_t IndexFile::currentRef() const noexcept { return db->currentRef; }
 char IndexFile::status() const noexcept { return db->open != nullptr ? 'O' : 0; }
 const std::string& IndexFile::path() const noexcept { return db->path; }
 const Status& IndexFile::lastError() const noexcept { return db->lastError; }
+
+bool IndexFile::hasSummaryOfOpen() const noexcept {
+  return db->open != nullptr && db->open->summaryKept;
+}
+
+int IndexFile::takeSummaryOfOpen(void* buffer, std::uint32_t size) noexcept {
+  Database& d = *db;
+  if (d.open == nullptr || !d.open->summaryKept || (buffer == nullptr && size != 0)) {
+    return kIndexNotOpen;
+  }
+  OpenNoteFile& file = *d.open;
+  file.summaryKept = false;
+  if (!file.summaryFound) {
+    return d.Fail(kIndexNotFound, Status::Error(StatusCode::kNotFound, kIndexNotFound,
+                                                "no summary record in " + d.path));
+  }
+  file.summaryFound = false;
+  const std::string kept = std::move(file.summaryOfOpen);
+  file.summaryOfOpen = std::string();
+  if (size != 0) std::memcpy(buffer, kept.data(), std::min<std::size_t>(size, kept.size()));
+  d.SetCurrent(kNoteIndex, kSummaryRecordKey, 0);
+  return d.Succeed();
+}
 
 }  // namespace vellix

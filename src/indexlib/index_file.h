@@ -116,6 +116,16 @@ class IndexFile {
   // move it.
   int after(int index, const void* key, std::uint32_t ref, void* buffer,
             std::uint32_t size) noexcept;
+  // Right after an open: the record under key 0 (the summary) as the open read it in the read
+  // transaction that checked the file, copied as find copies and made current as find makes it;
+  // so the registration of a file reads its summary without a transaction of its own. kIndexOk
+  // when the file held one, kIndexNotFound when it held none; kIndexNotOpen, touching nothing,
+  // when none is kept: the file is not open, the open could not read it, it was taken already
+  // (once only), or a transaction has begun since, which may read another. The caller then reads
+  // it with find.
+  int takeSummaryOfOpen(void* buffer, std::uint32_t size) noexcept;
+  // Whether takeSummaryOfOpen would give one.
+  bool hasSummaryOfOpen() const noexcept;
   // Index 1: calls visit(key, data) for every note record whose key lies in [low, high], in key
   // order, all read by one statement; data is the whole stored record when withData, else empty,
   // and is valid only during the call. The scan stops early when visit returns false. kIndexOk
@@ -173,8 +183,11 @@ class IndexFile {
   int deletedNotes(const HistoryVisit& visit) noexcept;
   // The note's made time (of the first entry after its last delete, when that change replaced
   // nothing) and changed time (of its latest entry, when that change left the record the note
-  // holds); 0 for a time the history does not tell.
-  int noteDates(std::uint32_t key, std::int64_t& made, std::int64_t& changed) noexcept;
+  // holds); 0 for a time the history does not tell. A caller that has read the record in the same
+  // transaction passes recordFingerprint, the TextFingerprint of the record as stored, and the
+  // record is not read again; null reads it.
+  int noteDates(std::uint32_t key, const std::uint64_t* recordFingerprint, std::int64_t& made,
+                std::int64_t& changed) noexcept;
   // Removes the entries older than before (when before > 0) and each note's entries beyond its
   // newest keep (when keep > 0); forgotten counts them.
   int forgetHistory(std::int64_t before, std::uint32_t keep, std::int64_t& forgotten) noexcept;

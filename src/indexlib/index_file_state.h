@@ -49,6 +49,12 @@ struct OpenNoteFile {
   std::uint32_t changeCounterAtBegin = 0;
   // The word index and its statements (word_index.h); its stamp is read with the one above.
   WordIndexState words;
+  // The record under key 0 (the summary) as the open read it in the transaction that checked the
+  // file, until IndexFile::takeSummaryOfOpen takes it or a transaction begins: summaryKept false
+  // when none is kept (its read failed, say), summaryFound false when the file held none.
+  bool summaryKept = false;
+  bool summaryFound = false;
+  std::string summaryOfOpen;
 };
 
 // Whether the stamp of the file matches its change counter, and the counter, read in the caller's

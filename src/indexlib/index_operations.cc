@@ -65,6 +65,23 @@ int ReadAfter(Database& d, const char* operation, int index, std::int64_t key, s
   return ReadRow(d, use, operation, index, buffer, size, kIndexOk);
 }
 
+// Whether the column holds a record reference of 32 bits as `ref BETWEEN 0 AND 4294967295` tests
+// it: a number in that range (a real one too, which only another program stores).
+bool SoundRef(const StatementUse& use, int column) {
+  switch (use.Type(column)) {
+    case SQLITE_INTEGER: {
+      const std::int64_t ref = use.Integer(column);
+      return ref >= 0 && ref <= std::int64_t{UINT32_MAX};
+    }
+    case SQLITE_FLOAT: {
+      const double ref = use.Real(column);
+      return ref >= 0 && ref <= double{UINT32_MAX};
+    }
+    default:
+      return false;
+  }
+}
+
 // Steps a statement of the scans through all its rows, calling row() on each until it returns
 // false. kIndexOk at the end or when stopped.
 template <typename Row>
@@ -172,9 +189,11 @@ int IndexFile::scanEntries(int index, std::uint16_t key, const EntryVisit& visit
     StatementUse use(d.open->statements.Of(index).under);
     use.BindInteger(1, key);
     return ReadRows(d, use, [&] {
-      const std::string_view data = use.Blob(0);
+      const std::string_view data = use.Blob(1);
       // An entry's data is always 4 bytes; another names no note.
-      if (data.size() == 4) visit(reinterpret_cast<const unsigned char*>(data.data()));
+      if (SoundRef(use, 0) && data.size() == 4) {
+        visit(reinterpret_cast<const unsigned char*>(data.data()));
+      }
       return true;
     });
   });

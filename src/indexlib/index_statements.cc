@@ -57,8 +57,11 @@ Status PrepareRangeTable(const SqliteConnection& connection, const std::string& 
             table + " WHERE key = ?1 AND ref = ?2)",
         &s.removeStrayRefs},
        {"DELETE FROM " + table + " WHERE key = ?1 AND ref = ?2", &s.remove},
-       {"SELECT data FROM " + table + " WHERE key = ?1" + sound +
-            " AND vx_note_key(data) IN (SELECT key FROM note_records) ORDER BY ref",
+       // vx_note_key is NULL for anything but 4 bytes of blob, so no row of other data passes;
+       // the reference is tested on the row reached (IndexFile::scanEntries), since its test in
+       // SQL costs a third of the preparing, which every file does at its first passage call.
+       {"SELECT ref, data FROM " + table +
+            " WHERE key = ?1 AND vx_note_key(data) IN (SELECT key FROM note_records) ORDER BY ref",
         &s.under}});
 }
 

@@ -23,8 +23,9 @@ struct IndexTableStatements {
   // entry is removed. Found through the primary key and the index by reference.
   Statement removeStrayKeys;
   Statement removeStrayRefs;
-  // Indexes 2, 3: the data of every sound entry under ?1 whose note record exists, by ref; each
-  // entry's record is looked up by its key inside the statement.
+  // Indexes 2, 3: the reference and data of every entry under ?1 whose data is the key of a note
+  // record, by ref; each entry's record is looked up by its key inside the statement. The
+  // caller passes over a reference outside 32 bits.
   Statement under;
 };
 

@@ -97,6 +97,11 @@ Status NoteHistoryStatements::Prepare(const SqliteConnection& connection) {
               "INSERT INTO note_history(key, time, kind, data, left_fingerprint) "
               "VALUES(?1, ?2, ?3, ?4, ?5)");
   ofKey.Define(connection, select + "WHERE key = ?1 ORDER BY id DESC");
+  // length() of a blob reads its size alone, not its bytes: the dates need only whether an entry
+  // holds a text.
+  datesOfKey.Define(connection,
+                    "SELECT time, kind, length(data), left_fingerprint FROM note_history "
+                    "WHERE key = ?1 ORDER BY id DESC");
   byId.Define(connection, select + "WHERE id = ?1");
   deleted.Define(connection, select +
                                  "AS h WHERE kind = 3 AND id = (SELECT max(id) FROM note_history "
@@ -218,7 +223,8 @@ int IndexFile::deletedNotes(const HistoryVisit& visit) noexcept {
   });
 }
 
-int IndexFile::noteDates(std::uint32_t key, std::int64_t& made, std::int64_t& changed) noexcept {
+int IndexFile::noteDates(std::uint32_t key, const std::uint64_t* recordFingerprint,
+                         std::int64_t& made, std::int64_t& changed) noexcept {
   Database& d = *db;
   made = changed = 0;
   return Guarded(d, [&] {
@@ -237,26 +243,32 @@ int IndexFile::noteDates(std::uint32_t key, std::int64_t& made, std::int64_t& ch
     std::int64_t earliestTime = 0;
     bool earliestMade = false;
     {
-      StatementUse use(s.ofKey);
+      StatementUse use(s.datesOfKey);
       use.BindInteger(1, key);
       for (;;) {
         const int code = use.Step();
         if (code == SQLITE_DONE) break;
         if (code != SQLITE_ROW) return d.SqliteFailed(code, "read");
-        const HistoryRow row = RowOf(use);
+        const std::int64_t time = use.Integer(0);
+        const auto kind = static_cast<ChangeKind>(use.Integer(1));
         if (!seen) {
           seen = true;
-          latestLeft = row.hasLeft;
-          latestFingerprint = row.left;
-          latestTime = row.time;
+          latestLeft = use.Type(3) != SQLITE_NULL;
+          latestFingerprint = static_cast<std::uint64_t>(use.Integer(3));
+          latestTime = time;
         }
-        if (row.kind == ChangeKind::kDeleted) break;
-        earliestTime = row.time;
-        earliestMade = !row.hasData && row.kind != ChangeKind::kReplaced;
+        if (kind == ChangeKind::kDeleted) break;
+        earliestTime = time;
+        earliestMade = use.Type(2) == SQLITE_NULL && kind != ChangeKind::kReplaced;
       }
     }
     if (earliestMade) made = earliestTime;
     if (!latestLeft) return d.Succeed();
+    // A caller that has just read the record in this transaction gives its fingerprint.
+    if (recordFingerprint != nullptr) {
+      if (*recordFingerprint == latestFingerprint) changed = latestTime;
+      return d.Succeed();
+    }
     StatementUse use(s.record);
     use.BindInteger(1, key);
     const int code = use.Step();

@@ -9,11 +9,12 @@ namespace vellix {
 class SqliteConnection;
 
 struct NoteHistoryStatements {
-  Statement record;   // the note record under ?1: its data
-  Statement keep;     // stores (?1 key, ?2 time, ?3 kind, ?4 data or NULL, ?5 fingerprint or NULL)
-  Statement ofKey;    // the entries of key ?1, newest first
-  Statement byId;     // the entry ?1
-  Statement deleted;  // the deletes that are their note's latest entry, the note still gone
+  Statement record;  // the note record under ?1: its data
+  Statement keep;    // stores (?1 key, ?2 time, ?3 kind, ?4 data or NULL, ?5 fingerprint or NULL)
+  Statement ofKey;   // the entries of key ?1, newest first
+  Statement datesOfKey;    // the same without their texts: time, kind, length(data), fingerprint
+  Statement byId;          // the entry ?1
+  Statement deleted;       // the deletes that are their note's latest entry, the note still gone
   Statement forgetOlder;   // removes the entries older than ?1
   Statement forgetBeyond;  // removes each note's entries beyond its newest ?1
 

@@ -93,6 +93,7 @@ class StatementUse {
   int Step() noexcept { return stmt == nullptr ? prepared : sqlite3_step(stmt); }
 
   std::int64_t Integer(int column) const noexcept { return sqlite3_column_int64(stmt, column); }
+  double Real(int column) const noexcept { return sqlite3_column_double(stmt, column); }
   // SQLITE_NULL, SQLITE_INTEGER, SQLITE_BLOB, ...: the type of the column of the row reached.
   int Type(int column) const noexcept { return sqlite3_column_type(stmt, column); }
   // Copies the first min(size, stored length) bytes of a blob column into buffer, which may be

@@ -16,6 +16,7 @@ struct StatementWork {
   std::uint64_t fullScanSteps = 0;  // steps forward through a table without a seek
   std::uint64_t sorts = 0;          // sorts a statement made to answer in its order
   std::uint64_t pagesRead = 0;      // pages read from a file, not found in a page cache
+  std::uint64_t uses = 0;           // uses of a statement: each bind, steps and reset is one
 };
 
 // The sums so far. Safe from any thread; a call's work is the difference of two readings made

@@ -66,6 +66,12 @@ Status PrepareStamp(Database& d) noexcept {
       [] { return Status::Error(StatusCode::kOutOfMemory, SQLITE_NOMEM, std::string()); });
 }
 
+// What a transaction reads may differ from what the open read: the summary it kept is dropped.
+void DropSummaryOfOpen(OpenNoteFile& file) noexcept {
+  file.summaryKept = file.summaryFound = false;
+  file.summaryOfOpen = std::string();
+}
+
 // After a rollback: the schema additions the transaction made are gone with it.
 void ForgetSchemaOfTransaction(OpenNoteFile& file) noexcept {
   ForgetHistoryOfTransaction(file);
@@ -122,6 +128,7 @@ Status IndexFile::BeginWrite() noexcept {
                      ": its folder is read-only, so the journal that keeps a change all or "
                      "nothing cannot be made beside it");
   } else {
+    DropSummaryOfOpen(*d.open);
     // This library's writers of the file begin in the order they came: the turn, then SQLite's
     // lock for what is left of the turn's wait; the busy timeout is back before anything runs.
     SqliteConnection& connection = d.open->connection;
@@ -208,6 +215,7 @@ Status IndexFile::BeginRead() noexcept {
     return Refused(d, StatusCode::kRefused, kIndexFailed, "cannot begin a read transaction on",
                    ": another transaction is open");
   }
+  DropSummaryOfOpen(*d.open);
   const int code = Run(d.open->statements.beginRead);
   if (code != SQLITE_DONE) return RunFailed(d, code, "begin a read transaction on");
   d.transaction = Transaction::kRead;

@@ -15,7 +15,9 @@ bool FoundNotes::ReadDates(NoteFile& file) {
   for (std::size_t i = from; i < keys.size(); ++i) {
     std::int64_t made = 0;
     std::int64_t changed = 0;
-    if (!NoteDates(file, keys[i], made, changed, file.Path()).ok()) return false;
+    const std::uint64_t* fingerprint =
+        i < fingerprints.size() && fingerprints[i] ? &*fingerprints[i] : nullptr;
+    if (!NoteDates(file, keys[i], fingerprint, made, changed, file.Path()).ok()) return false;
     dates.emplace_back(made, changed);
   }
   return true;

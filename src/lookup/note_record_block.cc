@@ -57,6 +57,7 @@ void FoundNotes::Append(StoredNote note) {
   if (withTexts) {
     texts.push_back(std::move(note.text));
     lengths.push_back(note.length);
+    fingerprints.push_back(note.fingerprinted ? std::optional(note.fingerprint) : std::nullopt);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,7 +41,9 @@ class FoundNotes {
   // The notes appended since the last EndFile are the file's of code.
   void EndFile(const NoteFileCode& code);
   // Right before EndFile: reads the made and changed times of the notes appended since the last
-  // EndFile from file's history (note_history_dates.cc). false, reported, when a read failed.
+  // EndFile from file's history (note_history_dates.cc), in the read scope their records were
+  // read in when it is open: a fingerprinted note's record is then not read again. false,
+  // reported, when a read failed.
   bool ReadDates(NoteFile& file);
   // The times of the note at index; 0 for one not known or not read.
   std::int64_t MadeTimeOf(std::size_t index) const noexcept {
@@ -73,8 +76,9 @@ class FoundNotes {
   bool withTexts;
   bool withDates;
   std::vector<NoteKey> keys;
-  std::vector<std::string> texts;          // with texts: one per note
-  std::vector<std::uint32_t> lengths;      // with texts: one per note
+  std::vector<std::string> texts;                          // with texts: one per note
+  std::vector<std::uint32_t> lengths;                      // with texts: one per note
+  std::vector<std::optional<std::uint64_t>> fingerprints;  // with texts: one per note, if read
   std::vector<std::int32_t> matchOffsets;  // empty, or one per note up to the last hit
   std::vector<std::size_t> fileEnds;       // per file: the index past its last note
   std::vector<NoteFileCode> fileCodes;

@@ -1,6 +1,7 @@
 // The host protocol of a NoteFile: registration, activation, opening and closing its database.
 #include "notefile/note_file.h"
 
+#include <optional>
 #include <utility>
 
 #include "indexlib/index_key.h"
@@ -36,7 +37,11 @@ void NoteFile::Register() {
   registered = true;
   Activate();
   {
-    const ReadScope scope(fileBlock);
+    // A file opened just now needs no read scope: its open read the summary in the transaction
+    // that checked the file (IndexFile::takeSummaryOfOpen). Nothing between the open and this
+    // read (no host message) lets the file change in this process.
+    std::optional<ReadScope> scope;
+    if (!fileBlock.hasSummaryOfOpen()) scope.emplace(fileBlock);
     ReadSummary();
   }
   // Only another program (an earlier release among them) can have stored a note without the range

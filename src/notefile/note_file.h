@@ -122,8 +122,12 @@ class NoteFile {
   void OpenDatabase();
   // The index library's create, with the summary of a new file when there is one.
   int CreateDatabase();
-  // Reads the summary record once into summaryFlag and code.
+  // Reads the summary record once into summaryFlag and code: the one the open kept when it kept
+  // one (IndexFile::takeSummaryOfOpen), so a file opened by its registration is read in one
+  // transaction; else read from the file, as GetTheNote reads it.
   void ReadSummary();
+  // GetTheNote, reading the summary the open kept first when summaryOfOpen.
+  VxHandle NoteBlock(NoteKey key, bool summaryOfOpen);
 
   IndexFile fileBlock;
   std::vector<NoteKey> unmendedKeys;

@@ -12,14 +12,19 @@
 
 namespace vellix {
 
-VxHandle NoteFile::GetTheNote(NoteKey key) {
+VxHandle NoteFile::GetTheNote(NoteKey key) { return NoteBlock(key, false); }
+
+VxHandle NoteFile::NoteBlock(NoteKey key, bool summaryOfOpen) {
   return FillResultBlock(
              kReadBlockSize, {"GlobalAlloc Error in GetTheNote", "GlobalLock Error in GetTheNote"},
              UnlockableBlock::kHandOver,
              [&](char* data) {
                const auto keyBytes = KeyBytes(key);
-               const int found =
-                   fileBlock.find(kNoteIndex, keyBytes.data(), 0, data, kReadBlockSize);
+               int found = summaryOfOpen ? fileBlock.takeSummaryOfOpen(data, kReadBlockSize)
+                                         : kIndexNotOpen;
+               if (found == kIndexNotOpen) {
+                 found = fileBlock.find(kNoteIndex, keyBytes.data(), 0, data, kReadBlockSize);
+               }
                if (found != kIndexOk) {
                  // A file that fails the read (another process keeps it locked past the busy
                  // timeout, a damaged page) is reported, so it does not pass for a missing note; a
@@ -111,7 +116,7 @@ bool NoteFile::NoteExists(NoteKey key) {
 void NoteFile::ReadSummary() {
   summaryFlag = 0;
   code.Clear();
-  const VxHandle block = GetTheNote(kSummaryKey);
+  const VxHandle block = NoteBlock(kSummaryKey, true);
   if (block == 0) return;
   const GlobalBlock owner(GlobalBlock::Adopt{}, block);
   const LockedBlock locked(block);

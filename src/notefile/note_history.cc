@@ -115,9 +115,10 @@ Status HistoryText(NoteFile& file, NoteKey key, std::int64_t id, std::string& te
   return HistoryFailed(file, result, caption);
 }
 
-Status NoteDates(NoteFile& file, NoteKey key, std::int64_t& made, std::int64_t& changed,
-                 std::string_view caption) {
-  return HistoryFailed(file, file.Index().noteDates(key, made, changed), caption);
+Status NoteDates(NoteFile& file, NoteKey key, const std::uint64_t* recordFingerprint,
+                 std::int64_t& made, std::int64_t& changed, std::string_view caption) {
+  return HistoryFailed(file, file.Index().noteDates(key, recordFingerprint, made, changed),
+                       caption);
 }
 
 }  // namespace vellix

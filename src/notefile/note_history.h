@@ -56,9 +56,10 @@ Status DeletedNotes(NoteFile& file, std::vector<DeletedNote>& deleted, std::stri
 Status HistoryText(NoteFile& file, NoteKey key, std::int64_t id, std::string& text, bool& found,
                    std::string_view caption);
 
-// The note's made and last-changed times (0 for one the history does not tell). Reported as
-// above.
-Status NoteDates(NoteFile& file, NoteKey key, std::int64_t& made, std::int64_t& changed,
-                 std::string_view caption);
+// The note's made and last-changed times (0 for one the history does not tell). A caller that
+// read the note's record in its read scope gives recordFingerprint (StoredNote::fingerprint), so
+// the record is not read again; null reads it. Reported as above.
+Status NoteDates(NoteFile& file, NoteKey key, const std::uint64_t* recordFingerprint,
+                 std::int64_t& made, std::int64_t& changed, std::string_view caption);
 
 }  // namespace vellix

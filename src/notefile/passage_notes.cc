@@ -2,11 +2,10 @@
 #include "notefile/passage_notes.h"
 
 #include <algorithm>
-#include <array>
-#include <cstring>
 #include <iterator>
 
 #include "indexlib/index_key.h"
+#include "indexlib/note_history.h"
 #include "notefile/failure_report.h"
 #include "notefile/range_entry_mend.h"
 #include "notefile/range_entry_plan.h"
@@ -21,14 +20,29 @@ std::string_view UpToZero(std::string_view data) {
   return data.substr(0, std::min(data.size(), data.find('\0')));
 }
 
-StoredNote NoteOf(NoteKey key, std::string_view data, std::uint32_t textBytes) {
+// A note without its text.
+StoredNote NoteOf(NoteKey key) {
   StoredNote note;
   note.key = key;
-  if (textBytes == 0) return note;
-  const std::string_view text = UpToZero(data);
+  return note;
+}
+
+// A note of the record stored under key, text being what of the record a reader of that way
+// reads (its text up to the first zero byte).
+StoredNote NoteOf(NoteKey key, std::string_view stored, std::string_view text,
+                  std::uint32_t textBytes) {
+  StoredNote note = NoteOf(key);
   note.length = static_cast<std::uint32_t>(text.size());
   note.text.assign(text.substr(0, textBytes));
+  note.fingerprinted = true;
+  note.fingerprint = TextFingerprint(stored);
   return note;
+}
+
+// What a read of a record under one key gives of its text: as a find into a block of
+// kReadBlockSize bytes reads it, up to the first zero byte.
+std::string_view TextOfBlock(std::string_view stored) {
+  return UpToZero(stored.substr(0, kReadBlockSize));
 }
 
 Status ReadFailed(IndexFile& index) {
@@ -43,8 +57,11 @@ Status ReadFailed(IndexFile& index) {
 // verse are one whole chapter or one whole book, or notes across books whose entries a mend could
 // not add yet (NoteFile::UnmendedKeys). An entry whose note does not cover what it
 // stands under (IsCoveringEntry) is passed over: its note need not overlap the passage, nor begin
-// before verse. failed tells when the file failed a read.
-std::vector<NoteKey> KeysReachingBeyond(NoteFile& file, VerseIndex verse, bool& failed) {
+// before verse. The keys of the whole chapter and the whole book are looked up unless
+// exactUnchecked, for a caller that reads the record of every key next and passes over those the
+// file does not hold. failed tells when the file failed a read.
+std::vector<NoteKey> KeysReachingBeyond(NoteFile& file, VerseIndex verse, bool exactUnchecked,
+                                        bool& failed) {
   const Versification& v = TheVersification();
   const BookNumber book = v.BookOf(verse);
   const ChapterNumber chapter = v.ChapterOf(verse, book);
@@ -65,10 +82,9 @@ std::vector<NoteKey> KeysReachingBeyond(NoteFile& file, VerseIndex verse, bool& 
   // A key that ends at verse or before it cannot reach beyond: it is not looked up. In a book of
   // one chapter the chapter's key is the book's.
   const auto reachesBeyond = [&](NoteKey key) { return key.Last() > verse; };
-  if (reachesBeyond(chapterKey) && file.NoteExists(chapterKey)) keys.push_back(chapterKey);
-  if (bookKey != chapterKey && reachesBeyond(bookKey) && file.NoteExists(bookKey)) {
-    keys.push_back(bookKey);
-  }
+  const auto held = [&](NoteKey key) { return exactUnchecked || file.NoteExists(key); };
+  if (reachesBeyond(chapterKey) && held(chapterKey)) keys.push_back(chapterKey);
+  if (bookKey != chapterKey && reachesBeyond(bookKey) && held(bookKey)) keys.push_back(bookKey);
   // Notes across books whose entries a mend could not add yet.
   for (const NoteKey key : UnmendedKeysCovering(file, verse)) {
     if (reachesBeyond(key)) keys.push_back(key);
@@ -78,27 +94,47 @@ std::vector<NoteKey> KeysReachingBeyond(NoteFile& file, VerseIndex verse, bool& 
   return keys;
 }
 
+// visit(key, stored) with the whole stored record under each of keys, in their order; a key
+// whose record is gone (an entry left by another program) or was never looked up is passed over.
+// Each is a scan of one key, through the statement of the scans of a key range.
+using RecordOfKeyVisit = std::function<void(NoteKey key, std::string_view stored)>;
+Status VisitRecordsOfKeys(IndexFile& index, std::span<const NoteKey> keys,
+                          const RecordOfKeyVisit& visit) {
+  for (const NoteKey key : keys) {
+    const int scanned = index.scan(key, key, true, [&](std::uint32_t, std::string_view stored) {
+      visit(key, stored);
+      return true;
+    });
+    if (scanned != kIndexOk) return ReadFailed(index);
+  }
+  return Status::Ok();
+}
+
 }  // namespace
 
 Status AppendNotesOverlapping(NoteFile& file, VerseIndex first, VerseIndex last,
                               std::uint32_t textBytes, std::vector<StoredNote>& out) {
   IndexFile& index = file.Index();
   if (!index.isOpen()) return Status::Ok();
-  const int scanned = index.scan(NoteKeyOf(0, first), NoteKeyOf(0xFFFF, last), textBytes != 0,
-                                 [&](std::uint32_t key, std::string_view data) {
-                                   if (NamesPassage(key))
-                                     out.push_back(NoteOf(key, data, textBytes));
-                                   return true;
-                                 });
+  const bool withTexts = textBytes != 0;
+  const int scanned = index.scan(
+      NoteKeyOf(0, first), NoteKeyOf(0xFFFF, last), withTexts,
+      [&](std::uint32_t key, std::string_view stored) {
+        if (!NamesPassage(key)) return true;
+        out.push_back(withTexts ? NoteOf(key, stored, UpToZero(stored), textBytes) : NoteOf(key));
+        return true;
+      });
   if (scanned != kIndexOk) return ReadFailed(index);
-  std::vector<NoteKey> beyond;
-  if (Status keys = AppendKeysReachingBeyond(file, last, beyond); !keys.ok()) return keys;
-  if (textBytes == 0) {
-    for (const NoteKey key : beyond) out.push_back(NoteOf(key, {}, 0));
+  // With texts, the notes of the whole chapter and book are looked for by the read of their texts.
+  bool failed = false;
+  const std::vector<NoteKey> beyond = KeysReachingBeyond(file, last, withTexts, failed);
+  if (failed) return ReadFailed(index);
+  if (!withTexts) {
+    for (const NoteKey key : beyond) out.push_back(NoteOf(key));
     return Status::Ok();
   }
-  return VisitNotesOfKeys(file, beyond, [&](NoteKey key, std::string_view text) {
-    out.push_back(NoteOf(key, text, textBytes));
+  return VisitRecordsOfKeys(index, beyond, [&](NoteKey key, std::string_view stored) {
+    out.push_back(NoteOf(key, stored, TextOfBlock(stored), textBytes));
   });
 }
 
@@ -113,7 +149,7 @@ Status AppendNoteKeysOverlapping(NoteFile& file, VerseIndex first, VerseIndex la
   std::copy_if(scanned.begin(), scanned.end(), std::back_inserter(out),
                [](NoteKey key) { return NamesPassage(key); });
   bool failed = false;
-  const std::vector<NoteKey> beyond = KeysReachingBeyond(file, last, failed);
+  const std::vector<NoteKey> beyond = KeysReachingBeyond(file, last, false, failed);
   if (failed) return ReadFailed(index);
   out.insert(out.end(), beyond.begin(), beyond.end());
   return Status::Ok();
@@ -141,7 +177,7 @@ Status AppendKeysReachingBeyond(NoteFile& file, VerseIndex verse, std::vector<No
   IndexFile& index = file.Index();
   if (!index.isOpen()) return Status::Ok();
   bool failed = false;
-  const std::vector<NoteKey> beyond = KeysReachingBeyond(file, verse, failed);
+  const std::vector<NoteKey> beyond = KeysReachingBeyond(file, verse, false, failed);
   if (failed) return ReadFailed(index);
   out.insert(out.end(), beyond.begin(), beyond.end());
   return Status::Ok();
@@ -151,18 +187,8 @@ Status VisitNotesOfKeys(NoteFile& file, std::span<const NoteKey> keys,
                         const StoredNoteVisit& visit) {
   IndexFile& index = file.Index();
   if (!index.isOpen()) return Status::Ok();
-  std::string buffer(kReadBlockSize, '\0');
-  for (const NoteKey key : keys) {
-    const auto keyBytes = KeyBytes(key);
-    const int found = index.find(kNoteIndex, keyBytes.data(), 0, buffer.data(), kReadBlockSize);
-    if (found == kIndexFailed) return ReadFailed(index);
-    if (found != kIndexOk) continue;  // every key names a record of the file; a miss names none
-    const std::string_view text = UpToZero(buffer);
-    visit(key, text);
-    // A read copies only the stored bytes: what this one left is cleared for the next.
-    std::fill_n(buffer.begin(), std::min(text.size() + 1, buffer.size()), '\0');
-  }
-  return Status::Ok();
+  return VisitRecordsOfKeys(
+      index, keys, [&](NoteKey key, std::string_view stored) { visit(key, TextOfBlock(stored)); });
 }
 
 Status CountNotes(NoteFile& file, std::uint32_t& count) {

@@ -17,11 +17,15 @@
 namespace vellix {
 
 // A note as the passage calls give it: its key, and when asked, the first bytes of its text (up to
-// its first zero byte) and the length of its whole text.
+// its first zero byte) and the length of its whole text. A note whose record was read has the
+// TextFingerprint of the record as stored (fingerprinted), which its dates compare with its
+// history in the same read scope instead of reading the record again.
 struct StoredNote {
   NoteKey key = kSummaryKey;
   std::string text;
   std::uint32_t length = 0;
+  bool fingerprinted = false;
+  std::uint64_t fingerprint = 0;
 
   VerseIndex First() const noexcept { return key.First(); }
   VerseIndex Last() const noexcept { return key.Last(); }
@@ -37,8 +41,9 @@ struct StoredNote {
 // whole chapter and its whole book. An entry whose note does not cover what it stands under
 // (IsCoveringEntry, range_entry_plan.h) or whose note record the file does not hold names no note
 // (only another program stores one); so every note appended overlaps the passage and is a record
-// of the file, with or without texts. With textBytes 0 no text is read (text empty, length 0);
-// otherwise text holds at most textBytes bytes and length the whole text's length. The file is
+// of the file, with or without texts. With textBytes 0 no text is read (text empty, length 0, not
+// fingerprinted); otherwise text holds at most textBytes bytes and length the whole text's length,
+// and each record is read once. The file is
 // activated and inside the caller's read scope; a read the file fails is reported ("The notes could
 // not be read: " and why, caption "Error") and returned, out then holding what was found before.
 Status AppendNotesOverlapping(NoteFile& file, VerseIndex first, VerseIndex last,

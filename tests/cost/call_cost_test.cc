@@ -20,6 +20,7 @@
 #include "e2e/lookup/passage_block.h"
 #include "indexlib/statement_work.h"
 #include "support/fake_host.h"
+#include "support/forwarding_vfs.h"
 #include "support/message_box_recorder.h"
 #include "support/note_set_folder.h"
 #include "vellixdb/vellixdb.h"
@@ -88,6 +89,7 @@ struct Work {
   std::uint64_t steps = 0;
   std::uint64_t fullScanSteps = 0;
   std::uint64_t pagesRead = 0;
+  std::uint64_t uses = 0;  // statements run
 };
 
 template <typename Call>
@@ -96,7 +98,7 @@ Work WorkOf(Call call) {
   call();
   const StatementWork after = StatementWorkSoFar();
   return {after.steps - before.steps, after.fullScanSteps - before.fullScanSteps,
-          after.pagesRead - before.pagesRead};
+          after.pagesRead - before.pagesRead, after.uses - before.uses};
 }
 
 // A notes folder holding one note file, "cost" (code COS), of a given size.
@@ -366,6 +368,62 @@ TEST_F(CallCostTest, EveryCallsWorkGrowsNoFasterThanWhatItMustRead) {
         << cases[i].name << ": " << s.fullScanSteps << " full-scan steps at " << kSmallNotes
         << " notes, " << l.fullScanSteps << " at " << kSmallNotes * kGrowth;
   }
+}
+
+// The notes of a passage come with their texts and dates from as few reads as they need: a note
+// ending inside the passage costs the read of its history alone (its record came with the scan
+// of the passage's keys, and its dates compare the fingerprint of that record); a note reaching
+// beyond it costs that and the read of its record (its range entry gives its key). A record read
+// again for its dates, or a note looked up before it is read, is one statement a note more.
+TEST_F(CallCostTest, APassageReadsEachNoteFoundOnce) {
+  struct PassageCase {
+    const char* passage;
+    std::uint64_t usesPerNote;
+  };
+  const PassageCase cases[] = {{"Isa", 1}, {"Isa 1:1", 2}};
+  const CostFolder small(host, kSmallNotes);
+  const CostFolder large(host, kSmallNotes * kGrowth);
+  for (const PassageCase& c : cases) {
+    std::size_t notes[2] = {};
+    std::uint64_t uses[2] = {};
+    for (const int size : {0, 1}) {
+      (size == 0 ? small : large).Open();
+      PassageBlock found;
+      uses[size] =
+          WorkOf([&] { found = TakePassageBlock(VxNotesOfPassage(c.passage, nullptr, 40)); }).uses;
+      notes[size] = found.notes.size();
+    }
+    ASSERT_GT(notes[1], notes[0] + kSmallNotes) << c.passage;
+    EXPECT_LE(uses[1] - uses[0], c.usesPerNote * (notes[1] - notes[0]))
+        << c.passage << ": " << uses[0] << " statements for " << notes[0] << " notes, " << uses[1]
+        << " for " << notes[1];
+  }
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// Counts the shared locks SQLite takes on the files it opens: one for every transaction that reads.
+struct SharedLockCount : ForwardingVfs<SharedLockCount> {
+  static inline int locks = 0;
+  static int Lock(sqlite3_file* f, int level) {
+    if (level == SQLITE_LOCK_SHARED) ++locks;
+    return ForwardingVfs::Lock(f, level);
+  }
+};
+
+// The registration of a file this library wrote last reads it in one transaction: the open's,
+// which checks the file and reads its summary too. The word index being current and no range entry
+// missing, nothing else reads it.
+TEST_F(CallCostTest, RegistrationReadsAFileInOneTransaction) {
+  const CostFolder folder(host, kSmallNotes);
+  CLOSEFILES(0);
+  ASSERT_TRUE(SharedLockCount::Register("vellix-shared-locks"));
+  SharedLockCount::locks = 0;
+  folder.Open();
+  const int locks = SharedLockCount::locks;
+  CLOSEFILES(0);
+  SharedLockCount::Unregister();
+  EXPECT_EQ(locks, 1);
+  EXPECT_TRUE(boxes.boxes.empty());
 }
 
 // Runs sql on the note file as another program would, with a connection of its own.

@@ -324,25 +324,29 @@ TEST(IndexOperationsTest, ResultsCopiedDataAndCurrentEntry) {
 
 // Entries another program wrote that no caller can have meant (a key outside its width, range data
 // not 4 bytes long): find, first and next pass over them, so no cut key reads as another's.
-TEST(IndexOperationsTest, LookupsPassOverEntriesNoCallerCanHaveWritten) {
-  ScratchFolder folder;
-  const std::string path = folder.Path("n.vxn");
+// A new note file at path to which another program has added rows (sql), then opened in file.
+void OpenWithRowsOfAnotherProgram(const std::string& path, const char* sql, IndexFile& file) {
   {
-    IndexFile file;
-    ASSERT_EQ(file.create(path, 'S', 1, kNoteFileIndexes), kIndexOk);
+    IndexFile made;
+    ASSERT_EQ(made.create(path, 'S', 1, kNoteFileIndexes), kIndexOk);
   }
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(
-      sqlite3_exec(db,
-                   "INSERT INTO note_records VALUES(-1, x'00'), (5, x'00'), (4294967301, x'00');"
-                   "INSERT INTO range_table VALUES(-3, 1, x'05000000'), (3, 2, x'050000'),"
-                   " (3, 3, x'05000000'), (65539, 4, x'05000000'), (4, 5, x'0500000000');",
-                   nullptr, nullptr, nullptr),
-      SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
   sqlite3_close(db);
-  IndexFile file;
   ASSERT_EQ(file.open(path, 'S', 2, kNoteFileIndexes), kIndexOk);
+}
+
+TEST(IndexOperationsTest, LookupsPassOverEntriesNoCallerCanHaveWritten) {
+  ScratchFolder folder;
+  IndexFile file;
+  OpenWithRowsOfAnotherProgram(
+      folder.Path("n.vxn"),
+      "INSERT INTO note_records VALUES(-1, x'00'), (5, x'00'), (4294967301, x'00');"
+      "INSERT INTO range_table VALUES(-3, 1, x'05000000'), (3, 2, x'050000'),"
+      " (3, 3, x'05000000'), (65539, 4, x'05000000'), (4, 5, x'0500000000');",
+      file);
+  if (testing::Test::HasFatalFailure()) return;
   const auto walk = [&](int index) {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> seen;
     for (int at = file.first(index, nullptr, 0); at == kIndexOk;
@@ -357,6 +361,27 @@ TEST(IndexOperationsTest, LookupsPassOverEntriesNoCallerCanHaveWritten) {
   EXPECT_EQ(file.find(kRangeTableIndex, VerseBytes(3).data(), 0, nullptr, 0), kIndexFoundKey);
   EXPECT_EQ(file.currentRef(), 3u) << "the 3-byte entry before it is passed over";
   EXPECT_EQ(file.find(kRangeTableIndex, VerseBytes(4).data(), 0, nullptr, 0), kIndexNotFound);
+}
+
+// The entries scanEntries gives under a verse are those of sound references and 4 bytes of data
+// naming a note record, by reference; a reference outside 32 bits or not a number names none.
+TEST(IndexOperationsTest, AScanOfEntriesPassesOverReferencesNoCallerCanHaveWritten) {
+  ScratchFolder folder;
+  IndexFile file;
+  OpenWithRowsOfAnotherProgram(folder.Path("n.vxn"),
+                               "INSERT INTO note_records VALUES(5, x'00'), (6, x'00'), (7, x'00'),"
+                               " (8, x'00'), (9, x'00');"
+                               "INSERT INTO whole_chapter_table VALUES(3, -1, x'05000000'),"
+                               " (3, 4294967296, x'06000000'), (3, 'x', x'07000000'),"
+                               " (3, 2.5, x'08000000'), (3, 7, x'09000000'),"
+                               " (3, 8, x'0900000000'), (3, 9, x'0A000000'), (4, 1, x'05000000');",
+                               file);
+  if (testing::Test::HasFatalFailure()) return;
+  std::vector<std::uint32_t> keys;
+  ASSERT_EQ(file.scanEntries(kWholeChapterIndex, 3,
+                             [&](const unsigned char* data) { keys.push_back(data[0]); }),
+            kIndexOk);
+  EXPECT_EQ(keys, (std::vector<std::uint32_t>{8, 9}));
 }
 
 TEST(IndexOperationsTest, OpenAndCreateResults) {
