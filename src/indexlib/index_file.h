@@ -188,6 +188,13 @@ class IndexFile {
   // record is not read again; null reads it.
   int noteDates(std::uint32_t key, const std::uint64_t* recordFingerprint, std::int64_t& made,
                 std::int64_t& changed) noexcept;
+  // The same for every note with history under the keys first to last, in key order, read with
+  // one pass over their entries and records: visit(key, made, changed) for each key that has
+  // entries (a key visited may hold no note now, and a note without entries is not visited).
+  using NoteDatesVisit =
+      std::function<void(std::uint32_t key, std::int64_t made, std::int64_t changed)>;
+  int noteDatesBetween(std::uint32_t first, std::uint32_t last,
+                       const NoteDatesVisit& visit) noexcept;
   // Removes the entries older than before (when before > 0) and each note's entries beyond its
   // newest keep (when keep > 0); forgotten counts them.
   int forgetHistory(std::int64_t before, std::uint32_t keep, std::int64_t& forgotten) noexcept;

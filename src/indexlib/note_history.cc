@@ -101,7 +101,10 @@ Status NoteHistoryStatements::Prepare(const SqliteConnection& connection) {
   // holds a text.
   datesOfKey.Define(connection,
                     "SELECT time, kind, length(data), left_fingerprint FROM note_history "
-                    "WHERE key = ?1 ORDER BY id DESC");
+                    "WHERE key = ?1 ORDER BY id");
+  datesBetween.Define(connection,
+                      "SELECT key, time, kind, length(data), left_fingerprint FROM note_history "
+                      "WHERE key BETWEEN ?1 AND ?2 ORDER BY key, id");
   byId.Define(connection, select + "WHERE id = ?1");
   deleted.Define(connection, select +
                                  "AS h WHERE kind = 3 AND id = (SELECT max(id) FROM note_history "
@@ -223,6 +226,97 @@ int IndexFile::deletedNotes(const HistoryVisit& visit) noexcept {
   });
 }
 
+namespace {
+
+// What the dates of a note need from its entries, given oldest first: the made time (of the first
+// entry after its last delete, when that change replaced nothing and is no "replaced" entry: an
+// import's, whose "made" entry was forgotten), and the latest entry, which dates the change only
+// when it left the text the note holds.
+class DatesOfEntries {
+ public:
+  // The entry in the columns time, kind, length(data), left_fingerprint from `first` on.
+  void Add(const StatementUse& use, int first) {
+    const std::int64_t time = use.Integer(first);
+    const auto kind = static_cast<ChangeKind>(use.Integer(first + 1));
+    latestLeft = use.Type(first + 3) != SQLITE_NULL;
+    latestFingerprint = static_cast<std::uint64_t>(use.Integer(first + 3));
+    latestTime = time;
+    if (kind == ChangeKind::kDeleted) {
+      afterDelete = false;
+      return;
+    }
+    if (afterDelete) return;
+    afterDelete = true;
+    made = use.Type(first + 2) == SQLITE_NULL && kind != ChangeKind::kReplaced ? time : 0;
+  }
+  std::int64_t Made() const noexcept { return afterDelete ? made : 0; }
+  // The changed time, given the fingerprint of the record the note holds (null: none).
+  std::int64_t Changed(const std::uint64_t* recordFingerprint) const noexcept {
+    return latestLeft && recordFingerprint != nullptr && *recordFingerprint == latestFingerprint
+               ? latestTime
+               : 0;
+  }
+  bool NeedsRecord() const noexcept { return latestLeft; }
+
+ private:
+  bool afterDelete = false;
+  std::int64_t made = 0;
+  bool latestLeft = false;
+  std::uint64_t latestFingerprint = 0;
+  std::int64_t latestTime = 0;
+};
+
+}  // namespace
+
+int IndexFile::noteDatesBetween(std::uint32_t first, std::uint32_t last,
+                                const NoteDatesVisit& visit) noexcept {
+  Database& d = *db;
+  return Guarded(d, [&] {
+    const int admitted = AdmitHistory(d);
+    if (admitted != kIndexOk) return admitted;
+    NoteHistoryStatements& s = d.open->history;
+    // The records of the same keys, in key order beside the entries: a note's record is read
+    // only to be fingerprinted.
+    StatementUse records(d.open->statements.recordsBetween);
+    records.BindInteger(1, first);
+    records.BindInteger(2, last);
+    int recordCode = records.Step();
+    const auto fingerprintOf = [&](std::int64_t key, std::uint64_t& fingerprint) {
+      while (recordCode == SQLITE_ROW && records.Integer(0) < key) recordCode = records.Step();
+      if (recordCode != SQLITE_ROW || records.Integer(0) != key || records.Type(1) == SQLITE_NULL)
+        return false;
+      fingerprint = TextFingerprint(records.Blob(1));
+      return true;
+    };
+    StatementUse use(s.datesBetween);
+    use.BindInteger(1, first);
+    use.BindInteger(2, last);
+    std::int64_t key = -1;
+    DatesOfEntries dates;
+    const auto give = [&] {
+      std::uint64_t fingerprint = 0;
+      const bool held = dates.NeedsRecord() && fingerprintOf(key, fingerprint);
+      visit(static_cast<std::uint32_t>(key), dates.Made(),
+            dates.Changed(held ? &fingerprint : nullptr));
+    };
+    for (;;) {
+      const int code = use.Step();
+      if (code != SQLITE_ROW && code != SQLITE_DONE) return d.SqliteFailed(code, "read");
+      if (code == SQLITE_DONE || use.Integer(0) != key) {
+        if (key >= 0) give();
+        if (code == SQLITE_DONE) break;
+        key = use.Integer(0);
+        dates = DatesOfEntries();
+      }
+      dates.Add(use, 1);
+    }
+    if (recordCode != SQLITE_ROW && recordCode != SQLITE_DONE) {
+      return d.SqliteFailed(recordCode, "read");
+    }
+    return d.Succeed();
+  });
+}
+
 int IndexFile::noteDates(std::uint32_t key, const std::uint64_t* recordFingerprint,
                          std::int64_t& made, std::int64_t& changed) noexcept {
   Database& d = *db;
@@ -231,17 +325,9 @@ int IndexFile::noteDates(std::uint32_t key, const std::uint64_t* recordFingerpri
     const int admitted = AdmitHistory(d);
     if (admitted != kIndexOk) return admitted;
     NoteHistoryStatements& s = d.open->history;
-    // The note's entries newest first, as far back as its last delete, then its record: two plain
-    // statements that every file prepares cheaply (a join and a subquery cost a passage call more
-    // to prepare in each file than to run). The latest entry dates the change only when it left
-    // the text the note holds; the earliest after the last delete dates the making only when it
-    // replaced nothing and is no "replaced" entry (an import's, whose "made" entry was forgotten).
-    bool seen = false;
-    bool latestLeft = false;
-    std::uint64_t latestFingerprint = 0;
-    std::int64_t latestTime = 0;
-    std::int64_t earliestTime = 0;
-    bool earliestMade = false;
+    // The note's entries, then its record: two plain statements that every file prepares cheaply
+    // (a join and a subquery cost a passage call more to prepare in each file than to run).
+    DatesOfEntries dates;
     {
       StatementUse use(s.datesOfKey);
       use.BindInteger(1, key);
@@ -249,33 +335,23 @@ int IndexFile::noteDates(std::uint32_t key, const std::uint64_t* recordFingerpri
         const int code = use.Step();
         if (code == SQLITE_DONE) break;
         if (code != SQLITE_ROW) return d.SqliteFailed(code, "read");
-        const std::int64_t time = use.Integer(0);
-        const auto kind = static_cast<ChangeKind>(use.Integer(1));
-        if (!seen) {
-          seen = true;
-          latestLeft = use.Type(3) != SQLITE_NULL;
-          latestFingerprint = static_cast<std::uint64_t>(use.Integer(3));
-          latestTime = time;
-        }
-        if (kind == ChangeKind::kDeleted) break;
-        earliestTime = time;
-        earliestMade = use.Type(2) == SQLITE_NULL && kind != ChangeKind::kReplaced;
+        dates.Add(use, 0);
       }
     }
-    if (earliestMade) made = earliestTime;
-    if (!latestLeft) return d.Succeed();
+    made = dates.Made();
+    if (!dates.NeedsRecord()) return d.Succeed();
     // A caller that has just read the record in this transaction gives its fingerprint.
     if (recordFingerprint != nullptr) {
-      if (*recordFingerprint == latestFingerprint) changed = latestTime;
+      changed = dates.Changed(recordFingerprint);
       return d.Succeed();
     }
     StatementUse use(s.record);
     use.BindInteger(1, key);
     const int code = use.Step();
     if (code != SQLITE_ROW && code != SQLITE_DONE) return d.SqliteFailed(code, "read");
-    if (code == SQLITE_ROW && use.Type(0) != SQLITE_NULL &&
-        latestFingerprint == TextFingerprint(use.Blob(0))) {
-      changed = latestTime;
+    if (code == SQLITE_ROW && use.Type(0) != SQLITE_NULL) {
+      const std::uint64_t fingerprint = TextFingerprint(use.Blob(0));
+      changed = dates.Changed(&fingerprint);
     }
     return d.Succeed();
   });

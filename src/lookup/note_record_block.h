@@ -44,7 +44,9 @@ class FoundNotes {
   // EndFile from file's history (note_history_dates.cc), in the read scope their records were
   // read in when it is open: a fingerprinted note's record is then not read again. false,
   // reported, when a read failed.
-  bool ReadDates(NoteFile& file);
+  // first and last, when given, are the passage the notes were found overlapping, which lets the
+  // notes ending inside it be dated together.
+  bool ReadDates(NoteFile& file, VerseIndex first = kNoVerse, VerseIndex last = kNoVerse);
   // The times of the note at index; 0 for one not known or not read.
   std::int64_t MadeTimeOf(std::size_t index) const noexcept {
     return index < dates.size() ? dates[index].first : 0;

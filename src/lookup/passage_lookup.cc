@@ -37,7 +37,9 @@ Status CollectNotesOverlapping(VerseIndex first, VerseIndex last, std::string_vi
       failure = AppendNotesOverlapping(file, first, last, textBytes, notes);
       for (StoredNote& note : notes) out.Append(std::move(note));
     }
-    if (failure.ok() && !out.ReadDates(file)) failure = Status::Error(StatusCode::kFileFailed, "");
+    if (failure.ok() && !out.ReadDates(file, first, last)) {
+      failure = Status::Error(StatusCode::kFileFailed, "");
+    }
     out.EndFile(file.Code());
     return !failure.ok();
   });

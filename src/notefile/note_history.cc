@@ -121,4 +121,9 @@ Status NoteDates(NoteFile& file, NoteKey key, const std::uint64_t* recordFingerp
                        caption);
 }
 
+Status NoteDatesBetween(NoteFile& file, NoteKey first, NoteKey last,
+                        const IndexFile::NoteDatesVisit& visit, std::string_view caption) {
+  return HistoryFailed(file, file.Index().noteDatesBetween(first, last, visit), caption);
+}
+
 }  // namespace vellix

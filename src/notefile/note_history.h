@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/status.h"
+#include "indexlib/index_file.h"
 #include "indexlib/note_history.h"
 #include "reftext/note_key.h"
 
@@ -61,5 +62,9 @@ Status HistoryText(NoteFile& file, NoteKey key, std::int64_t id, std::string& te
 // the record is not read again; null reads it. Reported as above.
 Status NoteDates(NoteFile& file, NoteKey key, const std::uint64_t* recordFingerprint,
                  std::int64_t& made, std::int64_t& changed, std::string_view caption);
+// The dates of every note with history under the keys first to last, as IndexFile::
+// noteDatesBetween gives them. Reported as above.
+Status NoteDatesBetween(NoteFile& file, NoteKey first, NoteKey last,
+                        const IndexFile::NoteDatesVisit& visit, std::string_view caption);
 
 }  // namespace vellix

@@ -274,6 +274,71 @@ std::pair<int64_t, int64_t> DatesOf(const char* passage) {
   return dates.empty() ? std::pair<int64_t, int64_t>{-1, -1} : dates[0];
 }
 
+// A passage with many notes ending close together dates them by one pass over its files' history
+// and records: each note's dates are the ones a passage holding it alone gives, whatever its
+// history (dated, replaced, deleted and made again, changed by another program, its "made" entry
+// forgotten, deleted and gone).
+TEST_F(NoteHistoryTest, ManyNotesOfAPassageCarryTheDatesEachCarriesAlone) {
+  std::vector<std::string> requests;
+  std::vector<std::string> texts;
+  for (int verse = 1; verse <= 24; ++verse) {
+    requests.push_back("ALP Gen 1:" + std::to_string(verse));
+    texts.push_back("note " + std::to_string(verse));
+  }
+  std::vector<VxDatedNoteToSave> batch;
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    const int64_t made = 1500000000 + static_cast<int64_t>(i) * 1000;
+    batch.push_back({requests[i].c_str(), texts[i].c_str(), made, made + 500});
+  }
+  ASSERT_EQ(VxSaveDatedNotes(batch.data(), static_cast<uint32_t>(batch.size())), batch.size());
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    const char* request = requests[i].c_str();
+    switch (i % 6) {
+      case 1:
+        ASSERT_EQ(SAVENOTE(request, "replaced"), 1);
+        break;
+      case 2:
+        ASSERT_EQ(DELETENOTE(request), 1);
+        ASSERT_EQ(SAVENOTE(request, "made again"), 1);
+        break;
+      case 4:
+        ASSERT_EQ(DELETENOTE(request), 1);
+        break;
+      default:
+        break;
+    }
+  }
+  ASSERT_EQ(CLOSEFILES(0), 1);
+  // Gen 1:4 and 1:10 changed by another program; Gen 1:6 and 1:12 lose their "made" entries.
+  Shell(
+      "UPDATE note_records SET data = CAST('by hand' || char(0) AS BLOB) WHERE key IN "
+      "(262148, 655370);"
+      "DELETE FROM note_history WHERE kind = 1 AND key IN (393222, 786444);");
+  ASSERT_EQ(OPENFILES(host.Window()), 1);
+  for (const uint32_t textBytes : {0u, 100u}) {
+    SCOPED_TRACE(textBytes);
+    struct Dated {
+      std::string reference;
+      int64_t made, changed;
+    };
+    const std::vector<Dated> together = TakeRecords<VxNoteRecord, Dated>(
+        VxNotesOfPassage("Gen 1", "ALP", textBytes), [](const VxNoteRecord& r, auto& textAt) {
+          return Dated{textAt(r.referenceOffset), r.madeTime, r.changedTime};
+        });
+    ASSERT_EQ(together.size(), 20u);  // the four deleted ones are gone
+    int dated = 0;
+    for (const Dated& note : together) {
+      SCOPED_TRACE(note.reference);
+      EXPECT_EQ(std::pair(note.made, note.changed), DatesOf(note.reference.c_str()));
+      dated += note.made != 0 && note.changed != 0;
+    }
+    EXPECT_GE(dated, 8) << "most notes are dated both ways";
+  }
+  EXPECT_EQ(DatesOf("Gen 1:4").second, 0) << "changed by another program";
+  EXPECT_EQ(DatesOf("Gen 1:6").first, 0) << "its making forgotten";
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
 TEST_F(NoteHistoryTest, DatedSavesKeepTheGivenTimesInTheDatesAndTheVersions) {
   const int64_t made = 1500000000, changed = 1600000000;
   const int64_t before = static_cast<int64_t>(std::time(nullptr));
