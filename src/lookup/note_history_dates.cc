@@ -8,6 +8,12 @@
 
 namespace vellix {
 
+namespace {
+
+constexpr std::size_t kDatedTogether = 16;
+
+}  // namespace
+
 bool FoundNotes::ReadDates(NoteFile& file, VerseIndex first, VerseIndex last) {
   const std::size_t from = fileEnds.empty() ? 0 : fileEnds.back();
   dates.resize(from, {0, 0});
@@ -25,7 +31,8 @@ bool FoundNotes::ReadDates(NoteFile& file, VerseIndex first, VerseIndex last) {
     const bool ends = first != kNoVerse && keys[i].Last() >= first && keys[i].Last() <= last;
     (ends ? inside : alone).push_back(i);
   }
-  if (inside.size() < 2) {
+  // Two statements more to prepare in each file cost more than they save below a few notes.
+  if (inside.size() < kDatedTogether) {
     alone.insert(alone.end(), inside.begin(), inside.end());
     inside.clear();
   }
