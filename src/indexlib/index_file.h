@@ -189,11 +189,15 @@ class IndexFile {
   int noteDates(std::uint32_t key, const std::uint64_t* recordFingerprint, std::int64_t& made,
                 std::int64_t& changed) noexcept;
   // The same for every note with history under the keys first to last, in key order, read with
-  // one pass over their entries and records: visit(key, made, changed) for each key that has
-  // entries (a key visited may hold no note now, and a note without entries is not visited).
+  // one pass over their entries and, for the keys whose record the caller has not read, over
+  // their records: fingerprintOf(key) gives the fingerprint of the record the caller read in this
+  // transaction, or null; then visit(key, made, changed), for each key that has entries (a key
+  // visited may hold no note now, and a note without entries is not visited).
+  using RecordFingerprintOf = std::function<const std::uint64_t*(std::uint32_t key)>;
   using NoteDatesVisit =
       std::function<void(std::uint32_t key, std::int64_t made, std::int64_t changed)>;
   int noteDatesBetween(std::uint32_t first, std::uint32_t last,
+                       const RecordFingerprintOf& fingerprintOf,
                        const NoteDatesVisit& visit) noexcept;
   // Removes the entries older than before (when before > 0) and each note's entries beyond its
   // newest keep (when keep > 0); forgotten counts them.

@@ -257,6 +257,13 @@ class DatesOfEntries {
                : 0;
   }
   bool NeedsRecord() const noexcept { return latestLeft; }
+  // The changed time given the record the note holds, read in `column` of use (none: `held`
+  // false).
+  std::int64_t ChangedFrom(const StatementUse& use, int column, bool held) const {
+    if (!held || use.Type(column) == SQLITE_NULL) return 0;
+    const std::uint64_t fingerprint = TextFingerprint(use.Blob(column));
+    return Changed(&fingerprint);
+  }
 
  private:
   bool afterDelete = false;
@@ -269,24 +276,23 @@ class DatesOfEntries {
 }  // namespace
 
 int IndexFile::noteDatesBetween(std::uint32_t first, std::uint32_t last,
+                                const RecordFingerprintOf& fingerprintOf,
                                 const NoteDatesVisit& visit) noexcept {
   Database& d = *db;
   return Guarded(d, [&] {
     const int admitted = AdmitHistory(d);
     if (admitted != kIndexOk) return admitted;
     NoteHistoryStatements& s = d.open->history;
-    // The records of the same keys, in key order beside the entries: a note's record is read
-    // only to be fingerprinted.
+    // The records of the same keys, in key order beside the entries, stepped only when a note
+    // needs its record and the caller has not read it: a record is read only to be fingerprinted.
     StatementUse records(d.open->statements.recordsBetween);
     records.BindInteger(1, first);
     records.BindInteger(2, last);
-    int recordCode = records.Step();
-    const auto fingerprintOf = [&](std::int64_t key, std::uint64_t& fingerprint) {
+    int recordCode = SQLITE_OK;  // not stepped yet
+    const auto recordOf = [&](std::int64_t key) {
+      if (recordCode == SQLITE_OK) recordCode = records.Step();
       while (recordCode == SQLITE_ROW && records.Integer(0) < key) recordCode = records.Step();
-      if (recordCode != SQLITE_ROW || records.Integer(0) != key || records.Type(1) == SQLITE_NULL)
-        return false;
-      fingerprint = TextFingerprint(records.Blob(1));
-      return true;
+      return recordCode == SQLITE_ROW && records.Integer(0) == key;
     };
     StatementUse use(s.datesBetween);
     use.BindInteger(1, first);
@@ -294,10 +300,14 @@ int IndexFile::noteDatesBetween(std::uint32_t first, std::uint32_t last,
     std::int64_t key = -1;
     DatesOfEntries dates;
     const auto give = [&] {
-      std::uint64_t fingerprint = 0;
-      const bool held = dates.NeedsRecord() && fingerprintOf(key, fingerprint);
-      visit(static_cast<std::uint32_t>(key), dates.Made(),
-            dates.Changed(held ? &fingerprint : nullptr));
+      const auto stored = static_cast<std::uint32_t>(key);
+      std::int64_t changed = 0;
+      if (dates.NeedsRecord()) {
+        const std::uint64_t* read = fingerprintOf(stored);
+        changed =
+            read != nullptr ? dates.Changed(read) : dates.ChangedFrom(records, 1, recordOf(key));
+      }
+      visit(stored, dates.Made(), changed);
     };
     for (;;) {
       const int code = use.Step();
@@ -310,7 +320,7 @@ int IndexFile::noteDatesBetween(std::uint32_t first, std::uint32_t last,
       }
       dates.Add(use, 1);
     }
-    if (recordCode != SQLITE_ROW && recordCode != SQLITE_DONE) {
+    if (recordCode != SQLITE_OK && recordCode != SQLITE_ROW && recordCode != SQLITE_DONE) {
       return d.SqliteFailed(recordCode, "read");
     }
     return d.Succeed();
@@ -349,10 +359,7 @@ int IndexFile::noteDates(std::uint32_t key, const std::uint64_t* recordFingerpri
     use.BindInteger(1, key);
     const int code = use.Step();
     if (code != SQLITE_ROW && code != SQLITE_DONE) return d.SqliteFailed(code, "read");
-    if (code == SQLITE_ROW && use.Type(0) != SQLITE_NULL) {
-      const std::uint64_t fingerprint = TextFingerprint(use.Blob(0));
-      changed = dates.Changed(&fingerprint);
-    }
+    changed = dates.ChangedFrom(use, 0, code == SQLITE_ROW);
     return d.Succeed();
   });
 }

@@ -39,23 +39,26 @@ bool FoundNotes::ReadDates(NoteFile& file, VerseIndex first, VerseIndex last) {
   if (!inside.empty()) {
     std::sort(inside.begin(), inside.end(),
               [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    // Both calls come in key order, the fingerprint's right before the dates of the same key; a
+    // key is found once in a file.
     std::size_t at = 0;
+    const auto found = [&](std::uint32_t key) {
+      while (at < inside.size() && keys[inside[at]] < key) ++at;
+      return at < inside.size() && keys[inside[at]] == key;
+    };
     const Status read = NoteDatesBetween(
         file, NoteKeyOf(0, first), NoteKeyOf(0xFFFF, last),
+        [&](std::uint32_t key) { return found(key) ? FingerprintOf(inside[at]) : nullptr; },
         [&](std::uint32_t key, std::int64_t made, std::int64_t changed) {
-          while (at < inside.size() && keys[inside[at]] < key) ++at;
-          // A key is found once in a file.
-          if (at < inside.size() && keys[inside[at]] == key) dates[inside[at]] = {made, changed};
+          if (found(key)) dates[inside[at]] = {made, changed};
         },
         file.Path());
     if (!read.ok()) return false;
   }
   for (const std::size_t i : alone) {
-    const std::uint64_t* fingerprint =
-        i < fingerprints.size() && fingerprints[i] ? &*fingerprints[i] : nullptr;
     std::int64_t made = 0;
     std::int64_t changed = 0;
-    if (!NoteDates(file, keys[i], fingerprint, made, changed, file.Path()).ok()) return false;
+    if (!NoteDates(file, keys[i], FingerprintOf(i), made, changed, file.Path()).ok()) return false;
     dates[i] = {made, changed};
   }
   return true;

@@ -75,6 +75,11 @@ class FoundNotes {
   const NoteFileCode& CodeOfFile(std::size_t file) const noexcept;
 
  private:
+  // The fingerprint of the record of the note at index as its scan read it, or null.
+  const std::uint64_t* FingerprintOf(std::size_t index) const noexcept {
+    return index < fingerprints.size() && fingerprints[index] ? &*fingerprints[index] : nullptr;
+  }
+
   bool withTexts;
   bool withDates;
   std::vector<NoteKey> keys;

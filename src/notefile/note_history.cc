@@ -122,8 +122,10 @@ Status NoteDates(NoteFile& file, NoteKey key, const std::uint64_t* recordFingerp
 }
 
 Status NoteDatesBetween(NoteFile& file, NoteKey first, NoteKey last,
+                        const IndexFile::RecordFingerprintOf& fingerprintOf,
                         const IndexFile::NoteDatesVisit& visit, std::string_view caption) {
-  return HistoryFailed(file, file.Index().noteDatesBetween(first, last, visit), caption);
+  return HistoryFailed(file, file.Index().noteDatesBetween(first, last, fingerprintOf, visit),
+                       caption);
 }
 
 }  // namespace vellix

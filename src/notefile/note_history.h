@@ -65,6 +65,7 @@ Status NoteDates(NoteFile& file, NoteKey key, const std::uint64_t* recordFingerp
 // The dates of every note with history under the keys first to last, as IndexFile::
 // noteDatesBetween gives them. Reported as above.
 Status NoteDatesBetween(NoteFile& file, NoteKey first, NoteKey last,
+                        const IndexFile::RecordFingerprintOf& fingerprintOf,
                         const IndexFile::NoteDatesVisit& visit, std::string_view caption);
 
 }  // namespace vellix
